@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Tamrel need and is not there yet:
+# Debian packages (apt) and the page's npm packages. Safe to run again.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+build_packages=(build-essential cmake pkg-config git ca-certificates curl
+  googletest libgtest-dev libgmock-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libbrotli-dev libsodium-dev libarchive-dev libcups2-dev libssl-dev)
+run_packages=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client cups-daemon
+  xdotool x11-utils imagemagick chromium webkit2gtk-driver minisign openssl netcat-openbsd procps)
+
+missing=()
+for p in "${build_packages[@]}" "${run_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "install-deps: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! command -v node >/dev/null || [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
+  echo "install-deps: Node.js 20 or newer is needed (found: $(node --version 2>/dev/null || echo none))" >&2
+  exit 1
+fi
+
+npm_install() {  # npm ci when the lock file changed since the last install
+  local dir=$1
+  [ -f "$dir/package.json" ] || return 0
+  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "install-deps: npm ci in ${dir#$here/}"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+npm_install "$here/apps/desktop"
+npm_install "$here/tools/dev-api"

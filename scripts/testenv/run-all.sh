@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs inside a private D-Bus session (scripts/test.sh). Starts the services, runs
+# each suite, stops the services and prints one summary line per suite.
+set -uo pipefail
+here=$TAMREL_ROOT
+work=$TAMREL_TEST_WORK
+pids=()
+cleanup() {
+  [ -x "$here/scripts/testenv/cupsd.sh" ] && "$here/scripts/testenv/cupsd.sh" stop "$work/cups" >/dev/null 2>&1
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Keyring: an unlocked login collection for the secure store tests.
+if [ -f "$here/scripts/testenv/keyring.sh" ]; then
+  source "$here/scripts/testenv/keyring.sh"
+else
+  eval "$(printf %s tamrel-test | gnome-keyring-daemon --unlock --components=secrets)"
+  export GNOME_KEYRING_CONTROL
+fi
+
+# Xvfb on the first free display number from 90.
+for n in $(seq 90 120); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$n"
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+
+# A private CUPS scheduler on a unix socket.
+if [ -x "$here/scripts/testenv/cupsd.sh" ]; then
+  CUPS_SERVER=$("$here/scripts/testenv/cupsd.sh" start "$work/cups") && export CUPS_SERVER
+fi
+
+# The stand-in API and auth service on 127.0.0.1:8787.
+if [ -f "$here/tools/dev-api/server.mjs" ]; then
+  node "$here/tools/dev-api/server.mjs" >"$work/dev-api.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null && break; sleep 0.05; done
+  export TAMREL_DEV_API=http://127.0.0.1:8787
+fi
+
+mkdir -p "$here/artifacts"
+passed=0 failed=0 summary=()
+run_suite() {  # name command...
+  local name=$1; shift
+  echo "=== $name"
+  if "$@"; then passed=$((passed + 1)); summary+=("ok    $name"); else failed=$((failed + 1)); summary+=("FAIL  $name"); fi
+}
+run_suite "native (ctest)" ctest --test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300
+run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
+if (cd "$here/apps/desktop" && node -e 'process.exit(require("./package.json").scripts?.["test:browser"] ? 0 : 1)'); then
+  run_suite "browser (chromium)" bash -c "cd '$here/apps/desktop' && npm run --silent test:browser"
+fi
+
+echo
+printf '%s\n' "${summary[@]}"
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
