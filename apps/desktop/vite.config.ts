@@ -1,13 +1,40 @@
-import { defineConfig } from "vite";
+import { readFileSync } from "node:fs";
+import { defineConfig, loadEnv } from "vite";
 import react from "@vitejs/plugin-react";
+import { configErrorText, configProblems, standInConfig, type AppConfig } from "./src/data/configRules";
+
+// package.json is the program's one version source; the page sends it as x-desktop-version.
+const version: string = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")).version;
+
+// The page's three settings come from VITE_API_URL, VITE_SUPABASE_URL and VITE_SUPABASE_KEY
+// (environment or apps/desktop/.env). Development and test builds fall back to the
+// stand-in services; `vite build --mode release` insists on real values.
+function pageConfig(mode: string): AppConfig {
+  const env = loadEnv(mode, process.cwd(), "VITE_");
+  const release = mode === "release";
+  const pick = (name: string, fallback: string) => env[name] ?? (release ? "" : fallback);
+  const config = {
+    apiUrl: pick("VITE_API_URL", standInConfig.apiUrl),
+    supabaseUrl: pick("VITE_SUPABASE_URL", standInConfig.supabaseUrl),
+    supabaseKey: pick("VITE_SUPABASE_KEY", standInConfig.supabaseKey),
+  };
+  const problems = configProblems(config);
+  if (problems.length > 0) throw new Error(configErrorText(problems));
+  return config;
+}
 
 // The shell serves dist/ from its compiled-in asset table: one page, one script,
 // one stylesheet and the font files, all under absolute paths.
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   plugins: [react()],
   base: "/",
   clearScreen: false,
+  define: {
+    __TAMREL_CONFIG__: JSON.stringify(pageConfig(mode)),
+    __APP_VERSION__: JSON.stringify(version),
+  },
   server: { port: 1420, strictPort: true, host: "127.0.0.1" },
+  preview: { host: "127.0.0.1" },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -19,4 +46,4 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
   },
-});
+}));

@@ -1,0 +1,239 @@
+// The one road to the maker's API: paths built from property chains, the standard
+// headers, a 15-second limit, and answers unwrapped into JSON or one ApiError.
+import { appConfig, appVersion } from "./config";
+import { ApiError } from "./errors";
+import { raiseOutdated } from "./outdated";
+
+export const REQUEST_LIMIT_MS = 15_000;
+
+// --- session hooks -------------------------------------------------------------
+// The authentication client binds these when it is made (auth.ts), so that this
+// module needs no client of its own and tests can bind a client of theirs.
+
+export interface SessionHooks {
+  accessToken(): Promise<string | null>;
+  signOutLocally(): void;
+}
+
+let session: SessionHooks = { accessToken: async () => null, signOutLocally: () => {} };
+
+export function bindSession(hooks: SessionHooks): void {
+  session = hooks;
+}
+
+// --- headers -------------------------------------------------------------------
+
+let branchHeader: string | null = null;
+
+/** Only the shop context calls this: the branch sent as x-branch-id, or none. */
+export function setBranchHeader(branchId: string | null | undefined): void {
+  branchHeader = branchId ?? null;
+}
+
+export function currentBranchHeader(): string | null {
+  return branchHeader;
+}
+
+/** The standard headers, computed anew for every request. */
+export async function apiHeaders(): Promise<Record<string, string>> {
+  // Read the branch before waiting for the token, so a call belongs to the
+  // branch that was chosen when it started.
+  const branch = branchHeader;
+  const token = await session.accessToken();
+  const headers: Record<string, string> = {};
+  if (token) headers.authorization = `Bearer ${token}`;
+  if (branch) headers["x-branch-id"] = branch;
+  headers["x-desktop-version"] = appVersion;
+  return headers;
+}
+
+export function newIdempotencyKey(): string {
+  return crypto.randomUUID();
+}
+
+// --- fetch with a time limit ---------------------------------------------------
+
+/**
+ * fetch with a 15-second limit. A caller's own signal can end the request sooner
+ * but never lifts the limit, so a forgotten signal cannot hang a screen.
+ */
+export async function apiFetch(input: string, init: RequestInit = {}): Promise<Response> {
+  const controller = new AbortController();
+  const timer = setTimeout(() => controller.abort(new DOMException("timed out", "TimeoutError")), REQUEST_LIMIT_MS);
+  const callerSignal = init.signal ?? undefined;
+  const followCaller = () => controller.abort(callerSignal?.reason);
+  if (callerSignal?.aborted) followCaller();
+  else callerSignal?.addEventListener("abort", followCaller, { once: true });
+  try {
+    return await fetch(input, { ...init, signal: controller.signal });
+  } finally {
+    clearTimeout(timer);
+    callerSignal?.removeEventListener("abort", followCaller);
+  }
+}
+
+// --- answers -------------------------------------------------------------------
+
+async function readJson(response: Response): Promise<unknown> {
+  try {
+    const text = await response.text();
+    return text === "" ? undefined : JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+function errorOf(body: unknown): { code?: unknown; details?: unknown } | undefined {
+  if (typeof body !== "object" || body === null) return undefined;
+  const error = (body as { error?: unknown }).error;
+  return typeof error === "object" && error !== null ? (error as { code?: unknown; details?: unknown }) : undefined;
+}
+
+/**
+ * The JSON body of a successful answer (undefined for an answer without a body),
+ * or an ApiError. A 401 drops the local session before the error is raised.
+ */
+export async function unwrapResponse<T = unknown>(pending: Promise<Response>): Promise<T> {
+  let response: Response;
+  try {
+    response = await pending;
+  } catch (error) {
+    if (error instanceof ApiError) throw error;
+    throw new ApiError(0, "network");
+  }
+  if (response.ok) {
+    // 204 and other empty successes carry no value; a non-JSON body is a fault.
+    const text = await response.text();
+    return (text.trim() === "" ? undefined : JSON.parse(text)) as T;
+  }
+  if (response.status === 401) session.signOutLocally();
+  const error = errorOf(await readJson(response));
+  const code = typeof error?.code === "string" && error.code !== "" ? error.code : "internal";
+  if (code === "app_outdated") raiseOutdated();
+  throw new ApiError(response.status, code, error?.details);
+}
+
+// --- paths ---------------------------------------------------------------------
+
+export type QueryValue = string | undefined | null;
+
+export interface CallInput {
+  param?: Record<string, string | undefined | null>;
+  query?: Record<string, QueryValue>;
+  json?: unknown;
+}
+
+export interface CallOptions {
+  headers?: Record<string, string>;
+  signal?: AbortSignal;
+}
+
+export type RouteCall = (input?: CallInput, options?: CallOptions) => Promise<Response>;
+
+export interface RouteMethods {
+  $get: RouteCall;
+  $post: RouteCall;
+  $patch: RouteCall;
+  $delete: RouteCall;
+  /** The full URL of the route with the given parameters and query. */
+  $url(input?: Omit<CallInput, "json">): string;
+}
+
+/** A route: its methods, and one more segment under any property name. */
+export type ApiRoute = RouteMethods & { readonly [segment: string]: ApiRoute };
+
+export interface ApiClient {
+  readonly v1: ApiRoute;
+}
+
+const uuidPattern =
+  /^(?:[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}|0{8}-0{4}-0{4}-0{4}-0{12}|f{8}-f{4}-f{4}-f{4}-f{12})$/i;
+
+/** Record ids of the API are UUIDs; parameters named `id` or `…Id` must be one. */
+function isIdParam(name: string): boolean {
+  return name === "id" || name.endsWith("Id");
+}
+
+/**
+ * One path segment from a route parameter, or undefined when the value could
+ * change which route is called (empty, a dot segment, a malformed id).
+ */
+function paramSegment(name: string, value: unknown): string | undefined {
+  if (typeof value !== "string" || value === "" || value === "." || value === "..") return undefined;
+  if (isIdParam(name) && !uuidPattern.test(value)) return undefined;
+  return encodeURIComponent(value);
+}
+
+function buildPath(segments: readonly string[], param: CallInput["param"] = {}): string | ApiError {
+  const parts: string[] = [];
+  for (const segment of segments) {
+    if (!segment.startsWith(":")) {
+      parts.push(encodeURIComponent(segment));
+      continue;
+    }
+    const name = segment.slice(1);
+    const value = paramSegment(name, Object.prototype.hasOwnProperty.call(param, name) ? param[name] : undefined);
+    // A bad id names no record; it must never reach another route.
+    if (value === undefined) return new ApiError(0, "not_found", { param: name });
+    parts.push(value);
+  }
+  return "/" + parts.join("/");
+}
+
+function buildUrl(baseUrl: string, segments: readonly string[], input: CallInput = {}): string | ApiError {
+  const path = buildPath(segments, input.param);
+  if (path instanceof ApiError) return path;
+  const search = new URLSearchParams();
+  for (const [key, value] of Object.entries(input.query ?? {})) {
+    if (value !== undefined && value !== null) search.append(key, value);
+  }
+  const query = search.toString();
+  return baseUrl.replace(/\/+$/, "") + path + (query ? `?${query}` : "");
+}
+
+export interface ApiClientSetup {
+  baseUrl: string;
+  fetch?: (url: string, init: RequestInit) => Promise<Response>;
+  headers?: () => Promise<Record<string, string>>;
+}
+
+const methods: Record<string, string> = { $get: "GET", $post: "POST", $patch: "PATCH", $delete: "DELETE" };
+
+export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeaders }: ApiClientSetup): ApiClient {
+  const call = (segments: readonly string[], method: string): RouteCall =>
+    async (input = {}, options = {}) => {
+      const url = buildUrl(baseUrl, segments, input);
+      if (url instanceof ApiError) throw url;
+      const requestHeaders: Record<string, string> = { ...(await headers()) };
+      const init: RequestInit = { method };
+      if (method !== "GET" && input.json !== undefined) {
+        requestHeaders["content-type"] = "application/json";
+        init.body = JSON.stringify(input.json);
+      }
+      Object.assign(requestHeaders, options.headers);
+      init.headers = requestHeaders;
+      if (options.signal) init.signal = options.signal;
+      return fetch(url, init);
+    };
+
+  const route = (segments: readonly string[]): ApiRoute =>
+    new Proxy({} as ApiRoute, {
+      get(_target, property) {
+        if (typeof property !== "string" || property === "then") return undefined;
+        if (property in methods) return call(segments, methods[property]);
+        if (property === "$url") {
+          return (input?: CallInput) => {
+            const url = buildUrl(baseUrl, segments, input);
+            if (url instanceof ApiError) throw url;
+            return url;
+          };
+        }
+        return route([...segments, property]);
+      },
+    });
+
+  return { v1: route(["v1"]) };
+}
+
+/** The program's API client. */
+export const apiClient: ApiClient = createApiClient({ baseUrl: appConfig.apiUrl });

@@ -1,0 +1,41 @@
+// The client of the hosted authentication service. Its session lives in the secure
+// session store; the API client reads the access token and signs out through it.
+import { GoTrueClient, type SupportedStorage } from "@supabase/auth-js";
+import { bindSession, setBranchHeader } from "./api";
+import { appConfig } from "./config";
+import { SecureSessionStorage } from "./sessionStorage";
+
+export const authStorageKey = "sb-tamrel-auth-token";
+
+export function createAuthClient(
+  supabaseUrl: string,
+  supabaseKey: string,
+  storage: SupportedStorage = SecureSessionStorage,
+): GoTrueClient {
+  return new GoTrueClient({
+    url: `${supabaseUrl.replace(/\/+$/, "")}/auth/v1`,
+    headers: { apikey: supabaseKey, authorization: `Bearer ${supabaseKey}` },
+    storageKey: authStorageKey,
+    storage,
+    autoRefreshToken: true,
+    persistSession: true,
+    detectSessionInUrl: false,
+  });
+}
+
+/** Binds a client to the API client: bearer token and the local sign-out on 401. */
+export function bindAuthClient(client: GoTrueClient): void {
+  bindSession({
+    async accessToken() {
+      const { data } = await client.getSession();
+      return data.session?.access_token ?? null;
+    },
+    signOutLocally() {
+      setBranchHeader(null);
+      void client.signOut({ scope: "local" });
+    },
+  });
+}
+
+export const authClient: GoTrueClient = createAuthClient(appConfig.supabaseUrl, appConfig.supabaseKey);
+bindAuthClient(authClient);
