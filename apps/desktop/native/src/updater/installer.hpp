@@ -1,0 +1,78 @@
+#pragma once
+// Replacing the installed program folder with a verified package.
+//
+// Layout: the program runs as <install>/bin/tamrel-desktop (for example
+// /opt/tamrel/bin/tamrel-desktop); <install> is the folder the package replaces
+// whole. The package is a .tar.gz of that folder's contents (bin/tamrel-desktop at
+// its top, with or without a leading "./"). A program that does not run from a
+// "bin" folder is not an installation and is never replaced.
+//
+// The swap is two renames beside the installation (install → .old, new → install,
+// then .old is removed); a failed second rename puts the old folder back. When the
+// folder above the installation is not writable, the swap runs as administrator
+// through pkexec; refused permission leaves everything as it was.
+
+#include "lib/result.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamrel::updater {
+
+struct InstallLayout {
+  std::filesystem::path install_dir;  // /opt/tamrel
+  std::filesystem::path program_rel;  // bin/tamrel-desktop
+};
+
+Result<InstallLayout> layout_for_program(const std::filesystem::path& program);
+
+// The program's own path, read from /proc/self/exe on the first call (made at
+// start-up, before an update can rename the folder under the running program).
+const std::filesystem::path& startup_program_path();
+
+// Runs a program with its arguments as separate words and answers its exit status.
+class ProgramRunner {
+ public:
+  virtual ~ProgramRunner() = default;
+  virtual Result<int> run(const std::vector<std::string>& argv) = 0;
+};
+
+std::shared_ptr<ProgramRunner> make_program_runner();
+
+// What the installer does to the file system; tests swap single operations.
+struct FileOps {
+  std::function<bool(const std::filesystem::path&)> writable;  // may the user create entries here?
+  std::function<int(const std::filesystem::path&, const std::filesystem::path&)> rename;  // 0 or an errno
+};
+
+FileOps system_file_ops();
+
+// Unpacks and swaps in a package whose signature has already been verified.
+class Installer {
+ public:
+  virtual ~Installer() = default;
+  virtual Result<void> install(const std::filesystem::path& verified_archive) = 0;
+};
+
+class FolderInstaller : public Installer {
+ public:
+  FolderInstaller(InstallLayout layout, std::shared_ptr<ProgramRunner> runner, FileOps ops = system_file_ops());
+  Result<void> install(const std::filesystem::path& verified_archive) override;
+
+  // The administrator step: argv[0] is "pkexec", then the swap script and its arguments.
+  static std::vector<std::string> privileged_swap_command(const std::filesystem::path& install_dir,
+                                                          const std::filesystem::path& staged);
+
+ private:
+  Result<void> swap_in(const std::filesystem::path& staged);
+  Result<void> swap_as_admin(const std::filesystem::path& staged);
+
+  InstallLayout layout_;
+  std::shared_ptr<ProgramRunner> runner_;
+  FileOps ops_;
+};
+
+}  // namespace tamrel::updater

@@ -1,0 +1,55 @@
+#pragma once
+// The updater as a shell service: "plugin:updater|check" and
+// "plugin:updater|download_and_install". A release found by check is held in the
+// shell's resource table under its "rid" until the page closes it
+// ("plugin:resources|close") or installs it.
+
+#include "shell/service.hpp"
+#include "updater/updater.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tamrel::updater {
+
+// What the page's release handle holds.
+class ReleaseResource : public shell::Resource {
+ public:
+  explicit ReleaseResource(Release release) : release(std::move(release)) {}
+  const Release release;
+};
+
+class UpdaterService : public shell::ShellService {
+ public:
+  // Builds the updater from the host's context once the application is built.
+  using Factory = std::function<Result<std::shared_ptr<Updater>>(const context::AppContext&)>;
+  // Where blocking work runs (the runtime's blocking pool in the program).
+  using Spawn = std::function<void(std::function<void()>)>;
+
+  UpdaterService(Factory factory, Spawn spawn);
+
+  [[nodiscard]] std::string_view name() const override { return "updater"; }
+  Result<void> init(shell::ServiceHost& host) override;
+  bool handle(const shell::ServiceCall& call, shell::ServiceReply reply) override;
+
+ private:
+  void check(const shell::ServiceCall& call, shell::ServiceReply reply);
+  void download_and_install(const shell::ServiceCall& call, shell::ServiceReply reply);
+
+  Factory factory_;
+  Spawn spawn_;
+  shell::ServiceHost* host_ = nullptr;
+  std::shared_ptr<Updater> updater_;
+  std::string unavailable_;  // why the updater could not be built, answered to every call
+};
+
+// Reads the "headers" argument: absent or null, a list of [name, value] pairs,
+// or an object of names to values.
+Result<std::vector<net::Header>> read_headers(const nlohmann::json& args);
+
+// The program's updater service: HTTPS client, the compiled-in settings and the
+// installation the program was started from.
+std::shared_ptr<shell::ShellService> make_shell_service();
+
+}  // namespace tamrel::updater

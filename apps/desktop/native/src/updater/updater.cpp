@@ -1,0 +1,209 @@
+#include "updater/updater.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace tamrel::updater {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::size_t kMaxDescriptionBytes = 1 << 20;
+
+// Clears the "installing" mark however the installation ends.
+class InstallGuard {
+ public:
+  explicit InstallGuard(std::atomic<bool>& flag) : flag_(flag), owned_(!flag.exchange(true)) {}
+  ~InstallGuard() {
+    if (owned_) flag_ = false;
+  }
+  InstallGuard(const InstallGuard&) = delete;
+  InstallGuard& operator=(const InstallGuard&) = delete;
+  [[nodiscard]] bool owned() const { return owned_; }
+
+ private:
+  std::atomic<bool>& flag_;
+  bool owned_;
+};
+
+class ScratchFolder {
+ public:
+  static Result<std::unique_ptr<ScratchFolder>> make() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "tamrel-download-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return make_error("cannot create a folder for the download: " + std::string(std::strerror(errno)));
+    return std::unique_ptr<ScratchFolder>(new ScratchFolder(pattern));
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  explicit ScratchFolder(fs::path path) : path_(std::move(path)) {}
+  fs::path path_;
+};
+
+// Coalesces received pieces into progress messages of at least `step` bytes.
+class ProgressReporter {
+ public:
+  ProgressReporter(const EventSink& sink, std::size_t step) : sink_(sink), step_(step) {}
+  void started(std::optional<std::uint64_t> length) {
+    sink_(json{{"event", "Started"}, {"data", {{"contentLength", length ? json(*length) : json(nullptr)}}}});
+  }
+  void received(std::size_t bytes) {
+    pending_ += bytes;
+    if (pending_ >= step_) flush();
+  }
+  void finished() {
+    flush();
+    sink_(json{{"event", "Finished"}});
+  }
+
+ private:
+  void flush() {
+    if (pending_ == 0) return;
+    sink_(json{{"event", "Progress"}, {"data", {{"chunkLength", pending_}}}});
+    pending_ = 0;
+  }
+  const EventSink& sink_;
+  std::size_t step_;
+  std::uint64_t pending_ = 0;
+};
+
+}  // namespace
+
+std::string describe(const net::Failure& failure, std::string_view what) {
+  std::string prefix(what);
+  switch (failure.kind) {
+    case net::FailureKind::not_https:
+      return prefix + ": only https addresses are allowed";
+    case net::FailureKind::tls:
+      return prefix + ": the server's certificate was refused: " + failure.text;
+    case net::FailureKind::connect:
+      return prefix + ": server unreachable: " + failure.text;
+    case net::FailureKind::timeout:
+      return prefix + ": timed out";
+    case net::FailureKind::too_large:
+      return prefix + ": answer too large";
+    default:
+      return prefix + ": " + failure.text;
+  }
+}
+
+Result<std::shared_ptr<Updater>> Updater::create(UpdaterSettings settings, std::shared_ptr<net::HttpClient> http,
+                                                 std::shared_ptr<Installer> installer) {
+  auto key = parse_public_key(settings.pubkey);
+  if (!key) return make_error(key.error());
+  auto current = parse_version(settings.current_version);
+  if (!current) return make_error("running version: " + current.error());
+  return std::shared_ptr<Updater>(new Updater(std::move(settings), std::move(current).value(), key.value(),
+                                              std::move(http), std::move(installer)));
+}
+
+Updater::Updater(UpdaterSettings settings, Version current, PublicKey key, std::shared_ptr<net::HttpClient> http,
+                 std::shared_ptr<Installer> installer)
+    : settings_(std::move(settings)),
+      current_(std::move(current)),
+      key_(key),
+      http_(std::move(http)),
+      installer_(std::move(installer)) {}
+
+Result<Release> Updater::fetch_release(const std::string& endpoint, const std::vector<net::Header>& headers) {
+  if (auto https = require_https(endpoint); !https) return make_error(https.error());
+  net::Request request;
+  request.url = endpoint;
+  request.headers = headers;
+  request.headers.push_back({"Accept", "application/json"});
+  request.timeout = settings_.check_timeout;
+  request.https_only = true;
+  request.max_body_bytes = kMaxDescriptionBytes;
+  auto response = http_->get(request);
+  if (!response) return make_error(describe(response.failure(), "update check failed"));
+  if (response.value().status != 200)
+    return make_error("update check failed: the server answered HTTP " + std::to_string(response.value().status));
+  return parse_release(response.value().body, settings_.platform);
+}
+
+Result<std::optional<Release>> Updater::check(const std::vector<net::Header>& headers) {
+  if (settings_.endpoints.empty()) return make_error("no update address is configured");
+  std::string last_error;
+  for (const auto& endpoint : settings_.endpoints) {
+    auto release = fetch_release(endpoint, headers);
+    if (!release) {
+      last_error = release.error();
+      continue;
+    }
+    if (compare_versions(release.value().parsed, current_) <= 0) return std::optional<Release>();
+    return std::optional<Release>(std::move(release).value());
+  }
+  return make_error(last_error);
+}
+
+Result<void> Updater::download(const Release& release, const std::vector<net::Header>& headers, const fs::path& into,
+                               const EventSink& on_event) {
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(into.c_str(), "wbx"), &std::fclose);
+  if (!out) return make_error("cannot store the download: " + std::string(std::strerror(errno)));
+
+  net::Request request;
+  request.url = release.url;
+  request.headers = headers;
+  request.timeout = std::chrono::milliseconds{0};  // a large package on a slow line; stalls still end it
+  request.stall_timeout = settings_.download_stall_timeout;
+  request.https_only = true;
+  request.max_body_bytes = settings_.max_package_bytes;
+
+  ProgressReporter progress(on_event, settings_.progress_step_bytes);
+  std::string refusal;
+  auto on_head = [&](const net::ResponseHead& head) {
+    if (head.status != 200) {
+      refusal = "update download failed: the server answered HTTP " + std::to_string(head.status);
+      return false;
+    }
+    progress.started(head.content_length);
+    return true;
+  };
+  auto on_chunk = [&](std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) {
+      refusal = "cannot store the download: " + std::string(std::strerror(errno));
+      return false;
+    }
+    progress.received(bytes.size());
+    return true;
+  };
+  auto streamed = http_->get_stream(request, on_head, on_chunk);
+  if (!refusal.empty()) return make_error(refusal);
+  if (!streamed) return make_error(describe(streamed.failure(), "update download failed"));
+  if (std::fflush(out.get()) != 0 || ::fsync(::fileno(out.get())) != 0)
+    return make_error("cannot store the download: " + std::string(std::strerror(errno)));
+  progress.finished();
+  return {};
+}
+
+Result<void> Updater::download_and_install(const Release& release, const std::vector<net::Header>& headers,
+                                           const EventSink& on_event) {
+  InstallGuard guard(installing_);
+  if (!guard.owned()) return make_error("an update is already being installed");
+  if (auto https = require_https(release.url); !https) return https;
+  // Read before anything is downloaded: a malformed signature needs no download.
+  auto signature = parse_signature(release.signature);
+  if (!signature) return make_error(signature.error());
+
+  auto scratch = ScratchFolder::make();
+  if (!scratch) return make_error(scratch.error());
+  const fs::path package = scratch.value()->path() / "package.tar.gz";
+  if (auto downloaded = download(release, headers, package, on_event); !downloaded) return downloaded;
+  if (auto verified = verify_file(key_, signature.value(), package); !verified) return verified;
+  return installer_->install(package);
+}
+
+}  // namespace tamrel::updater
