@@ -1,0 +1,120 @@
+// In-memory state of the stand-in and its seed. Everything is lost on restart and
+// put back by /__test/reset.
+import { randomUUID } from "node:crypto";
+
+export const seedIds = {
+  demoUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000001",
+  staffUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000002",
+  pendingUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000003",
+  newUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000004",
+  teknoShop: "7a1f2e3d-4c5b-4a69-9786-000000000001",
+  maviShop: "7a1f2e3d-4c5b-4a69-9786-000000000002",
+  teknoMerkez: "9c8b7a6d-5e4f-4321-a0b1-000000000001",
+  teknoKadikoy: "9c8b7a6d-5e4f-4321-a0b1-000000000002",
+  teknoBornova: "9c8b7a6d-5e4f-4321-a0b1-000000000003",
+  teknoDepo: "9c8b7a6d-5e4f-4321-a0b1-000000000004",
+  maviMerkez: "9c8b7a6d-5e4f-4321-a0b1-000000000005",
+};
+
+/** Accounts the seed creates; passwords are for development and tests only. */
+export const seedAccounts = {
+  demo: { email: "demo@tamrel.test", password: "tamrel-demo-1" },
+  staff: { email: "ali@tamrel.test", password: "tamrel-staff-1" },
+  pending: { email: "bekleyen@tamrel.test", password: "tamrel-pending-1" },
+  newcomer: { email: "yeni@tamrel.test", password: "tamrel-new-1" },
+};
+
+export const defaultConfig = () => ({
+  /** Requests whose x-desktop-version is below this answer app_outdated. */
+  minDesktopVersion: null,
+  /** Lifetime of access tokens, seconds. */
+  accessTokenSeconds: 3600,
+  /** When true, sign-up answers without a session until the e-mail is confirmed. */
+  confirmEmail: false,
+  /** Failed password sign-ins per e-mail within a minute before rate limiting. */
+  signInAttemptsPerMinute: 10,
+  /** Minimum pause between two reset codes to one address, ms. */
+  recoverIntervalMs: 60_000,
+  /** Lifetime of a reset code, ms. */
+  recoveryCodeMs: 3_600_000,
+  /** Delay before every /v1 answer, ms (for time-limit tests). */
+  apiDelayMs: 0,
+});
+
+const now = () => new Date().toISOString();
+
+function branch(id, name, extra = {}) {
+  return { id, name, phone: null, address: null, closed: false, locked: false, ...extra };
+}
+
+export function createState() {
+  const state = {
+    config: defaultConfig(),
+    users: new Map(), // id -> {id, email, password, name, phone, confirmed, deleted, createdAt}
+    sessions: new Map(), // sessionId -> {id, userId, revoked}
+    refreshTokens: new Map(), // token -> {sessionId, used}
+    shops: new Map(), // id -> {id, name, businessType, modules, pickupDays, repairWarrantyDays, deleted, branches: []}
+    members: [], // {id, shopId, userId, role, branchIds}
+    invitations: [], // {id, shopId, code, role, branchIds, expiresAt, used, revoked}
+    mail: [], // {to, code, kind, sentAt}
+    recoveryCodes: new Map(), // email -> {code, expiresAt}
+    signInFailures: new Map(), // email -> [timestamps]
+    idempotency: new Map(), // userId|key -> {fingerprint, status, body}
+    requests: [], // the last requests, for tests
+  };
+  seed(state);
+  return state;
+}
+
+export function resetState(state) {
+  const fresh = createState();
+  for (const key of Object.keys(fresh)) state[key] = fresh[key];
+}
+
+function addUser(state, id, account, name, phone = null, confirmed = true) {
+  state.users.set(id, { id, email: account.email, password: account.password, name, phone, confirmed, deleted: false, createdAt: now() });
+}
+
+function seed(state) {
+  addUser(state, seedIds.demoUser, seedAccounts.demo, "Ayşe Demir", "+905321112233");
+  addUser(state, seedIds.staffUser, seedAccounts.staff, "Ali Kaya");
+  addUser(state, seedIds.pendingUser, seedAccounts.pending, "Bekleyen Kullanıcı", null, false);
+  addUser(state, seedIds.newUser, seedAccounts.newcomer, "Yeni Kullanıcı");
+
+  state.shops.set(seedIds.teknoShop, {
+    id: seedIds.teknoShop,
+    name: "Tekno GSM",
+    businessType: "phone",
+    modules: ["repairs", "devices", "products"],
+    pickupDays: 30,
+    repairWarrantyDays: 90,
+    deleted: false,
+    branches: [
+      branch(seedIds.teknoMerkez, "Merkez", { phone: "+902321112233", address: "Kıbrıs Şehitleri Cd. 12, Alsancak" }),
+      branch(seedIds.teknoKadikoy, "Kadıköy"),
+      branch(seedIds.teknoBornova, "Bornova"),
+      branch(seedIds.teknoDepo, "Eski depo", { closed: true, locked: true }),
+    ],
+  });
+  state.shops.set(seedIds.maviShop, {
+    id: seedIds.maviShop,
+    name: "Mavi İletişim",
+    businessType: "both",
+    modules: ["repairs"],
+    pickupDays: 15,
+    repairWarrantyDays: 30,
+    deleted: false,
+    branches: [branch(seedIds.maviMerkez, "Merkez")],
+  });
+  state.members.push(
+    { id: randomUUID(), shopId: seedIds.teknoShop, userId: seedIds.demoUser, role: "owner", branchIds: [] },
+    { id: randomUUID(), shopId: seedIds.maviShop, userId: seedIds.demoUser, role: "owner", branchIds: [] },
+    {
+      id: randomUUID(),
+      shopId: seedIds.teknoShop,
+      userId: seedIds.staffUser,
+      role: "staff",
+      branchIds: [seedIds.teknoKadikoy],
+    },
+  );
+}

@@ -1,0 +1,36 @@
+// Test-only routes: reset the state, change the stand-in's settings, read the
+// "e-mails" it sent, and see the requests the page made.
+import { HttpError } from "../lib/http.mjs";
+import { defaultConfig, resetState } from "../lib/state.mjs";
+
+export function testRoutes(router, state) {
+  router.add("POST", "/__test/reset", () => {
+    resetState(state);
+    return { body: { ok: true } };
+  });
+
+  router.add("GET", "/__test/config", () => ({ body: state.config }));
+
+  router.add("POST", "/__test/config", ({ body }) => {
+    const known = defaultConfig();
+    for (const [key, value] of Object.entries(body ?? {})) {
+      if (!(key in known)) throw new HttpError(400, "validation_failed", { field: key });
+      state.config[key] = value;
+    }
+    return { body: state.config };
+  });
+
+  router.add("GET", "/__test/mail", ({ query }) => {
+    const to = String(query.get("to") ?? "").trim().toLowerCase();
+    const mail = state.mail.findLast((m) => m.to === to);
+    if (!mail) throw new HttpError(404, "not_found");
+    return { body: mail };
+  });
+
+  router.add("GET", "/__test/requests", () => ({ body: { requests: state.requests } }));
+
+  router.add("DELETE", "/__test/requests", () => {
+    state.requests = [];
+    return { status: 204 };
+  });
+}
