@@ -1,0 +1,91 @@
+// Records one payment: amount, method and, when several are open, the till's branch.
+import { useState, type FormEvent } from "react";
+import { newIdempotencyKey } from "../data/api";
+import { amountToInput, parseMoney } from "../domain/money";
+import { PAYMENT_METHODS, paymentMethodLabels, type PaymentMethod } from "../domain/vocabulary";
+import { Dialog } from "./Dialog";
+import { Button, ChoiceGroup, FormError, TextField } from "./FormKit";
+import { formStyles } from "./formStyles";
+import type { PaymentNow } from "./payment";
+import { paymentTexts } from "./texts";
+
+export interface TillBranch {
+  id: string;
+  name: string;
+}
+
+export interface CollectPaymentDialogProps {
+  open: boolean;
+  title?: string;
+  /** Kuruş the amount field is prefilled with. */
+  suggested?: number | null;
+  /** Branches whose till may take the money; none or one asks nothing. */
+  branches?: readonly TillBranch[] | null;
+  pending?: boolean;
+  error?: string | null;
+  onClose: () => void;
+  onSubmit: (payment: PaymentNow, idempotencyKey: string, branchId: string | null) => void;
+}
+
+const methodOptions = PAYMENT_METHODS.map((method) => ({ value: method, label: paymentMethodLabels[method] }));
+
+export function CollectPaymentDialog(props: CollectPaymentDialogProps) {
+  const { open, title = paymentTexts.collectTitle, pending = false, onClose } = props;
+  return (
+    <Dialog open={open} onClose={() => !pending && onClose()} title={title}>
+      <CollectPaymentForm {...props} title={title} />
+    </Dialog>
+  );
+}
+
+/** Mounted each time the dialog opens, so each opening makes its own idempotency key. */
+function CollectPaymentForm({ title, suggested, branches, pending = false, error, onSubmit }: CollectPaymentDialogProps) {
+  const [key] = useState(newIdempotencyKey);
+  const [amountText, setAmountText] = useState(() => amountToInput(suggested));
+  const [amountError, setAmountError] = useState<string | null>(null);
+  const [method, setMethod] = useState<PaymentMethod>("cash");
+  const tills = branches ?? [];
+  const [branchId, setBranchId] = useState<string | null>(() => (tills.length === 1 ? tills[0].id : null));
+  const mustPickBranch = tills.length > 0 && branchId === null;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (pending || mustPickBranch) return;
+    const amount = parseMoney(amountText);
+    if (!amount) {
+      setAmountError(paymentTexts.invalidAmount);
+      return;
+    }
+    onSubmit({ amount, method }, key, branchId);
+  };
+
+  return (
+    <form className={formStyles.stack} onSubmit={submit} noValidate>
+      <TextField
+        label={paymentTexts.amount}
+        required
+        data-autofocus
+        inputMode="decimal"
+        value={amountText}
+        error={amountError}
+        onChange={(text) => {
+          setAmountText(text);
+          setAmountError(null);
+        }}
+      />
+      <ChoiceGroup label={paymentTexts.method} options={methodOptions} value={method} onChange={setMethod} />
+      {tills.length > 1 && (
+        <ChoiceGroup
+          label={paymentTexts.whichTill}
+          options={tills.map((branch) => ({ value: branch.id, label: branch.name }))}
+          value={branchId}
+          onChange={setBranchId}
+        />
+      )}
+      <FormError text={error} />
+      <Button type="submit" disabled={pending || mustPickBranch}>
+        {title}
+      </Button>
+    </form>
+  );
+}
