@@ -99,8 +99,16 @@ Result<void> SecureStore::remove(const std::string& key) {
 }
 
 Result<void> SecureStore::remove_pieces(const std::string& key, std::uint64_t count) {
-  // Only the pieces that exist are removed (a missing one counts as removed), so
-  // the work is bounded by the items present, not by the count the head claims.
+  if (count > kDirectRemovalLimit) return remove_listed_pieces(key, count);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (auto removed = keychain_.remove(piece_account(key, i)); !removed) return removed;
+  }
+  return {};
+}
+
+Result<void> SecureStore::remove_listed_pieces(const std::string& key, std::uint64_t count) {
+  // Only the pieces that exist are removed, so the work is bounded by the items
+  // present, not by the count the head claims.
   auto accounts = keychain_.accounts();
   if (!accounts) return make_error(accounts.error());
   std::vector<std::pair<std::uint64_t, std::string>> present;

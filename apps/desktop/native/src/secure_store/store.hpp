@@ -18,6 +18,10 @@ namespace tamrel::secure_store {
 
 inline constexpr std::size_t kMaxPieceBytes = 1200;
 inline constexpr std::string_view kBadChunkCount = "bad chunk count";
+// Up to this many pieces a delete removes "KEY#0" … "KEY#N-1" one by one; a head
+// claiming more (only a damaged one does: that is a text of over 76 KB) makes it
+// look up which pieces exist instead, so the work stays bounded.
+inline constexpr std::uint64_t kDirectRemovalLimit = 64;
 
 // Consecutive runs of whole characters, each at most kMaxPieceBytes bytes; the
 // empty text gives one empty piece. text must be valid UTF-8.
@@ -40,8 +44,9 @@ class SecureStore {
   Result<void> remove(const std::string& key);
 
  private:
-  // Removes the existing pieces numbered below count, in order.
+  // Removes the pieces numbered below count, in order; missing ones count as removed.
   Result<void> remove_pieces(const std::string& key, std::uint64_t count);
+  Result<void> remove_listed_pieces(const std::string& key, std::uint64_t count);
 
   Keychain& keychain_;
 };

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ss = tamrel::secure_store;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -105,11 +107,26 @@ TEST_F(SecureStoreTest, MissingMiddlePieceReadsNullAndDeleteRemovesTheRest) {
   EXPECT_THAT(keychain.items, ElementsAre(Pair("other", "1"), Pair("other#0", "o")));
 }
 
-TEST_F(SecureStoreTest, DeleteTouchesOnlyThisKeysPiecesBelowTheCount) {
-  keychain.items = {{"k", "2"},      {"k#0", "a"},   {"k#1", "b"},   {"k#2", "beyond count"},
+TEST_F(SecureStoreTest, LargeCountsAreRemovedByListingTheExistingPieces) {
+  const std::string at_limit = std::to_string(ss::kDirectRemovalLimit);
+  const std::string over_limit = std::to_string(ss::kDirectRemovalLimit + 1);
+  for (const auto& [head, listed] : {std::pair{at_limit, false}, std::pair{over_limit, true}}) {
+    SCOPED_TRACE(head);
+    keychain.items = {{"k", head}, {"k#0", "a"}, {"k#63", "b"}};
+    keychain.log.clear();
+    EXPECT_TRUE(store.remove("k").ok());
+    EXPECT_THAT(keychain.items, IsEmpty());
+    const auto calls = std::count(keychain.log.begin(), keychain.log.end(), "accounts");
+    EXPECT_EQ(calls, listed ? 1 : 0);
+    EXPECT_EQ(keychain.log.size(), listed ? 5U : 2U + ss::kDirectRemovalLimit);
+  }
+}
+
+TEST_F(SecureStoreTest, ListedDeleteTouchesOnlyThisKeysPiecesBelowTheCount) {
+  keychain.items = {{"k", "100"},      {"k#0", "a"},   {"k#1", "b"},   {"k#100", "beyond count"},
                     {"k#01", "not a piece name"}, {"k#x", "not a piece"}, {"kk#0", "another key"}};
   EXPECT_TRUE(store.remove("k").ok());
-  EXPECT_THAT(keychain.items, ElementsAre(Pair("k#01", "not a piece name"), Pair("k#2", "beyond count"),
+  EXPECT_THAT(keychain.items, ElementsAre(Pair("k#01", "not a piece name"), Pair("k#100", "beyond count"),
                                           Pair("k#x", "not a piece"), Pair("kk#0", "another key")));
 }
 
@@ -161,7 +178,7 @@ TEST_F(SecureStoreTest, DeleteRemovesHeadBeforeAnyPiece) {
   set_ok("k", repeat("a", 2500));
   keychain.log.clear();
   EXPECT_TRUE(store.remove("k").ok());
-  EXPECT_THAT(keychain.log, ElementsAre("read k", "remove k", "accounts", "remove k#0", "remove k#1", "remove k#2"));
+  EXPECT_THAT(keychain.log, ElementsAre("read k", "remove k", "remove k#0", "remove k#1", "remove k#2"));
   EXPECT_THAT(keychain.items, IsEmpty());
 }
 
@@ -204,7 +221,7 @@ TEST_F(SecureStoreTest, ReadFailuresAreAnsweredWithTheKeychainText) {
 }
 
 TEST_F(SecureStoreTest, ListingFailureEndsDeleteAfterTheHead) {
-  set_ok("k", "v");
+  keychain.items = {{"k", "1000"}, {"k#0", "v"}};
   keychain.failures["accounts"] = "no bus";
   auto removed = store.remove("k");
   ASSERT_FALSE(removed.ok());
