@@ -1,0 +1,34 @@
+#include "shell/navigation.hpp"
+
+namespace tamrel::shell {
+
+namespace {
+
+bool starts_with_scheme(std::string_view uri, std::string_view scheme) {
+  if (uri.size() < scheme.size()) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i) {
+    char c = uri[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != scheme[i]) return false;
+  }
+  return true;
+}
+
+bool is_app_url(std::string_view uri, std::string_view root) {
+  if (!uri.starts_with(root)) return false;
+  auto rest = uri.substr(root.size());
+  return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
+}
+
+}  // namespace
+
+Navigation decide_navigation(std::string_view uri) {
+  if (is_app_url(uri, "shell://localhost") || is_app_url(uri, "blob:shell://localhost")) return Navigation::allow;
+  if (uri == "about:blank" || uri == "about:srcdoc") return Navigation::allow;
+  if (starts_with_scheme(uri, "https:") || starts_with_scheme(uri, "http:") || starts_with_scheme(uri, "mailto:")) {
+    return Navigation::hand_to_opener;
+  }
+  return Navigation::refuse;
+}
+
+}  // namespace tamrel::shell

@@ -1,0 +1,147 @@
+#include "shell/page_call.hpp"
+
+#include "lib/command_bridge.hpp"
+
+#include <atomic>
+#include <exception>
+
+namespace tamrel::shell {
+
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+CommandResult failure_of_current_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return CommandResult::failure(e.what());
+  } catch (...) {
+    return CommandResult::failure("unexpected native error");
+  }
+}
+
+}  // namespace
+
+Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text) {
+  auto first = text.find('\n');
+  if (first == std::string_view::npos) return make_error("malformed bridge message");
+  auto second = text.find('\n', first + 1);
+  if (second == std::string_view::npos) return make_error("malformed bridge message");
+
+  CallOrigin origin;
+  origin.origin = std::string(text.substr(0, first));
+  origin.top_frame = text.substr(first + 1, second - first - 1) == "1";
+
+  auto body = nlohmann::json::parse(text.substr(second + 1), nullptr, false);
+  if (body.is_discarded() || !body.is_object()) return make_error("malformed bridge message");
+  auto cmd = body.find("cmd");
+  if (cmd == body.end() || !cmd->is_string()) return make_error("malformed bridge message: no command name");
+
+  PageCall call;
+  call.command = cmd->get<std::string>();
+  if (auto args = body.find("args"); args != body.end() && !args->is_null()) {
+    if (!args->is_object()) return make_error("invalid args for command `" + call.command + "`: not an object");
+    call.args = std::move(*args);
+  }
+  if (auto options = body.find("options"); options != body.end()) call.options = std::move(*options);
+  return std::pair{std::move(origin), std::move(call)};
+}
+
+std::string encode_answer(const CommandResult& result) {
+  nlohmann::json answer = result.ok() ? nlohmann::json{{"ok", true}, {"value", result.value()}}
+                                      : nlohmann::json{{"ok", false}, {"error", result.error()}};
+  // Texts from tools and files may hold broken UTF-8; never let that lose the answer.
+  return answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> split_service_command(std::string_view name) {
+  if (!name.starts_with(kPluginPrefix)) return std::nullopt;
+  name.remove_prefix(kPluginPrefix.size());
+  auto bar = name.find('|');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 == name.size()) return std::nullopt;
+  return std::pair{name.substr(0, bar), name.substr(bar + 1)};
+}
+
+void ServiceRouter::add(std::shared_ptr<ShellService> service) {
+  std::string key(service->name());
+  services_.emplace(std::move(key), std::move(service));
+}
+
+void ServiceRouter::replace(std::shared_ptr<ShellService> service) {
+  std::string key(service->name());
+  services_[std::move(key)] = std::move(service);
+}
+
+ShellService* ServiceRouter::find(std::string_view service_name) const {
+  auto found = services_.find(service_name);
+  return found == services_.end() ? nullptr : found->second.get();
+}
+
+void ServiceRouter::route(std::string_view full_command, const nlohmann::json& args, const nlohmann::json& options,
+                          ServiceReply reply) const {
+  auto parts = split_service_command(full_command);
+  ShellService* service = parts ? find(parts->first) : nullptr;
+  if (service == nullptr) return reply(CommandResult::failure("not supported"));
+  ServiceCall call{std::string(parts->second), args, options};
+  if (!service->handle(call, reply)) reply(CommandResult::failure("not supported"));
+}
+
+std::string CallDispatcher::permission_text(std::string_view command) {
+  std::string text(command);
+  return text.append(" not allowed for this window");
+}
+
+void CallDispatcher::dispatch(std::string_view message, ServiceReply reply) const {
+  reply = answer_once(std::move(reply));
+  auto parsed = parse_message(message);
+  if (!parsed) return reply(CommandResult::failure(parsed.error()));
+  dispatch(parsed.value().first, parsed.value().second, std::move(reply));
+}
+
+void CallDispatcher::dispatch(const CallOrigin& origin, const PageCall& call, ServiceReply reply) const {
+  reply = answer_once(std::move(reply));
+  try {
+    if (origin.origin != kAppOrigin || !origin.top_frame) {
+      return reply(CommandResult::failure(refused_origin_text()));
+    }
+    if (call.command.starts_with(kPluginPrefix)) {
+      if (!allowed_(call.command, origin)) return reply(CommandResult::failure(permission_text(call.command)));
+      return router_.route(call.command, call.args, call.options, reply);
+    }
+    if (!native_(call.command, call.args, reply)) {
+      reply(CommandResult::failure(CommandBridge::not_found_text(call.command)));
+    }
+  } catch (...) {
+    reply(failure_of_current_exception());
+  }
+}
+
+namespace {
+
+struct OnceState {
+  explicit OnceState(ServiceReply r) : reply(std::move(r)) {}
+  ~OnceState() {
+    if (!answered.exchange(true)) {
+      try {
+        reply(CommandResult::failure("the call was dropped without an answer"));
+      } catch (...) {
+      }
+    }
+  }
+  OnceState(const OnceState&) = delete;
+  OnceState& operator=(const OnceState&) = delete;
+  ServiceReply reply;
+  std::atomic<bool> answered{false};
+};
+
+}  // namespace
+
+ServiceReply answer_once(ServiceReply reply) {
+  auto state = std::make_shared<OnceState>(std::move(reply));
+  return [state](CommandResult result) {
+    if (!state->answered.exchange(true)) state->reply(std::move(result));
+  };
+}
+
+}  // namespace tamrel::shell

@@ -1,0 +1,127 @@
+#include "shell/services.hpp"
+
+#include <cmath>
+
+namespace tamrel::shell {
+
+namespace {
+
+// Reads a text argument, or answers the argument error and gives nothing.
+std::optional<std::string> text_arg(const ServiceCall& call, std::string_view service, const char* key,
+                                    const ServiceReply& reply) {
+  auto found = call.args.find(key);
+  if (found != call.args.end() && found->is_string()) return found->get<std::string>();
+  std::string text = "invalid args `";
+  text.append(key).append("` for command `").append(call.command).append("` of ").append(service).append(": ");
+  text.append(found == call.args.end() ? "missing required key" : "expected a string");
+  reply(CommandResult::failure(text));
+  return std::nullopt;
+}
+
+CommandResult from(const Result<void>& done) {
+  return done ? CommandResult::success() : CommandResult::failure(done.error());
+}
+
+}  // namespace
+
+std::string OpenerService::out_of_scope_text(std::string_view url) {
+  std::string text = "Not allowed to open url ";
+  return text.append(url);
+}
+
+Result<void> OpenerService::open_in_scope(const std::string& url) {
+  if (!in_scope_(url)) return make_error(out_of_scope_text(url));
+  return opener_->open_uri(url);
+}
+
+bool OpenerService::handle(const ServiceCall& call, ServiceReply reply) {
+  if (call.command == "open_url") {
+    auto url = text_arg(call, name(), "url", reply);
+    if (url) reply(from(open_in_scope(*url)));
+    return true;
+  }
+  if (call.command == "reveal_item_in_dir") {
+    auto paths = call.args.find("paths");
+    std::vector<std::string> list;
+    bool valid = paths != call.args.end() && paths->is_array() && !paths->empty();
+    for (const auto& path : valid ? *paths : nlohmann::json::array()) {
+      if (!path.is_string() || path.get_ref<const std::string&>().empty()) valid = false;
+      else list.push_back(path.get<std::string>());
+    }
+    if (!valid) {
+      reply(CommandResult::failure("invalid args `paths` for command `reveal_item_in_dir`: expected a list of paths"));
+      return true;
+    }
+    reply(from(opener_->reveal(list)));
+    return true;
+  }
+  return false;
+}
+
+Result<void> AppService::init(ServiceHost& host) {
+  context_ = &host.context();
+  return {};
+}
+
+bool AppService::handle(const ServiceCall& call, ServiceReply reply) {
+  if (call.command == "version") return reply(CommandResult::success(context_->version)), true;
+  if (call.command == "name") return reply(CommandResult::success(context_->product_name)), true;
+  if (call.command == "identifier") return reply(CommandResult::success(context_->identifier)), true;
+  if (call.command == "shell_version") return reply(CommandResult::success(TAMREL_VERSION)), true;
+  if (call.command == "supports_multiple_windows") return reply(CommandResult::success(false)), true;
+  return false;
+}
+
+bool WebviewService::handle(const ServiceCall& call, ServiceReply reply) {
+  if (call.command != "set_webview_zoom") return false;
+  auto label = text_arg(call, name(), "label", reply);
+  if (!label) return true;
+  auto value = call.args.find("value");
+  if (value == call.args.end() || !value->is_number() || !std::isfinite(value->get<double>()) ||
+      value->get<double>() <= 0) {
+    reply(CommandResult::failure("invalid args `value` for command `set_webview_zoom`: expected a positive number"));
+    return true;
+  }
+  reply(from(zoom_->set_zoom(*label, value->get<double>())));
+  return true;
+}
+
+Result<void> ProcessService::init(ServiceHost& host) {
+  host_ = &host;
+  return {};
+}
+
+bool ProcessService::handle(const ServiceCall& call, ServiceReply reply) {
+  if (call.command != "restart") return false;
+  reply(CommandResult::success());
+  host_->request_restart();
+  return true;
+}
+
+Result<void> ResourcesService::init(ServiceHost& host) {
+  resources_ = &host.resources();
+  return {};
+}
+
+bool ResourcesService::handle(const ServiceCall& call, ServiceReply reply) {
+  if (call.command != "close") return false;
+  auto rid = call.args.find("rid");
+  if (rid == call.args.end() || !rid->is_number_unsigned() || rid->get<std::uint64_t>() > UINT32_MAX) {
+    reply(CommandResult::failure("invalid args `rid` for command `close`: expected a resource id"));
+    return true;
+  }
+  if (!resources_->close(rid->get<std::uint32_t>())) {
+    reply(CommandResult::failure("resource id " + std::to_string(rid->get<std::uint32_t>()) + " is invalid"));
+    return true;
+  }
+  reply(CommandResult::success());
+  return true;
+}
+
+bool UpdaterPlaceholder::handle(const ServiceCall& call, ServiceReply reply) {
+  (void)call;
+  reply(CommandResult::failure("updater not available"));
+  return true;
+}
+
+}  // namespace tamrel::shell
