@@ -2,7 +2,6 @@
 // session store; the API client reads the access token and signs out through it.
 import { GoTrueClient, type SupportedStorage } from "@supabase/auth-js";
 import { bindSession, setBranchHeader } from "./api";
-import { appConfig } from "./config";
 import { SecureSessionStorage } from "./sessionStorage";
 
 export const authStorageKey = "sb-tamrel-auth-token";
@@ -36,6 +35,3 @@ export function bindAuthClient(client: GoTrueClient): void {
     },
   });
 }
-
-export const authClient: GoTrueClient = createAuthClient(appConfig.supabaseUrl, appConfig.supabaseKey);
-bindAuthClient(authClient);
