@@ -1,5 +1,7 @@
 // The branch a new entry (repair, sale, purchase, money entry) belongs to.
 import { useState } from "react";
+import { ChoiceGroup } from "../ui/FormKit";
+import type { SummaryLine } from "../ui/StepForm";
 import type { Branch } from "./account";
 import { useReadyShop } from "./shop";
 import { readLocal, storageKeys, writeLocal } from "./storage";
@@ -41,23 +43,16 @@ export function useBranchChoice(): BranchChoice {
   };
 }
 
-export interface BranchSummaryLine {
-  id: "step-branch";
-  label: string;
-  value: string;
-  state: "done" | "todo";
-}
-
 /** The branch line of a step form's summary; none when no branch step is shown. */
-export function branchSummaryLines(choice: BranchChoice): BranchSummaryLine[] {
+export function branchSummaryLines(choice: BranchChoice): SummaryLine[] {
   if (!choice.needsPick) return [];
   const chosen = choice.open.find((b) => b.id === choice.branchId);
   return [{ id: "step-branch", label: branchChoiceTexts.branch, value: chosen?.name ?? "", state: chosen ? "done" : "todo" }];
 }
 
 const barStyle = {
-  background: "var(--card, #fff)",
-  borderRadius: "var(--radius, 12px)",
+  background: "var(--card)",
+  borderRadius: "var(--r-card)",
   padding: "14px 20px",
 } as const;
 
@@ -68,30 +63,19 @@ export function BranchBar({ choice, lockText }: { choice: BranchChoice; lockText
   if (lockText && chosen) {
     return (
       <div id="step-branch" style={barStyle}>
-        <span>{branchChoiceTexts.branch}</span> <strong>{chosen.name}</strong>{" "}
-        <span style={{ color: "var(--ink2, #555)" }}>{lockText}</span>
+        {branchChoiceTexts.branch} <strong>{chosen.name}</strong>{" "}
+        <span style={{ color: "var(--ink2)" }}>{lockText}</span>
       </div>
     );
   }
   return (
     <div id="step-branch" style={barStyle}>
-      <fieldset style={{ border: 0, margin: 0, padding: 0 }}>
-        <legend>{branchChoiceTexts.whichBranch}</legend>
-        <div role="radiogroup" aria-label={branchChoiceTexts.whichBranch} style={{ display: "flex", gap: 8, flexWrap: "wrap" }}>
-          {choice.open.map((b) => (
-            <label key={b.id}>
-              <input
-                type="radio"
-                name="step-branch"
-                value={b.id}
-                checked={choice.branchId === b.id}
-                onChange={() => choice.pick(b.id)}
-              />{" "}
-              {b.name}
-            </label>
-          ))}
-        </div>
-      </fieldset>
+      <ChoiceGroup
+        label={branchChoiceTexts.whichBranch}
+        options={choice.open.map((b) => ({ value: b.id, label: b.name }))}
+        value={choice.branchId}
+        onChange={choice.pick}
+      />
     </div>
   );
 }
