@@ -181,7 +181,7 @@ export function DateField({ label, value, onChange, past, future, required }: Da
     <div className="ui-date-field">
       <div className={formStyles.dateCaption}>
         {label}
-        {required && <span className="ui-required"> *</span>}
+        {required && <span className="ui-required" aria-hidden="true"> *</span>}
       </div>
       <div className={formStyles.row}>
         <button type="button" className={formStyles.dateButton} aria-label={label} onClick={() => setOpen(true)}>

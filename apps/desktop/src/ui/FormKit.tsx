@@ -23,7 +23,7 @@ export function TextField({ label, onChange, error, mono, required, className, .
       <label className="ui-field-label">
         <span className="ui-field-caption">
           {label}
-          {required && <span className="ui-required"> *</span>}
+          {required && <span className="ui-required" aria-hidden="true"> *</span>}
         </span>
         <input
           type="text"
