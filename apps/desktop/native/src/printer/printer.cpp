@@ -1,18 +1,33 @@
 #include "printer/printer.hpp"
 
+#include "printer/posix_platform.hpp"
+#include "printer/print_path.hpp"
+#include "printer/status.hpp"
+
 namespace tamrel::printer {
 
-namespace {
-constexpr const char* kNotReady = "Yazdırma bu sürümde henüz yok.";
+CommandResult computer_name() { return CommandResult::success(shown_computer_name(system_platform())); }
+
+CommandResult list_printers() {
+  auto names = queue_names(system_platform());
+  if (!names) return CommandResult::failure(names.error());
+  return CommandResult::success(names.value());
 }
 
-Result<PrintTarget> read_print_target(const nlohmann::json& value) {
-  if (!value.is_object()) return make_error("invalid type: expected a PrintTarget object");
-  return PrintTarget{};
+CommandResult print_raw(const PrintTarget& target, const std::string& data) {
+  auto printed = print_now(system_platform(), target, data);
+  if (!printed) return CommandResult::failure(printed.error());
+  return CommandResult::success(nullptr);
 }
-CommandResult computer_name() { return CommandResult::success(""); }
-CommandResult list_printers() { return CommandResult::failure(kNotReady); }
-CommandResult print_raw(const PrintTarget&, const std::string&) { return CommandResult::failure(kNotReady); }
-CommandResult printer_status(const PrintTarget&) { return CommandResult::success(nullptr); }
+
+CommandResult printer_status(const PrintTarget& target) {
+  // The status check answers a problem or null, never an error of its own.
+  try {
+    auto problem = status_of(system_platform(), target);
+    if (problem) return CommandResult::success(*problem);
+  } catch (...) {
+  }
+  return CommandResult::success(nullptr);
+}
 
 }  // namespace tamrel::printer

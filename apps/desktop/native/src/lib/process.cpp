@@ -1,0 +1,302 @@
+#include "lib/process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+extern char** environ;  // NOLINT(readability-redundant-declaration)
+
+namespace tamrel::process {
+
+namespace {
+
+std::string system_text(int code) { return std::strerror(code); }
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~Fd() { close(); }
+  [[nodiscard]] int get() const { return fd_; }
+  [[nodiscard]] bool open() const { return fd_ >= 0; }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Fd read;
+  Fd write;
+};
+
+// Close-on-exec, so that a tool started by another thread never inherits our ends.
+bool make_pipe(Pipe& pipe, int& error) {
+  std::array<int, 2> fds{};
+  if (::pipe2(fds.data(), O_CLOEXEC) != 0) {
+    error = errno;
+    return false;
+  }
+  pipe.read = Fd(fds[0]);
+  pipe.write = Fd(fds[1]);
+  return true;
+}
+
+// The caller's environment with the command's overrides applied.
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> entries;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const auto& [key, value] : overrides) {
+      if (entry.size() > key.size() && entry.substr(0, key.size()) == key && entry[key.size()] == '=') {
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) entries.emplace_back(entry);
+  }
+  for (const auto& [key, value] : overrides) entries.push_back(key + "=" + value);
+  return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
+  for (auto& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Keeps SIGPIPE off this thread while we write to a tool's input; a write to a
+// closed pipe then fails with EPIPE, and the pending signal is taken away again.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipe_only_);
+    sigaddset(&pipe_only_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+  ~SigpipeBlock() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  void discard_pending() {
+    timespec zero{};
+    while (sigtimedwait(&pipe_only_, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+
+ private:
+  sigset_t pipe_only_{};
+  sigset_t previous_{};
+};
+
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attrs_);
+    // The tool starts with no blocked signals and SIGPIPE at its default, whatever
+    // this program does with them.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attrs_, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attrs_, &defaults);
+    posix_spawnattr_setflags(&attrs_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attrs_);
+  }
+  posix_spawn_file_actions_t actions_{};
+  posix_spawnattr_t attrs_{};
+};
+
+int remaining_ms(const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+  return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Appends what is available; closes the descriptor at end of output.
+bool drain_into(Fd& fd, std::string& sink, int& error) {
+  std::array<char, 8192> buffer{};
+  ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+  if (n > 0) {
+    sink.append(buffer.data(), static_cast<std::size_t>(n));
+    return true;
+  }
+  if (n == 0) {
+    fd.close();
+    return true;
+  }
+  if (errno == EINTR || errno == EAGAIN) return true;
+  error = errno;
+  fd.close();
+  return false;
+}
+
+}  // namespace
+
+Run SpawnRunner::run(const Command& command) {
+  Run result;
+  int error = 0;
+  Pipe out;
+  Pipe err;
+  Pipe in;
+  bool pipes_ok = make_pipe(out, error) && make_pipe(err, error) && (!command.input || make_pipe(in, error));
+  if (!pipes_ok) {
+    result.failure = Failure::Start;
+    result.error = system_text(error);
+    return result;
+  }
+
+  SpawnSetup setup;
+  if (command.input) {
+    posix_spawn_file_actions_adddup2(&setup.actions_, in.read.get(), STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&setup.actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&setup.actions_, out.write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions_, err.write.get(), STDERR_FILENO);
+
+  std::vector<std::string> argv_words;
+  argv_words.push_back(command.program);
+  argv_words.insert(argv_words.end(), command.args.begin(), command.args.end());
+  auto argv = pointers_to(argv_words);
+  auto env_words = environment_with(command.env);
+  auto envp = pointers_to(env_words);
+
+  pid_t pid = -1;
+  bool has_slash = command.program.find('/') != std::string::npos;
+  int spawn_error = has_slash ? posix_spawn(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_,
+                                            argv.data(), envp.data())
+                              : posix_spawnp(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_,
+                                             argv.data(), envp.data());
+  if (spawn_error != 0) {
+    result.failure = Failure::Start;
+    result.error = system_text(spawn_error);
+    return result;
+  }
+  out.write.close();
+  err.write.close();
+  in.read.close();
+
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (command.time_limit) deadline = std::chrono::steady_clock::now() + *command.time_limit;
+
+  SigpipeBlock no_sigpipe;
+  std::string_view pending = command.input ? std::string_view(*command.input) : std::string_view();
+  if (in.write.open()) {
+    ::fcntl(in.write.get(), F_SETFL, ::fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
+    if (pending.empty()) in.write.close();
+  }
+
+  bool timed_out = false;
+  while (out.read.open() || err.read.open() || in.write.open()) {
+    std::array<pollfd, 3> fds{};
+    nfds_t count = 0;
+    auto watch = [&](const Fd& fd, short events) {
+      if (fd.open()) fds[count++] = pollfd{fd.get(), events, 0};
+    };
+    watch(out.read, POLLIN);
+    watch(err.read, POLLIN);
+    watch(in.write, POLLOUT);
+    int ready = ::poll(fds.data(), count, remaining_ms(deadline));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      result.failure = Failure::Wait;
+      result.error = system_text(errno);
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    if (ready == 0) {
+      timed_out = true;
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      int fd = fds[i].fd;
+      if (fd == in.write.get()) {
+        ssize_t n = ::write(fd, pending.data(), pending.size());
+        if (n >= 0) {
+          pending.remove_prefix(static_cast<std::size_t>(n));
+          if (pending.empty()) in.write.close();  // the tool sees the end of its input
+        } else if (errno != EINTR && errno != EAGAIN) {
+          if (errno == EPIPE) no_sigpipe.discard_pending();
+          result.failure = Failure::Input;
+          result.error = system_text(errno);
+          in.write.close();
+        }
+      } else {
+        Fd& source = fd == out.read.get() ? out.read : err.read;
+        std::string& sink = fd == out.read.get() ? result.output.out : result.output.err;
+        int read_error = 0;
+        if (!drain_into(source, sink, read_error) && result.ok()) {
+          result.failure = Failure::Wait;
+          result.error = system_text(read_error);
+        }
+      }
+    }
+  }
+
+  int status = 0;
+  pid_t waited = -1;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) {
+    if (result.ok()) {
+      result.failure = Failure::Wait;
+      result.error = system_text(errno);
+    }
+    return result;
+  }
+  if (WIFEXITED(status)) {
+    result.output.exited = true;
+    result.output.exit_code = WEXITSTATUS(status);
+  }
+  if (timed_out && result.ok()) {
+    result.failure = Failure::TimedOut;
+    result.error = system_text(ETIMEDOUT);
+  }
+  return result;
+}
+
+ToolRunner& system_runner() {
+  static SpawnRunner runner;
+  return runner;
+}
+
+}  // namespace tamrel::process

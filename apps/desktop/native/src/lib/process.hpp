@@ -1,0 +1,65 @@
+#pragma once
+// Starting helper programs: argv as separate words (never a shell), environment
+// overrides, optional standard input, captured standard output and error, the
+// exit status and an optional time limit. The runner is an interface so that the
+// code that drives tools can be tested with a scripted fake.
+// Thread-safe: several runs may be in progress at once from different threads.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamrel::process {
+
+struct Command {
+  std::string program;                                        // looked up on PATH unless it holds a "/"
+  std::vector<std::string> args;                              // without the program name
+  std::vector<std::pair<std::string, std::string>> env;       // set on top of the caller's environment
+  std::optional<std::string> input;                           // standard input; none: connected to nothing
+  std::optional<std::chrono::milliseconds> time_limit;        // the program is killed when it runs longer
+};
+
+struct Output {
+  std::string out;             // standard output, raw bytes
+  std::string err;             // standard error, raw bytes
+  int exit_code = -1;          // valid when exited is true
+  bool exited = false;         // false when it ended by a signal
+  [[nodiscard]] bool success() const { return exited && exit_code == 0; }
+};
+
+enum class Failure {
+  None,
+  Start,     // the program could not be started (not found, not executable, no resources)
+  Input,     // writing standard input failed; the program was still waited for
+  Wait,      // waiting for the program or reading its output failed
+  TimedOut,  // the time limit passed; the program was killed and waited for
+};
+
+struct Run {
+  Failure failure = Failure::None;
+  std::string error;  // the system's text of the failure
+  Output output;      // what was collected, also after an Input failure
+  [[nodiscard]] bool ok() const { return failure == Failure::None; }
+};
+
+class ToolRunner {
+ public:
+  virtual ~ToolRunner() = default;
+  // Blocks until the program has ended (or was killed at its time limit).
+  virtual Run run(const Command& command) = 0;
+};
+
+// posix_spawn with close-on-exec pipes, so that concurrent runs never hold each
+// other's pipe ends open. SIGPIPE never reaches the caller when the program closes
+// its input early: the write reports "Broken pipe" instead.
+class SpawnRunner : public ToolRunner {
+ public:
+  Run run(const Command& command) override;
+};
+
+// The process-wide real runner.
+ToolRunner& system_runner();
+
+}  // namespace tamrel::process

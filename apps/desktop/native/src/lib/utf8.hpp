@@ -1,0 +1,17 @@
+#pragma once
+// Reading bytes from the outside world (tool output, files) as UTF-8 text.
+
+#include <string>
+#include <string_view>
+
+namespace tamrel::utf8 {
+
+// The bytes as valid UTF-8: each maximal invalid subpart (the longest start of a
+// well-formed sequence, or else one byte) becomes one U+FFFD, as browsers decode.
+[[nodiscard]] std::string lossy(std::string_view bytes);
+
+// Trims Unicode white space (ASCII blanks and controls 9-13, NEL, no-break and
+// the other Unicode spaces) from both ends of UTF-8 text.
+[[nodiscard]] std::string_view trim(std::string_view text);
+
+}  // namespace tamrel::utf8
