@@ -124,13 +124,16 @@ Result<void> unpack_tar_gz(const fs::path& archive_path, const fs::path& into) {
   if (!in || !out) return make_error("out of memory");
   archive_read_support_filter_gzip(in.get());
   archive_read_support_format_tar(in.get());
+  // Entries are checked and rewritten to absolute paths under the folder before they
+  // are written; libarchive still refuses to write through links and ".." parts.
   archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
-                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
   if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK)
     return make_error("update package is damaged: " + archive_text(in.get()));
 
-  const fs::path root = fs::absolute(into);
+  std::error_code ec;
+  const fs::path root = fs::canonical(into, ec);
+  if (ec) return make_error("cannot unpack the update into " + into.string() + ": " + ec.message());
   bool any = false;
   archive_entry* entry = nullptr;
   while (true) {

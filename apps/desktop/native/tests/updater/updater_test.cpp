@@ -1,0 +1,168 @@
+#include "updater/updater.hpp"
+
+#include "release_fixture.hpp"
+
+namespace tamrel::updater {
+namespace {
+
+using namespace updater_test;
+using nlohmann::json;
+
+class UpdaterTest : public ReleaseFixture {
+ protected:
+  Result<void> install(const std::shared_ptr<Updater>& updater, std::vector<json>& events) {
+    auto found = updater->check({});
+    if (!found) return make_error(found.error());
+    if (!found.value()) return make_error("no release");
+    return updater->download_and_install(*found.value(), {}, [&](const json& e) { events.push_back(e); });
+  }
+
+  static std::uint64_t progress_total(const std::vector<json>& events) {
+    std::uint64_t total = 0;
+    for (const auto& e : events)
+      if (e["event"] == "Progress") total += e["data"]["chunkLength"].get<std::uint64_t>();
+    return total;
+  }
+};
+
+TEST_F(UpdaterTest, CheckOffersOnlyANewerRelease) {
+  auto package = make_package();
+  const std::string signature = sign(key_, package);
+  auto updater = make_updater();
+  struct Case {
+    const char* version;
+    bool offered;
+  } cases[] = {{"0.1.2", false}, {"0.1.1", false}, {"0.1.2-rc.1", false}, {"0.1.3-beta.1", true},
+               {"0.1.3", true},  {"0.2.0", true}};
+  for (const auto& c : cases) {
+    publish(c.version, package, signature);
+    auto found = updater->check({{"X-Probe", "1"}});
+    ASSERT_TRUE(found.ok()) << c.version << ": " << found.error();
+    EXPECT_EQ(found.value().has_value(), c.offered) << c.version;
+    if (found.value()) {
+      EXPECT_EQ(found.value()->version, c.version);
+      EXPECT_EQ(found.value()->notes, "Yenilikler");
+      EXPECT_EQ(found.value()->pub_date, "2026-12-01T10:00:00Z");
+    }
+  }
+  EXPECT_NE(server_->request_heads().back().find("X-Probe: 1"), std::string::npos) << "caller's headers are sent";
+}
+
+TEST_F(UpdaterTest, CheckFailsWithAClearTextOnBadDescriptionsAndTransport) {
+  auto updater = make_updater();
+  const std::string package_url = server_->url(kPackagePath);
+  const std::string platform(platform_key());
+  struct Case {
+    const char* name;
+    TlsServer::Reply reply;
+    const char* expected_part;
+  } cases[] = {
+      {"not JSON", {200, "<html>"}, "malformed release description"},
+      {"no version", {200, R"({"platforms":{}})"}, "no \"version\""},
+      {"bad version", {200, R"({"version":"next","platforms":{}})"}, "invalid version"},
+      {"no package for this platform",
+       {200, R"({"version":"0.2.0","platforms":{"windows-x86_64":{"url":"https://a/b","signature":"x"}}})"},
+       "no package for"},
+      {"plain http package",
+       {200, json{{"version", "0.2.0"}, {"platforms", {{platform, {{"url", "http://updates.test/p"}, {"signature", "x"}}}}}}
+                 .dump()},
+       "https"},
+      {"server error", {500, "oops"}, "HTTP 500"},
+  };
+  for (const auto& c : cases) {
+    server_->set(kDescriptionPath, c.reply);
+    auto found = updater->check({});
+    ASSERT_FALSE(found.ok()) << c.name;
+    EXPECT_NE(found.error().find(c.expected_part), std::string::npos) << c.name << ": " << found.error();
+  }
+}
+
+TEST_F(UpdaterTest, CheckRefusesPlainHttpAndUntrustedServers) {
+  auto plain = settings();
+  plain.endpoints = {"http://updates.test/desktop/latest.json"};
+  auto refused = Updater::create(plain, http(), installer()).value()->check({});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("https"), std::string::npos) << refused.error();
+
+  // A client that trusts another CA refuses the server's certificate.
+  fs::create_directories(dir_ / "other-tls");
+  TlsServer other(dir_ / "other-tls", "updates.test");
+  std::shared_ptr<net::HttpClient> distrusting = net::make_http_client(net::TestTransport{other.ca_file().string(), server_->connect_to()});
+  auto untrusted = Updater::create(settings(), distrusting, installer()).value()->check({});
+  ASSERT_FALSE(untrusted.ok());
+  EXPECT_NE(untrusted.error().find("certificate"), std::string::npos) << untrusted.error();
+
+  auto no_key = settings();
+  no_key.pubkey = "not a key";
+  EXPECT_FALSE(Updater::create(no_key, http(), installer()).ok());
+}
+
+TEST_F(UpdaterTest, InstallsAGoodPackageWithProgressThatAddsUpToItsSize) {
+  for (bool with_length : {true, false}) {
+    SCOPED_TRACE(with_length ? "announced length" : "no length");
+    write_file(install_ / "bin/tamrel-desktop", "old program");
+    auto package = make_package();
+    publish("0.1.3", package, sign(key_, package), with_length);
+    std::vector<json> events;
+    auto result = install(make_updater(), events);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_TRUE(installed());
+
+    const auto size = fs::file_size(package);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front()["event"], "Started");
+    EXPECT_EQ(events.front()["data"]["contentLength"], with_length ? json(size) : json(nullptr));
+    EXPECT_EQ(events.back(), json({{"event", "Finished"}}));
+    EXPECT_GT(events.size(), 3u) << "several progress messages for a package of " << size << " bytes";
+    EXPECT_EQ(progress_total(events), size);
+  }
+}
+
+TEST_F(UpdaterTest, ABadSignatureOrAChangedPackageLeavesTheInstallation) {
+  auto package = make_package();
+  const std::string good = sign(key_, package);
+  auto other_key = make_key_pair(dir_.path(), "other");
+
+  publish("0.1.3", package, sign(other_key, package));
+  std::vector<json> events;
+  auto other = install(make_updater(), events);
+  ASSERT_FALSE(other.ok());
+  EXPECT_NE(other.error().find("another key"), std::string::npos) << other.error();
+  EXPECT_TRUE(untouched());
+
+  publish("0.1.3", package, good);
+  std::string changed = read_file(package);
+  changed[changed.size() / 2] ^= 1;
+  server_->set(kPackagePath, {200, changed});
+  auto tampered = install(make_updater(), events);
+  ASSERT_FALSE(tampered.ok());
+  EXPECT_NE(tampered.error().find("does not verify"), std::string::npos) << tampered.error();
+  EXPECT_TRUE(untouched());
+}
+
+TEST_F(UpdaterTest, ASignedPackageWithAnEscapingPathIsRefused) {
+  auto package = make_package({{Entry::file, "../../escaped.txt", "x"}});
+  publish("0.1.3", package, sign(key_, package));
+  std::vector<json> events;
+  auto result = install(make_updater(), events);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("refused"), std::string::npos) << result.error();
+  EXPECT_TRUE(untouched());
+  EXPECT_FALSE(fs::exists(dir_ / "escaped.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "opt"), fs::directory_iterator()), 1);
+}
+
+TEST_F(UpdaterTest, AFailedDownloadSendsNoProgressAndChangesNothing) {
+  auto package = make_package();
+  publish("0.1.3", package, sign(key_, package));
+  server_->set(kPackagePath, {404, "gone"});
+  std::vector<json> events;
+  auto result = install(make_updater(), events);
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("HTTP 404"), std::string::npos) << result.error();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(untouched());
+}
+
+}  // namespace
+}  // namespace tamrel::updater
