@@ -82,26 +82,6 @@ const AssetTable& generated_assets() {
   return table;
 }
 
-// ---- Permissions ------------------------------------------------------------
-
-bool Permissions::allows(std::string_view command, std::string_view window_label, bool from_app_page) const {
-  if (!from_app_page) return false;
-  const auto& windows = generated::kGrantedWindows;
-  if (std::find(windows.begin(), windows.end(), window_label) == windows.end()) return false;
-  return std::binary_search(generated::kGrantedCommands.begin(), generated::kGrantedCommands.end(), command);
-}
-
-bool Permissions::url_in_scope(std::string_view url) const {
-  auto canonical = normalise_url(url);
-  if (!canonical) return false;
-  return std::any_of(generated::kOpenUrlScope.begin(), generated::kOpenUrlScope.end(),
-                     [&](std::string_view pattern) { return glob_match(pattern, *canonical); });
-}
-
-std::size_t Permissions::command_count() const { return generated::kGrantedCommands.size(); }
-
-std::string_view app_identifier() { return generated::kConfig.identifier; }
-
 // ---- AppContext -------------------------------------------------------------
 
 std::string AppContext::page_csp() const {
