@@ -1,0 +1,38 @@
+#include "shell/navigation.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tamrel::shell {
+namespace {
+
+TEST(Navigation, OnlyAppPagesStayInTheWindow) {
+  struct Case {
+    const char* uri;
+    Navigation expected;
+  } cases[] = {
+      {"shell://localhost/index.html", Navigation::allow},
+      {"shell://localhost/", Navigation::allow},
+      {"shell://localhost", Navigation::allow},
+      {"shell://localhost?x=1", Navigation::allow},
+      {"blob:shell://localhost/0b1c", Navigation::allow},
+      {"about:blank", Navigation::allow},
+      {"about:srcdoc", Navigation::allow},
+      {"shell://localhost.evil.example/", Navigation::refuse},
+      {"shell://localhost@evil/", Navigation::refuse},
+      {"shell://other/index.html", Navigation::refuse},
+      {"https://tamrel.example/indir/", Navigation::hand_to_opener},
+      {"HTTP://example.com/", Navigation::hand_to_opener},
+      {"mailto:destek@tamrel.example", Navigation::hand_to_opener},
+      {"file:///etc/passwd", Navigation::refuse},  // a dropped file
+      {"data:text/html,<script>1</script>", Navigation::refuse},
+      {"javascript:alert(1)", Navigation::refuse},
+      {"tel:+905551112233", Navigation::refuse},
+      {"blob:https://evil.example/1", Navigation::refuse},
+      {"about:config", Navigation::refuse},
+      {"", Navigation::refuse},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decide_navigation(c.uri), c.expected) << c.uri;
+}
+
+}  // namespace
+}  // namespace tamrel::shell
