@@ -124,6 +124,9 @@ export function createDevApi(state = createState()) {
         context.user = signedIn.user;
         answer = idempotent(state, signedIn.user, req, url, rawBody, () => found.handler(context));
       } else {
+        if (family === "auth" && !req.headers.apikey && !url.searchParams.get("apikey")) {
+          throw Object.assign(new HttpError(401, "no_api_key"), { auth: true, msg: "No API key found in request" });
+        }
         if (!found.handler) throw new HttpError(found.status ?? 404, "not_found");
         answer = found.handler(context);
       }

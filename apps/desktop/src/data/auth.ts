@@ -13,7 +13,7 @@ export function createAuthClient(
 ): GoTrueClient {
   return new GoTrueClient({
     url: `${supabaseUrl.replace(/\/+$/, "")}/auth/v1`,
-    headers: { apikey: supabaseKey, authorization: `Bearer ${supabaseKey}` },
+    headers: { apikey: supabaseKey },
     storageKey: authStorageKey,
     storage,
     autoRefreshToken: true,
