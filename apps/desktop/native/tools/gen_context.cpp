@@ -383,6 +383,11 @@ int main(int argc, char** argv) {
   }
   try {
     return generate(argv[1], argv[2], argv[3], argv[4], argv[5]);
+  } catch (const Json::exception& e) {
+    std::cerr << "tamrel-gen-context: shell.json, package.json or the capability file lacks a value or has "
+                 "the wrong kind of value: "
+              << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << "tamrel-gen-context: " << e.what() << "\n";
     return 1;
