@@ -22,8 +22,14 @@ export function createAuthClient(
   });
 }
 
-/** Binds a client to the API client: bearer token and the local sign-out on 401. */
+/**
+ * Binds a client to the API client: the bearer token, the local sign-out on 401,
+ * and no branch header once the session is gone, however it ended.
+ */
 export function bindAuthClient(client: GoTrueClient): void {
+  client.onAuthStateChange((_event, session) => {
+    if (!session) setBranchHeader(null);
+  });
   bindSession({
     async accessToken() {
       const { data } = await client.getSession();
