@@ -254,9 +254,10 @@ Run SpawnRunner::run(const Command& command) {
           pending.remove_prefix(static_cast<std::size_t>(n));
           if (pending.empty()) in.write.close();  // the tool sees the end of its input
         } else if (errno != EINTR && errno != EAGAIN) {
-          if (errno == EPIPE) no_sigpipe.discard_pending();
+          int write_error = errno;
+          if (write_error == EPIPE) no_sigpipe.discard_pending();
           result.failure = Failure::Input;
-          result.error = system_text(errno);
+          result.error = system_text(write_error);
           in.write.close();
         }
       } else {

@@ -1,0 +1,118 @@
+// The real tool runner: words stay words, environment overrides, input and output
+// through pipes without deadlock, failures by kind, time limits, concurrent runs.
+
+#include "lib/process.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace tamrel::process {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Outcome = tamrel::process::Run;  // inside a test, Run names the test's own method
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+Command command(std::string program, std::vector<std::string> args, Env env = {},
+                std::optional<std::string> input = std::nullopt) {
+  Command c;
+  c.program = std::move(program);
+  c.args = std::move(args);
+  c.env = std::move(env);
+  c.input = std::move(input);
+  return c;
+}
+
+Outcome run(const Command& c) { return SpawnRunner().run(c); }
+
+TEST(SpawnRunner, ArgumentsAreSeparateWordsNeverAShell) {
+  auto r = run(command("printf", {"[%s]\\n", "a b", "$HOME", "; rm -rf /", "*"}));
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output.out, "[a b]\n[$HOME]\n[; rm -rf /]\n[*]\n");
+  EXPECT_TRUE(r.output.success());
+}
+
+TEST(SpawnRunner, EnvironmentOverridesReplaceInheritedValues) {
+  ::setenv("LANG", "tr_TR.UTF-8", 1);
+  auto r = run(command("env", {}, {{"LC_ALL", "C"}, {"LANG", "C"}}));
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_THAT(r.output.out, ::testing::HasSubstr("\nLANG=C\n"));
+  EXPECT_THAT(r.output.out, ::testing::HasSubstr("LC_ALL=C\n"));
+  EXPECT_THAT(r.output.out, ::testing::Not(::testing::HasSubstr("tr_TR")));
+  EXPECT_THAT(r.output.out, ::testing::HasSubstr("PATH="));  // the rest is inherited
+}
+
+TEST(SpawnRunner, LargeInputAndOutputFlowAtOnce) {
+  std::string data(3 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < data.size(); i += 7) data[i] = static_cast<char>(i % 256);
+  auto r = run(command("cat", {}, {}, data));
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output.out.size(), data.size());
+  EXPECT_TRUE(r.output.out == data);
+}
+
+TEST(SpawnRunner, WithoutInputTheToolReadsEndOfInput) {
+  auto r = run(command("cat", {}));
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output.out, "");
+  EXPECT_TRUE(r.output.success());
+}
+
+TEST(SpawnRunner, ExitStatusAndStandardErrorAreKept) {
+  auto r = run(command("sh", {"-c", "echo out; echo err >&2; exit 3"}));
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.output.out, "out\n");
+  EXPECT_EQ(r.output.err, "err\n");
+  EXPECT_EQ(r.output.exit_code, 3);
+  EXPECT_FALSE(r.output.success());
+}
+
+TEST(SpawnRunner, AMissingProgramFailsToStart) {
+  for (const char* program : {"tamrel-no-such-tool", "/nonexistent/tool"}) {
+    auto r = run(command(program, {}));
+    EXPECT_EQ(r.failure, Failure::Start) << program;
+    EXPECT_EQ(r.error, "No such file or directory") << program;
+  }
+}
+
+TEST(SpawnRunner, AToolThatStopsReadingGivesBrokenPipeNotASignal) {
+  auto r = run(command("true", {}, {}, std::string(4 * 1024 * 1024, 'x')));
+  EXPECT_EQ(r.failure, Failure::Input);
+  EXPECT_EQ(r.error, "Broken pipe");
+  EXPECT_TRUE(r.output.exited);  // still waited for
+}
+
+TEST(SpawnRunner, TheTimeLimitKillsTheTool) {
+  auto slow = command("sleep", {"10"});
+  slow.time_limit = 200ms;
+  auto started = std::chrono::steady_clock::now();
+  auto r = run(slow);
+  EXPECT_EQ(r.failure, Failure::TimedOut);
+  EXPECT_FALSE(r.output.exited);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST(SpawnRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
+  // A tool that waits for the end of its input finishes only when no other tool
+  // started meanwhile has inherited the write end of its pipe.
+  std::vector<std::future<Outcome>> runs;
+  for (int i = 0; i < 8; ++i) {
+    runs.push_back(std::async(std::launch::async, [i] {
+      auto c = command("cat", {}, {}, std::string(200000, static_cast<char>('a' + i)));
+      c.time_limit = 20s;
+      return SpawnRunner().run(c);
+    }));
+  }
+  for (int i = 0; i < 8; ++i) {
+    auto r = runs[i].get();
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.output.out, std::string(200000, static_cast<char>('a' + i)));
+  }
+}
+
+}  // namespace
+}  // namespace tamrel::process
