@@ -1,0 +1,156 @@
+// The left column of the signed-in frame.
+import { useState } from "react";
+import { NavLink, useLocation, useNavigate } from "react-router-dom";
+import { authClient } from "../data/authClient";
+import { useReadyShop } from "../data/shop";
+import { memberRoleLabels } from "../domain/vocabulary";
+import { Button, ChoiceGroup, FormError } from "../ui/FormKit";
+import { useTheme, type ThemePref } from "../ui/theme/ThemeProvider";
+import { ZOOM_STEPS, useWidthSetting, useZoomSetting, zoomLabel } from "./frameSettings";
+import { HistoryButtons } from "./HistoryButtons";
+import { isActivePath, type NavItem } from "./navItems";
+import { PrintStationSlot } from "./PrintStationSlot";
+import { SidebarWidthHandle } from "./SidebarWidthHandle";
+import { appTexts } from "./texts";
+import { UpdateNotice } from "./UpdateNotice";
+import { useZoom } from "./zoom";
+
+const ADD_SHOP = "__add";
+
+export function Sidebar({ items }: { items: NavItem[] }) {
+  const [width, setWidth] = useWidthSetting();
+  return (
+    <aside className="frame-sidebar" style={{ width }}>
+      <SidebarWidthHandle width={width} setWidth={setWidth} />
+      <div className="frame-head">
+        <div className="frame-brand-row">
+          <span className="frame-brand">Tamrel</span>
+          <HistoryButtons />
+        </div>
+        <ShopSwitcher />
+      </div>
+      <NavList items={items} />
+      <div className="frame-foot">
+        <UpdateNotice />
+        <PrintStationSlot />
+        <ZoomChoice />
+        <SchemeChoice />
+        <UserBlock />
+      </div>
+    </aside>
+  );
+}
+
+function ShopSwitcher() {
+  const shop = useReadyShop();
+  const navigate = useNavigate();
+  const [failed, setFailed] = useState(false);
+
+  const choose = (value: string) => {
+    if (value === ADD_SHOP) {
+      navigate("/new-shop");
+      return;
+    }
+    setFailed(false);
+    shop.pickShop(value).catch(() => setFailed(true));
+  };
+
+  return (
+    <>
+      <label className="frame-select">
+        <span className="frame-select-label">{appTexts.shop.switch}</span>
+        <select value={shop.shopId} onChange={(event) => choose(event.target.value)}>
+          {shop.shops.map((m) => (
+            <option key={m.shopId} value={m.shopId}>
+              {m.shopName}
+            </option>
+          ))}
+          <option value={ADD_SHOP}>{appTexts.shop.add}</option>
+        </select>
+      </label>
+      <FormError text={failed ? appTexts.common.network : null} />
+      {shop.branches.length > 1 && (
+        <label className="frame-select">
+          <span className="frame-select-label">{appTexts.shop.branch}</span>
+          <select
+            value={shop.branch?.id ?? "all"}
+            onChange={(event) => shop.pickBranch(event.target.value === "all" ? null : event.target.value)}
+          >
+            <option value="all">{appTexts.shop.allBranches}</option>
+            {shop.branches.map((b) => (
+              <option key={b.id} value={b.id}>
+                {b.name}
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
+    </>
+  );
+}
+
+function NavList({ items }: { items: NavItem[] }) {
+  const { pathname } = useLocation();
+  return (
+    <nav className="frame-nav">
+      {items.map((item) => {
+        const active = isActivePath(item.path, pathname);
+        return (
+          <NavLink
+            key={item.path}
+            to={item.path}
+            className={active ? "frame-link frame-link-active" : "frame-link"}
+            aria-current={active ? "page" : undefined}
+          >
+            {item.label}
+          </NavLink>
+        );
+      })}
+    </nav>
+  );
+}
+
+function ZoomChoice() {
+  const [zoom, setZoom] = useZoomSetting();
+  useZoom(zoom, setZoom);
+  return (
+    <label className="frame-select" title={appTexts.theme.zoomKeys}>
+      <span className="frame-select-label">{appTexts.theme.zoom}</span>
+      <select value={String(zoom)} onChange={(event) => setZoom(Number(event.target.value))}>
+        {ZOOM_STEPS.map((step) => (
+          <option key={step} value={String(step)}>
+            {zoomLabel(step)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+const schemeOptions: { value: ThemePref; label: string }[] = [
+  { value: "system", label: appTexts.theme.system },
+  { value: "light", label: appTexts.theme.light },
+  { value: "dark", label: appTexts.theme.dark },
+];
+
+function SchemeChoice() {
+  const { pref, setPref } = useTheme();
+  return <ChoiceGroup className="frame-scheme" label={appTexts.theme.title} options={schemeOptions} value={pref} onChange={setPref} />;
+}
+
+function UserBlock() {
+  const shop = useReadyShop();
+  return (
+    <>
+      <div className="frame-user">
+        <div className="frame-user-email" data-testid="user-email" title={shop.email}>
+          {shop.email}
+        </div>
+        <div className="frame-user-role">{memberRoleLabels[shop.role]}</div>
+      </div>
+      <Button kind="ghost" onClick={() => void authClient.signOut()}>
+        {appTexts.common.signOut}
+      </Button>
+    </>
+  );
+}

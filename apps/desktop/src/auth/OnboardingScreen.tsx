@@ -1,0 +1,147 @@
+// A signed-in person's first shop, or joining one by invitation code; also the
+// "add a shop" screen for someone who already has shops.
+import { useState } from "react";
+import { apiClient, unwrapResponse } from "../data/api";
+import { authClient } from "../data/authClient";
+import { errorMessage, networkText } from "../data/errors";
+import { usePickShop } from "../data/shop";
+import {
+  BUSINESS_MODULES,
+  BUSINESS_TYPES,
+  businessModuleLabels,
+  businessTypeLabels,
+  type BusinessModule,
+  type BusinessType,
+} from "../domain/vocabulary";
+import { Button, ChoiceGroup, FormError, TextField, Toggle } from "../ui/FormKit";
+import { AuthCard } from "./AuthCard";
+import { onboardingTexts as texts } from "./texts";
+
+type Mode = "create" | "join";
+
+export const DEFAULT_BRANCH_NAME = "Merkez";
+
+const createShop = (body: { name: string; businessType: BusinessType; branchName: string; modules: BusinessModule[] }) =>
+  unwrapResponse<{ shop: { id: string } }>(apiClient.v1.shops.$post({ json: body })).then((answer) => answer.shop.id);
+
+const acceptInvitation = (code: string) =>
+  unwrapResponse<{ shopId: string }>(apiClient.v1.invitations.accept.$post({ json: { code } })).then((answer) => answer.shopId);
+
+export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }) {
+  const pickShop = usePickShop();
+  const [mode, setMode] = useState<Mode>("create");
+  const [name, setName] = useState("");
+  const [businessType, setBusinessType] = useState<BusinessType>("phone");
+  const [modules, setModules] = useState<BusinessModule[]>([...BUSINESS_MODULES]);
+  const [code, setCode] = useState("");
+  const [running, setRunning] = useState(false);
+  const [requestError, setRequestError] = useState<Partial<Record<Mode, unknown>>>({});
+  const [switchFailed, setSwitchFailed] = useState(false);
+  // A shop created or joined whose switch failed: the next submit only switches,
+  // so a second press never makes a second shop.
+  const [madeShop, setMadeShop] = useState<Partial<Record<Mode, string>>>({});
+
+  const complete = mode === "create" ? name.trim() !== "" && modules.length > 0 : code.length === 8;
+
+  const toggleModule = (module: BusinessModule, on: boolean) =>
+    setModules((list) => (on ? [...list.filter((m) => m !== module), module] : list.filter((m) => m !== module)));
+
+  const submit = async () => {
+    if (!complete || running) return;
+    setRunning(true);
+    setRequestError((errors) => ({ ...errors, [mode]: undefined }));
+    try {
+      let shopId = madeShop[mode];
+      if (!shopId) {
+        try {
+          shopId =
+            mode === "create"
+              ? await createShop({ name, businessType, branchName: DEFAULT_BRANCH_NAME, modules })
+              : await acceptInvitation(code);
+        } catch (error) {
+          setRequestError((errors) => ({ ...errors, [mode]: error }));
+          return;
+        }
+        setMadeShop((made) => ({ ...made, [mode]: shopId }));
+      }
+      setSwitchFailed(false);
+      try {
+        await pickShop(shopId);
+      } catch {
+        setSwitchFailed(true);
+        return;
+      }
+      setMadeShop({});
+      addMode?.done();
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  const failure = requestError[mode];
+  const errorText = failure !== undefined ? errorMessage(failure) : switchFailed ? networkText : null;
+
+  return (
+    <AuthCard wide title={addMode ? texts.addTitle : texts.title} onSubmit={() => void submit()}>
+      <ChoiceGroup<Mode>
+        options={[
+          { value: "create", label: texts.create },
+          { value: "join", label: texts.join },
+        ]}
+        value={mode}
+        onChange={setMode}
+      />
+      {mode === "create" ? (
+        <>
+          <TextField label={texts.shopName} required autoFocus placeholder={texts.shopNamePlaceholder} value={name} onChange={setName} />
+          <ChoiceGroup<BusinessType>
+            label={texts.businessType}
+            options={BUSINESS_TYPES.map((type) => ({ value: type, label: businessTypeLabels[type] }))}
+            value={businessType}
+            onChange={setBusinessType}
+          />
+          <fieldset className="auth-fieldset">
+            <legend className="auth-legend">{texts.modules}</legend>
+            {BUSINESS_MODULES.map((module) => (
+              <Toggle
+                key={module}
+                title={businessModuleLabels[module].name}
+                sub={businessModuleLabels[module].description}
+                on={modules.includes(module)}
+                onChange={(on) => toggleModule(module, on)}
+              />
+            ))}
+            <p className={modules.length === 0 ? "auth-hint auth-hint-warn" : "auth-hint"}>
+              {modules.length === 0 ? texts.modulesNone : texts.modulesHint}
+            </p>
+          </fieldset>
+        </>
+      ) : (
+        <TextField
+          label={texts.code}
+          required
+          autoFocus
+          mono
+          maxLength={8}
+          autoComplete="off"
+          placeholder={texts.codePlaceholder}
+          value={code}
+          onChange={(text) => setCode(text.toLocaleUpperCase("en-US"))}
+        />
+      )}
+      <FormError text={errorText} />
+      <Button type="submit" disabled={running || !complete}>
+        {mode === "create" ? texts.submitCreate : texts.submitJoin}
+      </Button>
+      {addMode ? (
+        <Button kind="ghost" onClick={addMode.done}>
+          {texts.cancel}
+        </Button>
+      ) : (
+        <Button kind="ghost" onClick={() => void authClient.signOut()}>
+          {texts.signOut}
+        </Button>
+      )}
+    </AuthCard>
+  );
+}
