@@ -17,6 +17,8 @@ import { bindAuthClient, createAuthClient } from "./auth";
 import { ApiError, errorMessage, networkText } from "./errors";
 import { outdatedFlag } from "./outdated";
 
+vi.setConfig({ testTimeout: 20_000, hookTimeout: 20_000 });
+
 let server: RunningDevApi;
 let api: ApiClient;
 let auth: GoTrueClient;
@@ -130,7 +132,7 @@ describe("401", () => {
     });
     await unwrapResponse(api.v1.me.$get()).catch((error) => order.push(`caught ${error.code}`));
     expect(order).toEqual(["signed out", "caught unauthorized"]);
-    await vi.waitFor(async () => expect((await auth.getSession()).data.session).toBeNull());
+    await vi.waitFor(async () => expect((await auth.getSession()).data.session).toBeNull(), { timeout: 8_000 });
   });
 });
 

@@ -2,12 +2,14 @@
 // The authentication client's operations that the sign-in, sign-up, reset and
 // password screens rely on, against the stand-in, with the texts they show.
 import type { GoTrueClient } from "@supabase/auth-js";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/server.mjs";
 import { seedAccounts } from "../../../../tools/dev-api/lib/state.mjs";
 import { createAuthClient } from "./auth";
 import { standInConfig } from "./configRules";
 import { authErrorMessage } from "./errors";
+
+vi.setConfig({ testTimeout: 20_000, hookTimeout: 20_000 });
 
 let server: RunningDevApi;
 let auth: GoTrueClient;

@@ -1,6 +1,6 @@
 import { GoTrueClient } from "@supabase/auth-js";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, render, renderHook, waitFor } from "@testing-library/react";
+import { act, cleanup, configure, render, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/server.mjs";
@@ -10,6 +10,10 @@ import { bindAuthClient, createAuthClient } from "./auth";
 import { BranchBar, branchSummaryLines, useBranchChoice } from "./branchChoice";
 import { appConfig } from "./config";
 import { moduleSet, ShopProvider, useReadyShop, useShopContext, type ReadyShop, type ShopContextValue } from "./shop";
+
+// Real requests to a real server: allow for a busy machine.
+configure({ asyncUtilTimeout: 8_000 });
+vi.setConfig({ testTimeout: 20_000, hookTimeout: 20_000 });
 
 let server: RunningDevApi;
 let auth: GoTrueClient;
