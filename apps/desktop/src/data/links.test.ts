@@ -8,40 +8,71 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// The same cases as the shell opener's own scope test: a link must be judged the
+// same in a browser as inside the program.
 describe("isAllowedExternalUrl", () => {
   it.each([
     privacyPageUrl,
     downloadPageUrl,
-    "https://takip.tamrel.com.tr/r/AB12CD",
-    "https://wa.me/905321112233",
-    "https://wa.me/905321112233?text=Cihaz%C4%B1n%C4%B1z%20haz%C4%B1r",
-    "https://WA.ME/905321112233",
-    "mailto:destek@tamrel.com.tr",
+    "https://tamrel.app",
+    "HTTPS://TAMREL.APP/indir/",
+    "https://tamrel.app:443/indir/",
+    "https://takip.tamrel.app/Ab3dE9",
+    "https://wa.me/905321234567",
+    "https://wa.me/905321234567?text=%231042%20numaral%C4%B1%20servis",
+    "mailto:destek@tamrel.app",
+    "MAILTO:destek@tamrel.app?subject=Merhaba",
     "https://www.turkiye.gov.tr/imei-sorgulama",
+    "https://www.turkiye.gov.tr/imei%2Dsorgulama",
+    "https://www.turkiye.gov.tr/x/../imei-sorgulama",
+    "https://WWW.Turkiye.GOV.tr/imei-sorgulama",
   ])("opens %s", (url) => {
     expect(isAllowedExternalUrl(url)).toBe(true);
   });
 
   it.each([
-    "tel:+905321112233",
-    "http://wa.me/905321112233",
-    "https://wa.me.evil.example/x",
-    "https://evil-wa.me/x",
-    "https://wa.me@evil.example/",
-    "https://user:pw@wa.me/",
-    "https://evil.example/?next=https://wa.me/",
-    "https://wa.me:8443/x",
-    "https://www.turkiye.gov.tr/imei-sorgulama/../baska",
-    "https://www.turkiye.gov.tr/imei-sorgulama?x=1",
-    "https://www.turkiye.gov.tr/baska-sayfa",
+    "https://www.turkiye.gov.tr/",
+    "https://www.turkiye.gov.tr/imei-sorgulama/",
     "https://www.turkiye.gov.tr/imei-sorgulamax",
-    "https://wa.me\\@evil.example/",
-    " https://wa.me/1",
-    "javascript:alert(1)",
+    "https://www.turkiye.gov.tr/imei-sorgulama?x=1",
+    "https://www.turkiye.gov.tr/imei-sorgulama#top",
+    "https://www.turkiye.gov.tr/IMEI-SORGULAMA",
+    "https://www.turkiye.gov.tr/imei-sorgulama%2F..",
+    "https://turkiye.gov.tr/imei-sorgulama",
+    "http://www.turkiye.gov.tr/imei-sorgulama",
+    "tel:+905321234567",
+    "http://tamrel.app/",
+    "http://wa.me/905321234567",
     "file:///etc/passwd",
+    "javascript:alert(1)",
+    "https://wa.me:8443/905321234567",
+    "https://wa.me:80/",
+    "https://wa.me:x/",
+    "https://wa.me.evil.com/",
+    "https://evil-wa.me/",
+    "https://evilwa.me/",
+    "https://wa.me./",
+    "https://wa%2Eme/",
+    "https://tamrel.app.evil.com/",
+    "https://xtakip.tamrel.app/",
+    "https://api.tamrel.app/",
+    "https://ŵa.me/",
+    "https://wa.me@evil.com/",
+    "https://wa.me:443@evil.com/",
+    "https://user:pass@wa.me/",
+    "https://evil.com/?x=https://wa.me/",
+    "https://evil.com#https://wa.me/",
+    "https://wa.me\\@evil.com/",
+    "https://evil.com\\wa.me/",
+    "https://wa.me /",
+    "https://wa.me/\n",
+    " https://wa.me/",
+    "https:wa.me/",
+    "//wa.me/",
+    "https://wa.me/%",
+    "https://wa.me/%zz",
     "",
-    "not a url",
-  ])("refuses %s", (url) => {
+  ])("refuses %j", (url) => {
     expect(isAllowedExternalUrl(url)).toBe(false);
   });
 });

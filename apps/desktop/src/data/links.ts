@@ -2,8 +2,8 @@
 // a browser as the shell's opener checks it, and the opener itself.
 import { invokeCommand, isShell } from "./bridge";
 
-export const makerSiteHost = "tamrel.com.tr";
-export const trackingSiteHost = "takip.tamrel.com.tr";
+export const makerSiteHost = "tamrel.app";
+export const trackingSiteHost = "takip.tamrel.app";
 export const whatsAppHost = "wa.me";
 export const eDevletImeiPage = "https://www.turkiye.gov.tr/imei-sorgulama";
 
@@ -14,6 +14,14 @@ export const downloadPageUrl = `${makerSite}/indir/`;
 /** Hosts of which any https page may be opened. */
 const openHosts = [makerSiteHost, trackingSiteHost, whatsAppHost];
 
+/** %XX escapes of unreserved characters name the same page as the characters themselves. */
+function decodeUnreserved(path: string): string {
+  return path.replace(/%([0-9A-Fa-f]{2})/g, (escape, hex: string) => {
+    const char = String.fromCharCode(parseInt(hex, 16));
+    return /[A-Za-z0-9\-._~]/.test(char) ? char : escape.toUpperCase();
+  });
+}
+
 /**
  * Whether `url` is one the program may open: a page of the maker's site, of the
  * tracking site or of WhatsApp's click-to-chat, a mailto: link, or the e-Devlet
@@ -22,7 +30,7 @@ const openHosts = [makerSiteHost, trackingSiteHost, whatsAppHost];
  */
 export function isAllowedExternalUrl(url: unknown): url is string {
   if (typeof url !== "string" || url.length === 0 || url.length > 8192) return false;
-  if (/[\s\\\u0000-\u001f\u007f]/.test(url)) return false;
+  if (/[\s\\\u0000-\u001f\u007f]/.test(url) || /%(?![0-9A-Fa-f]{2})/.test(url)) return false;
   let parsed: URL;
   try {
     parsed = new URL(url);
@@ -33,12 +41,13 @@ export function isAllowedExternalUrl(url: unknown): url is string {
   if (parsed.protocol !== "https:" || parsed.username !== "" || parsed.password !== "" || parsed.port !== "") {
     return false;
   }
-  if (!/^https:\/\/[^/?#@]+([/?#]|$)/i.test(url)) return false;
+  // The host as written: no user info, no escapes (wa%2Eme), nothing the parser had to repair.
+  if (!/^https:\/\/[^/?#@%]+([/?#]|$)/i.test(url)) return false;
   if (openHosts.includes(parsed.hostname)) return true;
   const eDevlet = new URL(eDevletImeiPage);
   return (
     parsed.hostname === eDevlet.hostname &&
-    parsed.pathname === eDevlet.pathname &&
+    decodeUnreserved(parsed.pathname) === eDevlet.pathname &&
     parsed.search === "" &&
     parsed.hash === ""
   );
