@@ -152,6 +152,33 @@ TEST_F(UpdaterTest, ASignedPackageWithAnEscapingPathIsRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "opt"), fs::directory_iterator()), 1);
 }
 
+TEST_F(UpdaterTest, TriesTheNextEndpointWhenOneFails) {
+  auto package = make_package();
+  publish("0.1.3", package, sign(key_, package));
+  auto both = settings();
+  both.endpoints = {server_->url("/missing.json"), server_->url(kDescriptionPath)};
+  auto found = Updater::create(both, http(), installer()).value()->check({});
+  ASSERT_TRUE(found.ok()) << found.error();
+  ASSERT_TRUE(found.value().has_value());
+  EXPECT_EQ(found.value()->version, "0.1.3");
+}
+
+TEST_F(UpdaterTest, ASecondInstallationWhileOneRunsIsRefused) {
+  auto package = make_package();
+  publish("0.1.3", package, sign(key_, package));
+  auto updater = make_updater();
+  auto release = updater->check({}).value().value();
+  std::optional<Result<void>> nested;
+  auto first = updater->download_and_install(release, {}, [&](const json& event) {
+    if (event["event"] == "Started") nested = updater->download_and_install(release, {}, [](const json&) {});
+  });
+  ASSERT_TRUE(first.ok()) << first.error();
+  ASSERT_TRUE(nested.has_value());
+  ASSERT_FALSE(nested->ok());
+  EXPECT_EQ(nested->error(), "an update is already being installed");
+  EXPECT_TRUE(installed());
+}
+
 TEST_F(UpdaterTest, AFailedDownloadSendsNoProgressAndChangesNothing) {
   auto package = make_package();
   publish("0.1.3", package, sign(key_, package));
