@@ -1,9 +1,50 @@
 #include "downloads/downloads.hpp"
 
+#include "downloads/file_names.hpp"
+#include "lib/utf8.hpp"
+
 namespace tamrel::downloads {
 
-CommandResult save_download(const std::string&, const std::vector<std::uint8_t>&) {
-  return CommandResult::failure("not_available");
+namespace {
+
+// Numbers tried before giving up; far beyond any real folder, it only bounds the loop.
+constexpr unsigned long kLastNumber = 1'000'000;
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+CommandResult save_download_in(FileSystem& fs, const Environment& env, const std::string& name,
+                               const std::vector<std::uint8_t>& data) {
+  if (is_bad_name(name)) return CommandResult::failure("bad_name");
+  auto folder = find_downloads_folder(fs, env);
+  if (!folder || folder->empty()) return CommandResult::failure("unknown path");
+
+  // The first free name wins: the name itself, then "stem (2).ext", "stem (3).ext", …
+  // A name taken between the look and the creation moves on to the next number.
+  unsigned long number = 1;
+  while (number <= kLastNumber) {
+    std::string candidate = number == 1 ? name : numbered_variant(name, number);
+    std::string path = join(*folder, candidate);
+    ++number;
+    if (fs.exists(path)) continue;
+    Created created = fs.create_new_file(path, data);
+    switch (created.outcome) {
+      case Created::Outcome::created:
+        return CommandResult::success(utf8::lossy(path));
+      case Created::Outcome::taken:
+        continue;
+      case Created::Outcome::failed:
+        return CommandResult::failure(created.error);
+    }
+  }
+  return CommandResult::failure("File exists");
+}
+
+CommandResult save_download(const std::string& name, const std::vector<std::uint8_t>& data) {
+  return save_download_in(system_file_system(), Environment::current(), name, data);
 }
 
 }  // namespace tamrel::downloads

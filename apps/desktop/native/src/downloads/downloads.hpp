@@ -1,6 +1,8 @@
 #pragma once
 // Saves a file into the user's Downloads folder without overwriting anything.
 
+#include "downloads/downloads_folder.hpp"
+#include "downloads/file_system.hpp"
 #include "lib/command_result.hpp"
 
 #include <cstdint>
@@ -9,6 +11,12 @@
 
 namespace tamrel::downloads {
 
+// The command: answers the saved file's full path, or "bad_name", "unknown path"
+// or the system's description of the I/O error.
 CommandResult save_download(const std::string& name, const std::vector<std::uint8_t>& data);
+
+// The same over a given file system and environment.
+CommandResult save_download_in(FileSystem& fs, const Environment& env, const std::string& name,
+                               const std::vector<std::uint8_t>& data);
 
 }  // namespace tamrel::downloads

@@ -1,0 +1,181 @@
+#include "downloads/downloads.hpp"
+
+#include "temp_home.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tamrel::downloads {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes bytes_of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A Downloads folder configured through user-dirs.dirs in a throw-away home.
+class SaveDownload : public ::testing::Test {
+ protected:
+  SaveDownload() {
+    home_.write_user_dirs("XDG_DOWNLOAD_DIR=\"$HOME/İndirilenler\"\n");
+    fs::create_directory(folder());
+  }
+
+  [[nodiscard]] fs::path folder() const { return home_.path() / "İndirilenler"; }
+  [[nodiscard]] Environment env() const { return {home_.path().string(), std::nullopt}; }
+
+  CommandResult save(const std::string& name, const Bytes& data = bytes_of("x")) {
+    return save_download_in(system_file_system(), env(), name, data);
+  }
+
+  [[nodiscard]] std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder())) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  testing::TempHome home_;
+};
+
+TEST_F(SaveDownload, RepeatedSavesTakeTheFirstFreeNumber) {
+  const std::string name = "tamrel-2025-03-01.xlsx";
+  for (const char* expected : {"tamrel-2025-03-01.xlsx", "tamrel-2025-03-01 (2).xlsx", "tamrel-2025-03-01 (3).xlsx"}) {
+    auto result = save(name, bytes_of(expected));
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), (folder() / expected).string());
+    EXPECT_EQ(read_all(folder() / expected), expected);
+  }
+  fs::remove(folder() / "tamrel-2025-03-01 (2).xlsx");
+  auto fourth = save(name);
+  ASSERT_TRUE(fourth.ok());
+  EXPECT_EQ(fourth.value(), (folder() / "tamrel-2025-03-01 (2).xlsx").string());
+}
+
+TEST_F(SaveDownload, TakenEntriesOfEveryKindAreSkippedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"rapor.2025.xlsx", "rapor.2025 (2).xlsx"},
+      {"rapor", "rapor (2)"},
+      {"rapor.", "rapor (2)."},
+      {"klasor.xlsx", "klasor (2).xlsx"},  // a folder is taken
+      {"bag.xlsx", "bag (3).xlsx"},        // a dangling link, and a link to a file, are taken
+  };
+  std::ofstream(folder() / "rapor.2025.xlsx") << "old";
+  std::ofstream(folder() / "rapor") << "old";
+  std::ofstream(folder() / "rapor.") << "old";
+  fs::create_directory(folder() / "klasor.xlsx");
+  fs::create_symlink(home_.path() / "missing", folder() / "bag.xlsx");
+  std::ofstream(home_.path() / "target") << "target";
+  fs::create_symlink(home_.path() / "target", folder() / "bag (2).xlsx");
+
+  for (const auto& c : cases) {
+    auto result = save(c.name, bytes_of("new"));
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+    EXPECT_EQ(result.value(), (folder() / c.expected).string()) << c.name;
+    EXPECT_EQ(read_all(folder() / c.expected), "new");
+  }
+  EXPECT_EQ(read_all(folder() / "rapor.2025.xlsx"), "old");
+  EXPECT_EQ(read_all(folder() / "rapor"), "old");
+  EXPECT_EQ(read_all(home_.path() / "target"), "target");
+  EXPECT_FALSE(fs::exists(home_.path() / "missing"));  // the dangling link was not followed
+}
+
+TEST_F(SaveDownload, WritesTheBytesExactly) {
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[std::size_t(i)] = std::uint8_t(i);
+  auto result = save("bytes.bin", all);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(read_all(folder() / "bytes.bin"), std::string(all.begin(), all.end()));
+
+  auto empty = save("empty.xlsx", {});
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(fs::exists(folder() / "empty.xlsx"));
+  EXPECT_EQ(fs::file_size(folder() / "empty.xlsx"), 0u);
+}
+
+TEST_F(SaveDownload, BadNamesAndUnknownFolderLeaveTheFolderUntouched) {
+  std::ofstream(folder() / "keep.txt") << "keep";
+  const std::string names[] = {"", ".xlsx", "a/b.xlsx", "../x", "a\\b", std::string("a\0b", 3)};
+  for (const auto& name : names) {
+    auto result = save(name);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "bad_name");
+  }
+  EXPECT_EQ(entries(), std::set<std::string>{"keep.txt"});
+
+  testing::TempHome bare;  // no user-dirs.dirs, no ~/Downloads
+  auto unknown = save_download_in(system_file_system(), {bare.path().string(), std::nullopt}, "a.txt", {});
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error(), "unknown path");
+}
+
+TEST_F(SaveDownload, MissingConfiguredFolderGivesTheSystemError) {
+  fs::remove(folder());
+  auto result = save("a.txt");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "No such file or directory");
+}
+
+TEST(SaveDownloadPath, InvalidUtf8InThePathIsReplaced) {
+  testing::TempHome home;
+  const std::string odd = "dl-\xFF\xFE";
+  fs::create_directory(home.path() / odd);
+  home.write_user_dirs("XDG_DOWNLOAD_DIR=\"$HOME/" + odd + "\"\n");
+  auto result = save_download_in(system_file_system(), {home.path().string(), std::nullopt}, "a.txt", {});
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(result.value(), home.path().string() + "/dl-\xEF\xBF\xBD\xEF\xBF\xBD/a.txt");
+  EXPECT_TRUE(fs::exists(home.path() / odd / "a.txt"));
+}
+
+// A file system whose looks and creations are scripted, for races and failures.
+class ScriptedFileSystem final : public FileSystem {
+ public:
+  bool exists(const std::string&) override { return false; }
+  bool is_directory(const std::string&) override { return true; }
+  std::optional<std::string> read_file(const std::string&) override { return std::nullopt; }
+  Created create_new_file(const std::string& path, const std::vector<std::uint8_t>&) override {
+    attempts.push_back(path);
+    if (attempts.size() <= taken_before_create) return {Created::Outcome::taken, {}};
+    return outcome;
+  }
+
+  std::size_t taken_before_create = 0;
+  Created outcome{Created::Outcome::created, {}};
+  std::vector<std::string> attempts;
+};
+
+TEST(SaveDownloadRaces, NameTakenAfterTheLookMovesToTheNextNumber) {
+  ScriptedFileSystem files;
+  files.taken_before_create = 2;
+  auto result = save_download_in(files, {"/home/u", std::nullopt}, "a.xlsx", {});
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.value(), "/home/u/Downloads/a (3).xlsx");
+  EXPECT_EQ(files.attempts, (std::vector<std::string>{"/home/u/Downloads/a.xlsx", "/home/u/Downloads/a (2).xlsx",
+                                                      "/home/u/Downloads/a (3).xlsx"}));
+}
+
+TEST(SaveDownloadRaces, CreateFailureAnswersTheSystemText) {
+  ScriptedFileSystem files;
+  files.outcome = {Created::Outcome::failed, "No space left on device"};
+  auto result = save_download_in(files, {"/home/u", std::nullopt}, "a.xlsx", {1, 2});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "No space left on device");
+  EXPECT_EQ(files.attempts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tamrel::downloads
