@@ -87,6 +87,10 @@ class Exchange {
     if (request_.https_only && !starts_with_https(request_.url)) {
       return Failure{FailureKind::not_https, "only https:// addresses are allowed"};
     }
+    // curl reads the URL up to its first NUL: a longer URL would be cut, not refused.
+    if (request_.url.find('\0') != std::string::npos) {
+      return Failure{FailureKind::bad_url, "URL using bad/illegal format or missing URL"};
+    }
     if (!global_init_ok()) return Failure{FailureKind::setup, "the HTTP library could not be initialised"};
     EasyHandle easy(curl_easy_init());
     if (!easy) return Failure{FailureKind::setup, "could not create an HTTP client"};

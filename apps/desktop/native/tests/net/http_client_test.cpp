@@ -126,7 +126,9 @@ TEST(HttpClientGet, FailuresHaveTheirKinds) {
   ASSERT_FALSE(plain.ok());
   EXPECT_EQ(plain.kind(), FailureKind::not_https);
 
-  for (const char* bad : {"not a url", "ftp://files.tamrel.test/x", "file:///etc/passwd", ""}) {
+  const std::string bad_urls[] = {"not a url", "ftp://files.tamrel.test/x", "file:///etc/passwd", "",
+                                  std::string("https://files.tamrel.test/a\0b", 29)};
+  for (const auto& bad : bad_urls) {
     auto result = trusting->get(request_for(bad));
     ASSERT_FALSE(result.ok()) << bad;
     EXPECT_EQ(result.kind(), FailureKind::bad_url) << bad << ": " << result.error();
