@@ -45,9 +45,9 @@ struct Resolution {
   std::vector<Address> addresses;   // in the resolver's order; may be empty
 };
 
-class Network {
+class NetworkConnector {
  public:
-  virtual ~Network() = default;
+  virtual ~NetworkConnector() = default;
   virtual Resolution resolve(const std::string& host, int port) = 0;
   // The error is the system's text of the failure ("Connection refused", ...).
   virtual Result<std::unique_ptr<Connection>> connect(const Address& address, std::chrono::milliseconds limit) = 0;
@@ -56,16 +56,16 @@ class Network {
 // How CUPS ended a job that has left the queue.
 enum class JobEnd { Completed, NotCompleted };
 
-class JobStates {
+class JobStateSource {
  public:
-  virtual ~JobStates() = default;
+  virtual ~JobStateSource() = default;
   // Asks the scheduler for the job's state; a job it cannot name counts as not completed.
   virtual JobEnd end_of(const std::string& queue, const std::string& job_id) = 0;
 };
 
-class Files {
+class FileReader {
  public:
-  virtual ~Files() = default;
+  virtual ~FileReader() = default;
   // The file's bytes, or none when it cannot be read.
   virtual std::optional<std::string> read(const std::string& path) = 0;
   // Names of the entries in a folder (without "." and ".."), or none when it cannot be listed.
@@ -76,9 +76,9 @@ class Files {
 struct Platform {
   process::ToolRunner& tools;
   Clock& clock;
-  Network& network;
-  JobStates& jobs;
-  Files& files;
+  NetworkConnector& network;
+  JobStateSource& jobs;
+  FileReader& files;
   std::function<std::optional<std::string>()> host_name;  // gethostname(), none on failure
 };
 

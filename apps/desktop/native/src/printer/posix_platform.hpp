@@ -14,20 +14,20 @@ class SteadyClock : public Clock {
 
 // getaddrinfo, then a non-blocking connect bounded by poll; writes use SO_SNDTIMEO
 // and never raise SIGPIPE.
-class PosixNetwork : public Network {
+class PosixNetwork : public NetworkConnector {
  public:
   Resolution resolve(const std::string& host, int port) override;
   Result<std::unique_ptr<Connection>> connect(const Address& address, std::chrono::milliseconds limit) override;
 };
 
-class LocalFiles : public Files {
+class LocalFiles : public FileReader {
  public:
   std::optional<std::string> read(const std::string& path) override;
   std::optional<std::vector<std::string>> list(const std::string& folder) override;
 };
 
 // Asks the scheduler named by CUPS_SERVER (or the default one) for a job's state.
-class CupsJobStates : public JobStates {
+class CupsJobStates : public JobStateSource {
  public:
   JobEnd end_of(const std::string& queue, const std::string& job_id) override;
 };

@@ -103,7 +103,7 @@ class FakeConnection : public Connection {
 };
 
 // Addresses are IPv4 127.0.0.N; `refuse` lists the N that refuse connections.
-class FakeNetwork : public Network {
+class FakeNetwork : public NetworkConnector {
  public:
   bool resolve_fails = false;
   std::vector<int> hosts{1};
@@ -135,7 +135,7 @@ class FakeNetwork : public Network {
   }
 };
 
-class FakeJobStates : public JobStates {
+class FakeJobStates : public JobStateSource {
  public:
   JobEnd end = JobEnd::Completed;
   std::vector<std::string> asked;
@@ -145,7 +145,7 @@ class FakeJobStates : public JobStates {
   }
 };
 
-class FakeFiles : public Files {
+class FakeFiles : public FileReader {
  public:
   std::map<std::string, std::string> files;
   std::map<std::string, std::vector<std::string>> folders;
