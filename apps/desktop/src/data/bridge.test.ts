@@ -50,6 +50,12 @@ describe("invokeCommand", () => {
     ]);
   });
 
+  it("rejects, without throwing, where there is no bridge (a browser)", async () => {
+    let pending: Promise<unknown> | undefined;
+    expect(() => (pending = invokeCommand("print_raw", { data: "^XA^XZ" }))).not.toThrow();
+    await expect(pending).rejects.toThrow("print_raw: not inside the desktop program");
+  });
+
   it("passes the command's error text on as the rejection", async () => {
     fakeBridge().invoke.mockRejectedValueOnce("bad chunk count");
     await expect(invokeCommand("secure_get", { key: "k" })).rejects.toBe("bad chunk count");

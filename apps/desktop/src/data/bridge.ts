@@ -25,13 +25,19 @@ function bridge(): ShellBridge {
   return globalThis.__SHELL_BRIDGE__ as ShellBridge;
 }
 
-/** Calls a native or shell service command; the promise is the bridge's, unchanged. */
+/**
+ * Calls a native or shell service command; the promise is the bridge's, unchanged.
+ * Outside the shell (no bridge) the call is rejected rather than thrown, so a caller
+ * that skips the isShell check still gets one answer.
+ */
 export function invokeCommand<T = unknown>(
   command: string,
   args: Record<string, unknown> = {},
   options?: unknown,
 ): Promise<T> {
-  return bridge().invoke(command, args, options) as Promise<T>;
+  const shell = globalThis.__SHELL_BRIDGE__;
+  if (!shell) return Promise.reject(new Error(`${command}: not inside the desktop program`));
+  return shell.invoke(command, args, options) as Promise<T>;
 }
 
 type Delivery = { index: number; message: unknown } | { index: number; end: true };
