@@ -41,6 +41,9 @@ export default defineConfig(({ mode }) => ({
     target: "es2022",
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
+    // One script by design (the asset table holds one); its size is watched by
+    // scripts/bundle-size.mjs against the reference instead.
+    chunkSizeWarningLimit: 1500,
   },
   test: {
     environment: "jsdom",
