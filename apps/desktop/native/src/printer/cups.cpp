@@ -37,12 +37,11 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// The queue's own name or one of its job ids ("NAME-12"), with trailing punctuation.
-bool names_queue(std::string_view word, std::string_view name) {
-  while (!word.empty() && (word.back() == '.' || word.back() == ',' || word.back() == ':')) word.remove_suffix(1);
-  if (name.empty()) return false;
-  if (word == name) return true;
-  if (word.size() <= name.size() + 1 || word.substr(0, name.size()) != name || word[name.size()] != '-') {
+// One of the queue's job ids ("NAME-12"), possibly followed by punctuation.
+bool is_job_of(std::string_view word, std::string_view name) {
+  while (!word.empty() && (word.back() == '.' || word.back() == ',')) word.remove_suffix(1);
+  if (name.empty() || word.size() <= name.size() + 1 || word.substr(0, name.size()) != name ||
+      word[name.size()] != '-') {
     return false;
   }
   auto number = word.substr(name.size() + 1);
@@ -65,11 +64,20 @@ bool has_word(std::string_view text, std::string_view word) {
 }
 
 std::optional<std::string> problem_in_status(std::string_view lpstat_p, std::string_view name) {
+  // What the tool says about the queue, without the queue's own name where it
+  // introduces the queue ("printer NAME ...") and without its job ids.
   std::string said;
-  for (auto word : words_of(lpstat_p)) {
-    if (names_queue(word, name)) continue;
-    if (!said.empty()) said += ' ';
-    said.append(word);
+  while (!lpstat_p.empty()) {
+    auto end = lpstat_p.find('\n');
+    auto words = words_of(lpstat_p.substr(0, end));
+    lpstat_p = end == std::string_view::npos ? std::string_view() : lpstat_p.substr(end + 1);
+    std::size_t first = words.size() >= 2 && words[0] == "printer" && words[1] == name ? 2 : 0;
+    for (std::size_t i = first; i < words.size(); ++i) {
+      if (is_job_of(words[i], name)) continue;
+      if (!said.empty()) said += ' ';
+      said.append(words[i]);
+    }
+    said += '\n';
   }
   if (said.find("disabled") != std::string::npos) return std::string(texts::kPaused);
   auto folded = lower(said);

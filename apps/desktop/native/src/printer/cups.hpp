@@ -24,8 +24,9 @@ namespace tamrel::printer::os {
 
 // The problem that `lpstat -p NAME` output reports for queue `name`: the paused text
 // for "disabled" (exact case), the offline text for "waiting for printer", "not
-// connected" or "offline" (any case). Words naming the queue itself (its name, its
-// job ids) are left out first, so a queue called "offline" that is idle is ready.
+// connected" or "offline" (any case). The queue's name where it introduces the
+// queue ("printer NAME ...") and its job ids are left out first, so that an idle
+// queue called "Zebra_offline" is ready.
 [[nodiscard]] std::optional<std::string> problem_in_status(std::string_view lpstat_p, std::string_view name);
 
 // The first "usb://" word of `lpstat -v` output, if any.

@@ -44,6 +44,8 @@ TEST(QueueProblem, ReadsTheStatusWordsOfLpstatP) {
       {"offline", "printer offline now printing offline-12.  enabled since Thu\n", kNone},
       {"offline", "printer offline disabled since Thu -\n\tPaused\n", kPaused},
       {"Zebra_offline", "printer Zebra_offline is idle.\n\tWaiting for printer to become available.\n", kOffline},
+      {"offline", "printer offline is idle.  enabled since Thu\n\tThe printer is offline.\n", kOffline},
+      {"Q", "printer Q now printing Q-3.  enabled since Thu\n\tprinter Q-3 offline\n", kOffline},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(os::problem_in_status(c.said, c.queue), c.problem) << c.queue << " / " << c.said;
