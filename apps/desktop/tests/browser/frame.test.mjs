@@ -145,7 +145,9 @@ describe("signing in", () => {
   });
 
   it("sends the address trimmed but not lower-cased", async () => {
+    const sent = page.waitForRequest((r) => r.url().includes("/auth/v1/token"));
     await signIn({ email: "  DEMO@tamrel.test ", password: seedAccounts.demo.password });
+    assert.equal(JSON.parse((await sent).postData()).email, "DEMO@tamrel.test");
     await signedInFrame();
   });
 });
@@ -169,7 +171,11 @@ describe("creating an account", () => {
     await page.getByRole("link", { name: "Hesabım var, giriş yapayım" }).click();
 
     await fillSignUp("  Mehmet@Ornek.com ");
+    const sent = page.waitForRequest((r) => r.url().includes("/auth/v1/signup"));
     await page.getByRole("button", { name: "Hesap oluştur" }).click();
+    const body = JSON.parse((await sent).postData());
+    assert.equal(body.email, "mehmet@ornek.com");
+    assert.deepEqual(body.data, { full_name: "Mehmet Yıldız", phone: "+905321112233" });
     await page.getByRole("heading", { name: "İşletmenizi kuralım" }).waitFor();
     // Whatever the path, a user without a shop sees only the onboarding.
     await page.goto(`${site.url}/settings`);
@@ -346,6 +352,28 @@ describe("the sidebar", () => {
       await page.waitForURL(`${site.url}/`);
     }
     assert.equal(await sidebar().getByRole("link", { name: "Analiz" }).count(), 0);
+  });
+
+  it("resizes the column by keys and double click, and keeps the width", async () => {
+    await signIn();
+    await signedInFrame();
+    const handle = page.getByRole("separator", { name: /Menünün genişliği/ });
+    await handle.focus();
+    await page.keyboard.press("Shift+ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    assert.equal(await handle.getAttribute("aria-valuenow"), "300");
+    assert.equal(Math.round((await sidebar().boundingBox()).width), 300);
+    await page.reload();
+    await signedInFrame();
+    assert.equal(await page.evaluate(() => localStorage.getItem("tamrel.sidebarWidth")), "300");
+    const box = await handle.boundingBox();
+    await page.mouse.move(box.x + 4, 300);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 4 - 500, 300);
+    await page.mouse.up();
+    assert.equal(await handle.getAttribute("aria-valuenow"), "200");
+    await handle.dblclick();
+    assert.equal(await handle.getAttribute("aria-valuenow"), "248");
   });
 
   it("zooms by keys and keeps the step", async () => {
