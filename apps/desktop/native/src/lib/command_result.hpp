@@ -1,6 +1,7 @@
 #pragma once
 // A native command's single answer: a JSON value (null when there is none) or one
-// error text, which the page receives as the rejection of its call.
+// error text, which the page receives as the rejection of its call. The value keeps
+// its keys in the order they were written (an e-Devlet answer starts with "status").
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,7 @@ namespace tamrel {
 
 class CommandResult {
  public:
-  static CommandResult success(nlohmann::json value = nullptr) {
+  static CommandResult success(nlohmann::ordered_json value = nullptr) {
     CommandResult r;
     r.value_ = std::move(value);
     return r;
@@ -24,7 +25,7 @@ class CommandResult {
   }
 
   [[nodiscard]] bool ok() const { return ok_; }
-  [[nodiscard]] const nlohmann::json& value() const { return value_; }
+  [[nodiscard]] const nlohmann::ordered_json& value() const { return value_; }
   [[nodiscard]] const std::string& error() const { return error_; }
 
   bool operator==(const CommandResult& other) const {
@@ -34,7 +35,7 @@ class CommandResult {
  private:
   CommandResult() = default;
   bool ok_ = true;
-  nlohmann::json value_ = nullptr;
+  nlohmann::ordered_json value_ = nullptr;
   std::string error_;
 };
 

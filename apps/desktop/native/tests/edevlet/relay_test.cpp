@@ -95,7 +95,8 @@ TEST(EdevletRelay, EveryStatusIsAnAnswer) {
     });
     auto result = edevlet.get(kQueryUrl, std::nullopt);
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value(), nlohmann::json({{"status", c.status}, {"body", c.body}}));
+    EXPECT_EQ(result.value(), nlohmann::ordered_json({{"status", c.status}, {"body", c.body}}))
+        << "status comes first on the wire";
     auto seen = edevlet.server.requests();
     ASSERT_EQ(seen.size(), 1u) << "no redirect is followed";
     EXPECT_EQ(seen[0].method, "GET");
