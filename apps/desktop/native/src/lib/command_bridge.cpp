@@ -127,7 +127,11 @@ bool CommandBridge::handle(std::string_view name, const nlohmann::json& args, Re
           }
           auto target = read_target(c, args, command);
           if (!target) return CommandResult::failure(target.error());
-          if (command == "printer_status") return c.printer_status(target.value());
+          if (command == "printer_status") {
+            // A status check that cannot be made reads as "ready", never as an error.
+            CommandResult status = guarded([&] { return c.printer_status(target.value()); });
+            return status.ok() ? status : CommandResult::success(nullptr);
+          }
           auto data = args::read_text(args, command, "data");
           if (!data) return CommandResult::failure(data.error());
           return c.print_raw(target.value(), data.value());

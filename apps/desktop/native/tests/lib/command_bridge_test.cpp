@@ -172,6 +172,18 @@ TEST(CommandBridge, AnExceptionInACommandBecomesItsErrorAnswer) {
   EXPECT_FALSE(async.result.ok());
 }
 
+TEST(CommandBridge, PrinterStatusOfAWellFormedTargetNeverAnswersAnError) {
+  FakeMainThread main;
+  NativeCommands c = echoing_commands();
+  c.printer_status = [](const auto&) -> CommandResult { throw std::runtime_error("lpstat vanished"); };
+  CommandBridge bridge(c, main);
+  Answer answer = call(bridge, main, "printer_status", {{"target", {{"kind", "system"}}}});
+  EXPECT_TRUE(answer.result.ok());
+  EXPECT_TRUE(answer.result.value().is_null());
+  Answer bad = call(bridge, main, "printer_status", {{"target", json::object()}});
+  EXPECT_FALSE(bad.result.ok()) << "a malformed target is still an argument error";
+}
+
 TEST(CommandBridge, AsynchronousCommandsRunOffTheCallingThreadAndAtOnce) {
   FakeMainThread main;
   NativeCommands c = echoing_commands();
