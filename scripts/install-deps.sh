@@ -30,7 +30,7 @@ fi
 
 npm_install() {  # npm ci when the lock file changed since the last install
   local dir=$1
-  [ -f "$dir/package.json" ] || return 0
+  [ -f "$dir/package-lock.json" ] || return 0  # nothing to install
   if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
     echo "install-deps: npm ci in ${dir#$here/}"
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
