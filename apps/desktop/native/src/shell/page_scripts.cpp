@@ -26,7 +26,7 @@ std::string_view bridge_script() {
     if (!call) return;
     pending.delete(id);
     var answer;
-    try { answer = JSON.parse(text.slice(cut + 1)); } catch (e) { return call.reject('malformed native answer'); }
+    try { answer = JSON.parse(text.slice(cut + 1)); } catch (e) { return call.reject('malformed native answer: ' + text.slice(cut + 1, cut + 201)); }
     if (answer.ok) call.resolve(answer.value === undefined ? null : answer.value);
     else call.reject(answer.error);
   });
@@ -113,7 +113,8 @@ std::string_view transport_script() {
     if (cut < 1) return;
     var id = text.slice(0, cut);
     handler.postMessage(sender + text.slice(cut + 1)).then(function (reply) {
-      answer(id, String(reply));
+      // Anything but the program's answer text (a page being torn down) is a failure.
+      answer(id, typeof reply === 'string' ? reply : JSON.stringify({ ok: false, error: 'no answer from the program' }));
     }, function (error) {
       answer(id, JSON.stringify({ ok: false, error: String(error && error.message || error) }));
     });

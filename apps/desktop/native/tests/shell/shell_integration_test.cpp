@@ -1,0 +1,251 @@
+// The real shell under X: the test host (the same library tamrel-desktop runs)
+// opens its window, serves pages, answers bridge calls and ends as it should.
+// Needs DISPLAY (scripts/test.sh starts Xvfb and a D-Bus session).
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kHost = TAMREL_TEST_HOST;
+const std::string kPages = TAMREL_SHELL_PAGES;
+const std::string kProbes = std::string(TAMREL_SHELL_PAGES) + "/../probes";
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One run of the test host with its output in files.
+class HostRun {
+ public:
+  HostRun(const fs::path& work, std::vector<std::string> args, bool with_display = true) : out_(work / "out"), err_(work / "err") {
+    std::vector<std::string> words{kHost};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (!with_display && std::string_view(*e).starts_with("DISPLAY=")) continue;
+      env_text.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int rc = posix_spawn(&pid_, kHost.c_str(), &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) pid_ = -1;
+  }
+  ~HostRun() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  HostRun(const HostRun&) = delete;
+  HostRun& operator=(const HostRun&) = delete;
+
+  // The exit status, or -1 when it did not end in time (it is then killed).
+  int wait(std::chrono::milliseconds limit = 30s) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (status_ < 0 && pid_ > 0) {
+      int raw = 0;
+      pid_t done = waitpid(pid_, &raw, WNOHANG);
+      if (done == pid_) {
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        break;
+      }
+      if (std::chrono::steady_clock::now() > until) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return status_;
+  }
+  // The rest of the first stdout line starting with tag, waiting for it.
+  std::optional<std::string> line(const std::string& tag, std::chrono::milliseconds limit = 30s) const {
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      std::istringstream lines(slurp(out_));
+      for (std::string l; std::getline(lines, l);) {
+        if (l.starts_with(tag + " ") || l == tag) return l.size() > tag.size() ? l.substr(tag.size() + 1) : "";
+      }
+      if (std::chrono::steady_clock::now() > until) return std::nullopt;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  [[nodiscard]] std::string out() const { return slurp(out_); }
+  [[nodiscard]] std::string err() const { return slurp(err_); }
+
+ private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+std::string command_output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+class ShellUnderX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
+    char tmpl[] = "/tmp/tamrel-shell-test.XXXXXX";
+    work_ = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    if (!work_.empty()) fs::remove_all(work_);
+  }
+  std::vector<std::string> page_args(const std::string& probe = "") {
+    std::vector<std::string> args{"--data-dir", (work_ / "data").string(), "--page-dir", kPages, "--record-opener"};
+    if (!probe.empty()) {
+      args.insert(args.end(), {"--script", kProbes + "/" + probe, "--quit"});
+    }
+    return args;
+  }
+  fs::path work_;
+};
+
+TEST_F(ShellUnderX, PageSeesTheShellAndTheBridgeAnswersEveryCall) {
+  HostRun host(work_, page_args("bridge.js"));
+  ASSERT_EQ(host.wait(), 0) << host.err();
+  auto result = host.line("RESULT", 0ms);
+  ASSERT_TRUE(result) << host.out() << host.err();
+  auto r = nlohmann::json::parse(*result);
+
+  EXPECT_EQ(r["isShell"], true);
+  EXPECT_EQ(r["moduleRan"], true);
+  EXPECT_EQ(r["inlineScriptRan"], false) << "the page's policy header was not applied";
+  EXPECT_EQ(r["labels"], (nlohmann::json{"main", "main"}));
+  EXPECT_TRUE(r["computerName"]["value"].is_string()) << r["computerName"];
+  EXPECT_EQ(r["version"]["value"], "0.1.2");
+  EXPECT_EQ(r["exit"]["error"], "plugin:process|exit not allowed for this window");
+  EXPECT_EQ(r["wrongCase"]["error"], "Command Computer_name not found");
+  EXPECT_EQ(r["missingArg"]["error"],
+            "invalid args `value` for command `secure_set`: command secure_set missing required key value");
+  EXPECT_EQ(r["updater"].contains("error"), true);
+  EXPECT_EQ(r["outOfScope"]["error"], "Not allowed to open url https://elsewhere.example/");
+  EXPECT_EQ(r["concurrent"], true);
+  EXPECT_EQ(r["stillShell"], true);
+  EXPECT_EQ(r["handlerHidden"], true);
+  EXPECT_EQ(r["frameHasBridge"], false);
+  EXPECT_EQ(r["frameHasHandler"], false);
+  EXPECT_EQ(r["callbacks"], nlohmann::json::parse(R"([["once",1],["again",3],["again",4]])"));
+  EXPECT_EQ(r["stayed"], true);
+
+  // Exactly the two qualifying links reached the opener.
+  std::vector<std::string> opened;
+  std::istringstream lines(host.out());
+  for (std::string l; std::getline(lines, l);) {
+    if (l.starts_with("OPEN ")) opened.push_back(l.substr(5));
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://tamrel.app/gizlilik/", "https://takip.tamrel.app/abc"}));
+}
+
+TEST_F(ShellUnderX, WindowHasItsSizeLimitsAndTitleAndQuitEndsWithZero) {
+  HostRun host(work_, page_args());
+  auto id = host.line("WINDOW");
+  ASSERT_TRUE(id && host.line("READY")) << host.err();
+  auto info = command_output("xwininfo -id " + *id);
+  EXPECT_NE(info.find("Width: 1280"), std::string::npos) << info;
+  EXPECT_NE(info.find("Height: 800"), std::string::npos) << info;
+  auto props = command_output("xprop -id " + *id + " WM_NORMAL_HINTS _NET_WM_NAME _NET_WM_ICON");
+  EXPECT_NE(props.find("minimum size: 960 by 600"), std::string::npos) << props;
+  EXPECT_NE(props.find("\"Tamrel\""), std::string::npos) << props;
+
+  // Ctrl+Q is the menu's Quit.
+  command_output("xdotool mousemove --window " + *id + " 640 400 click 1 key ctrl+q 2>&1");
+  EXPECT_EQ(host.wait(20s), 0) << host.err();
+}
+
+TEST_F(ShellUnderX, LocalStorageSurvivesARestartOfTheProgram) {
+  {
+    HostRun first(work_, page_args("store.js"));
+    ASSERT_EQ(first.wait(), 0) << first.err();
+    EXPECT_EQ(first.line("RESULT", 0ms), "null");
+  }
+  HostRun second(work_, page_args("store.js"));
+  ASSERT_EQ(second.wait(), 0) << second.err();
+  EXPECT_EQ(second.line("RESULT", 0ms), "\"kept\"");
+}
+
+TEST_F(ShellUnderX, ProcessRestartStartsTheProgramAgain) {
+  HostRun host(work_, page_args("restart.js"));
+  EXPECT_EQ(host.wait(), 0) << host.err();
+  // The new program writes into the same output.
+  auto again = host.line("RESULT", 30s);
+  for (int i = 0; i < 600 && host.out().find("RESULT \"again\"") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_NE(host.out().find("RESULT \"again\""), std::string::npos) << host.out() << host.err();
+}
+
+TEST_F(ShellUnderX, StartUpFailuresEndWith101AndOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    bool display;
+    std::string line;
+  } cases[] = {
+      {{"--fail", "thread"}, true, "unable to create thread with 8MiB stack: Resource temporarily unavailable"},
+      {{"--fail", "context"}, true, "the generated application context failed during its creation: forced failure"},
+      {{"--fail", "application"}, true, "error while running Tamrel: forced failure"},
+      {{}, false, "error while running Tamrel: cannot open display: "},
+      {{"--fail", "window"}, true, "Failed to setup app: forced failure"},
+  };
+  for (auto& c : cases) {
+    auto args = page_args();
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    HostRun host(work_, args, c.display);
+    EXPECT_EQ(host.wait(), 101) << c.line;
+    EXPECT_NE(host.err().find(c.line + "\n"), std::string::npos) << host.err();
+    EXPECT_EQ(host.out().find("WINDOW"), std::string::npos) << "a window was made: " << c.line;
+  }
+}
+
+#ifdef TAMREL_REAL_CONTEXT
+TEST_F(ShellUnderX, ServesTheCompiledInFrontEnd) {
+  HostRun host(work_, {"--data-dir", (work_ / "data").string(), "--script", kProbes + "/ready.js", "--quit"});
+  ASSERT_EQ(host.wait(), 0) << host.err();
+  auto r = nlohmann::json::parse(host.line("RESULT", 0ms).value_or("{}"));
+  EXPECT_EQ(r["isShell"], true);
+  EXPECT_EQ(r["mounted"], true) << r;
+  EXPECT_EQ(r["title"], "Tamrel") << r;
+}
+#endif
+
+}  // namespace

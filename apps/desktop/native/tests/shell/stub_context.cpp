@@ -45,7 +45,7 @@ bool Permissions::allows(std::string_view command, std::string_view window_label
 }
 
 bool Permissions::url_in_scope(std::string_view url) const {
-  return url.starts_with("https://tamrel.example/") || url.starts_with("mailto:");
+  return url.starts_with("https://tamrel.app/") || url.starts_with("https://takip.tamrel.app/") || url.starts_with("mailto:");
 }
 
 std::size_t Permissions::command_count() const { return kGranted.size(); }

@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
   options.on_window = [](GtkWidget* window, WebKitWebView* view) {
     driver.window = window;
     driver.view = view;
+    // Page console lines go to stdout ("CONSOLE …") for diagnosis.
+    webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
     std::printf("WINDOW %lu\n", gtk_widget_get_window(window) ? GDK_WINDOW_XID(gtk_widget_get_window(window)) : 0UL);
     std::fflush(stdout);
     g_timeout_add(50, poll_ready, &driver);
