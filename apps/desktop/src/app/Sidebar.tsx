@@ -1,7 +1,9 @@
 // The left column of the signed-in frame.
 import { useState } from "react";
 import { NavLink, useLocation, useNavigate } from "react-router-dom";
+import { signOut } from "../data/auth";
 import { authClient } from "../data/authClient";
+import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { memberRoleLabels } from "../domain/vocabulary";
 import { Button, ChoiceGroup, FormError } from "../ui/FormKit";
@@ -44,15 +46,15 @@ export function Sidebar({ items }: { items: NavItem[] }) {
 function ShopSwitcher() {
   const shop = useReadyShop();
   const navigate = useNavigate();
-  const [failed, setFailed] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
 
   const choose = (value: string) => {
     if (value === ADD_SHOP) {
       navigate("/new-shop");
       return;
     }
-    setFailed(false);
-    shop.pickShop(value).catch(() => setFailed(true));
+    setFailure(null);
+    shop.pickShop(value).catch((error: unknown) => setFailure(errorMessage(error)));
   };
 
   return (
@@ -68,7 +70,7 @@ function ShopSwitcher() {
           <option value={ADD_SHOP}>{appTexts.shop.add}</option>
         </select>
       </label>
-      <FormError text={failed ? appTexts.common.network : null} />
+      <FormError text={failure} />
       {shop.branches.length > 1 && (
         <label className="frame-select">
           <span className="frame-select-label">{appTexts.shop.branch}</span>
@@ -148,7 +150,7 @@ function UserBlock() {
         </div>
         <div className="frame-user-role">{memberRoleLabels[shop.role]}</div>
       </div>
-      <Button kind="ghost" onClick={() => void authClient.signOut()}>
+      <Button kind="ghost" onClick={() => void signOut(authClient)}>
         {appTexts.common.signOut}
       </Button>
     </>

@@ -2,6 +2,7 @@
 // "add a shop" screen for someone who already has shops.
 import { useState } from "react";
 import { apiClient, unwrapResponse } from "../data/api";
+import { signOut } from "../data/auth";
 import { authClient } from "../data/authClient";
 import { errorMessage, networkText } from "../data/errors";
 import { usePickShop } from "../data/shop";
@@ -138,7 +139,7 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
           {texts.cancel}
         </Button>
       ) : (
-        <Button kind="ghost" onClick={() => void authClient.signOut()}>
+        <Button kind="ghost" onClick={() => void signOut(authClient)}>
           {texts.signOut}
         </Button>
       )}

@@ -5,7 +5,7 @@ import type { GoTrueClient } from "@supabase/auth-js";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/server.mjs";
 import { seedAccounts } from "../../../../tools/dev-api/lib/state.mjs";
-import { createAuthClient } from "./auth";
+import { authStorageKey, createAuthClient, signOut } from "./auth";
 import { standInConfig } from "./configRules";
 import { authErrorMessage } from "./errors";
 
@@ -150,5 +150,29 @@ describe("sessions", () => {
     await auth.signOut();
     const me = await fetch(`${server.url}/v1/me`, { headers: { authorization: `Bearer ${token}` } });
     expect(me.status).toBe(401);
+  });
+});
+
+describe("sign-out without the service", () => {
+  // A client whose service cannot be reached, holding the session that `auth` stored.
+  const unreachableClient = () =>
+    createAuthClient("http://127.0.0.1:1", standInConfig.supabaseKey, {
+      getItem: async (k) => stored.get(k) ?? null,
+      setItem: async (k, v) => void stored.set(k, v),
+      removeItem: async (k) => void stored.delete(k),
+    });
+
+  it.each([
+    ["the local sign-out after a 401", (c: GoTrueClient) => c.signOut({ scope: "local" }).then(() => undefined)],
+    ["the user's own sign-out", (c: GoTrueClient) => signOut(c)],
+  ])("%s forgets the session on this computer", async (_name, signOutWith) => {
+    const { error } = await auth.signInWithPassword(seedAccounts.demo);
+    expect(error).toBeNull();
+    expect(stored.has(authStorageKey)).toBe(true);
+    const offline = unreachableClient();
+    await signOutWith(offline);
+    expect(stored.has(authStorageKey)).toBe(false);
+    expect((await offline.getSession()).data.session).toBeNull();
+    await offline.stopAutoRefresh();
   });
 });

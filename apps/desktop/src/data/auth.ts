@@ -16,10 +16,35 @@ export function createAuthClient(
     headers: { apikey: supabaseKey },
     storageKey: authStorageKey,
     storage,
+    fetch: withLocalLogout(globalThis.fetch.bind(globalThis)),
     autoRefreshToken: true,
     persistSession: true,
     detectSessionInUrl: false,
   });
+}
+
+/**
+ * A local sign-out forgets the session on this computer without telling the
+ * service. The client still calls the service's logout with scope "local" and
+ * keeps the session when that call fails (offline), so that call is answered here.
+ */
+export function withLocalLogout(fetchImpl: typeof fetch): typeof fetch {
+  return (input, init) => {
+    const url = new URL(typeof input === "string" ? input : input instanceof URL ? input.href : input.url);
+    if (url.pathname.endsWith("/logout") && url.searchParams.get("scope") === "local") {
+      return Promise.resolve(new Response(null, { status: 204 }));
+    }
+    return fetchImpl(input, init);
+  };
+}
+
+/**
+ * The user's own sign-out: tells the service when it can be reached, and always
+ * ends the session on this computer.
+ */
+export async function signOut(client: GoTrueClient): Promise<void> {
+  const { error } = await client.signOut();
+  if (error) await client.signOut({ scope: "local" });
 }
 
 /**
