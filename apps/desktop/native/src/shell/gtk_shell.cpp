@@ -362,6 +362,10 @@ Result<void> Shell::create_window() {
   g_object_unref(content);
   g_object_unref(web);
   if (view_ == nullptr) return make_error("cannot create the webview");
+  // Forms and lists need no compositor; without it the web process takes about
+  // 100 MB less and starts sooner (software GL under X is the common case here).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self) -> gboolean {
