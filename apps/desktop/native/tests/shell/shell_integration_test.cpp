@@ -188,8 +188,9 @@ TEST_F(ShellUnderX, WindowHasItsSizeLimitsAndTitleAndQuitEndsWithZero) {
   EXPECT_NE(props.find("minimum size: 960 by 600"), std::string::npos) << props;
   EXPECT_NE(props.find("\"Tamrel\""), std::string::npos) << props;
 
-  // Ctrl+Q is the menu's Quit.
-  command_output("xdotool mousemove --window " + *id + " 640 400 click 1 key ctrl+q 2>&1");
+  // Ctrl+Q is the menu's Quit. The focus is set on this window, not taken from the
+  // pointer, so that other tests' windows on the same display cannot get the key.
+  command_output("xdotool windowfocus --sync " + *id + " key ctrl+q 2>&1");
   EXPECT_EQ(host.wait(20s), 0) << host.err();
 }
 
