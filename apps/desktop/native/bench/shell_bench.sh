@@ -73,7 +73,7 @@ run_one() {
     shell) "$host" --data-dir "$work/profile" --page-dir "$page" >"$out" 2>&1 & ;;
     bare) "$work/bare" "$page" >"$out" 2>&1 & ;;
     chromium) chromium --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-        --disable-component-update --disable-sync --user-data-dir="$work/profile" --enable-logging=stderr --v=0 \
+        --disable-component-update --disable-sync --password-store=basic --user-data-dir="$work/profile" --enable-logging=stderr --v=0 \
         --app="file://$page/index.html" >"$out" 2>&1 & ;;
   esac
   pid=$!

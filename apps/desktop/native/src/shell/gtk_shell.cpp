@@ -518,13 +518,9 @@ void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
     if (std::this_thread::get_id() == main_id) return pending->answer(text);
     main->post([pending, text = std::move(text)] { pending->answer(text); });
   };
-  std::string message;
-  if (jsc_value_is_string(value)) {
-    char* text = jsc_value_to_string(value);
-    message = text;
-    g_free(text);
-  }
-  dispatcher_->dispatch(message, std::move(answer));
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  dispatcher_->dispatch(text != nullptr ? std::string_view(text) : std::string_view(), std::move(answer));
+  g_free(text);
 }
 
 void Shell::run_script(const std::string& script) {
