@@ -26,6 +26,30 @@ Lead lead_of(unsigned char b) {
 
 }  // namespace
 
+bool is_valid(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    Lead lead = lead_of(static_cast<unsigned char>(text[i]));
+    if (lead.continuations < 0) return false;
+    if (text.size() - i - 1 < static_cast<std::size_t>(lead.continuations)) return false;  // cut short
+    for (int k = 1; k <= lead.continuations; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      unsigned char lower = k == 1 ? lead.lower : 0x80;
+      unsigned char upper = k == 1 ? lead.upper : 0xBF;
+      if (c < lower || c > upper) return false;
+    }
+    i += 1 + static_cast<std::size_t>(lead.continuations);
+  }
+  return true;
+}
+
+std::size_t char_length(unsigned char lead) {
+  if (lead < 0x80U) return 1;
+  if ((lead & 0xE0U) == 0xC0U) return 2;
+  if ((lead & 0xF0U) == 0xE0U) return 3;
+  return 4;
+}
+
 std::string lossy(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

@@ -1,6 +1,7 @@
 #pragma once
 // Reading bytes from the outside world (tool output, files) as UTF-8 text.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,12 @@ namespace tamrel::utf8 {
 // Trims Unicode white space (ASCII blanks and controls 9-13, NEL, no-break and
 // the other Unicode spaces) from both ends of UTF-8 text.
 [[nodiscard]] std::string_view trim(std::string_view text);
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF
+// (U+0000 is allowed).
+[[nodiscard]] bool is_valid(std::string_view text);
+
+// Bytes in the character starting with lead (1 to 4); only meaningful for valid text.
+[[nodiscard]] std::size_t char_length(unsigned char lead);
 
 }  // namespace tamrel::utf8

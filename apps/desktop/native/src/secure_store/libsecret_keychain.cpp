@@ -1,6 +1,6 @@
 #include "secure_store/libsecret_keychain.hpp"
 
-#include "secure_store/utf8.hpp"
+#include "lib/utf8.hpp"
 
 #include <libsecret/secret.h>
 

@@ -1,6 +1,6 @@
 #include "secure_store/store.hpp"
 
-#include "secure_store/utf8.hpp"
+#include "lib/utf8.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Cutting texts into pieces, reading head counts and checking UTF-8.
 
 #include "secure_store/store.hpp"
-#include "secure_store/utf8.hpp"
+#include "lib/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(SplitIntoPieces, CutsAtWholeCharactersOfAtMost1200Bytes) {
     const auto pieces = ss::split_into_pieces(c.text);
     EXPECT_EQ(sizes(pieces), c.piece_sizes);
     EXPECT_EQ(std::accumulate(pieces.begin(), pieces.end(), std::string()), c.text);
-    for (const auto& piece : pieces) EXPECT_TRUE(ss::utf8::is_valid(piece));
+    for (const auto& piece : pieces) EXPECT_TRUE(tamrel::utf8::is_valid(piece));
   }
 }
 
@@ -95,7 +95,7 @@ TEST(Utf8, ValidatesStrictlyAndAllowsNul) {
   };
   for (const auto& [text, valid] : cases) {
     SCOPED_TRACE(::testing::PrintToString(text));
-    EXPECT_EQ(ss::utf8::is_valid(text), valid);
+    EXPECT_EQ(tamrel::utf8::is_valid(text), valid);
   }
 }
 
