@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { defineConfig, loadEnv } from "vite";
 import react from "@vitejs/plugin-react";
-import { configErrorText, configProblems, standInConfig, type AppConfig } from "./src/data/configRules";
+import { configErrorText, configProblems, standInConfig, type AppConfig } from "./src/data/configRules.ts";
 
 // package.json is the program's one version source; the page sends it as x-desktop-version.
 const version: string = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8")).version;
