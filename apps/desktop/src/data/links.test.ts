@@ -103,3 +103,15 @@ describe("openExternal", () => {
     expect(open).not.toHaveBeenCalled();
   });
 });
+
+describe("hosts shared with the shell", () => {
+  it("names the same sites as the shell's configuration", async () => {
+    const { readFileSync } = await import("node:fs");
+    const shell = JSON.parse(readFileSync(`${process.cwd()}/native/shell.json`, "utf8"));
+    const sites = await import("../domain/sites");
+    expect(sites.makerSiteHost).toBe(shell.hosts.site);
+    expect(sites.trackingSiteHost).toBe(shell.hosts.tracking);
+    expect(sites.whatsAppHost).toBe(shell.hosts.whatsapp);
+    expect(sites.eDevletImeiPage).toBe(`https://${shell.hosts.edevlet}/imei-sorgulama`);
+  });
+});

@@ -1,11 +1,9 @@
 // Outside links: the one list of what the program may open, checked the same way in
 // a browser as the shell's opener checks it, and the opener itself.
+import { eDevletImeiPage, makerSiteHost, trackingSiteHost, whatsAppHost } from "../domain/sites";
 import { invokeCommand, isShell } from "./bridge";
 
-export const makerSiteHost = "tamrel.app";
-export const trackingSiteHost = "takip.tamrel.app";
-export const whatsAppHost = "wa.me";
-export const eDevletImeiPage = "https://www.turkiye.gov.tr/imei-sorgulama";
+export { eDevletImeiPage, makerSiteHost, trackingSiteHost, whatsAppHost };
 
 export const makerSite = `https://${makerSiteHost}`;
 export const privacyPageUrl = `${makerSite}/gizlilik/`;

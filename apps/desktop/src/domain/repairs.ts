@@ -2,6 +2,7 @@
 
 import { istanbulDay } from "./dates";
 import { isRepairStatus, type RepairStatus } from "./vocabulary";
+import { trackingSiteHost } from "./sites";
 
 // Repair QR payload ------------------------------------------------------------
 
@@ -62,7 +63,7 @@ export function isOverdue(repair: PromisedRepair, now: Date = new Date()): boole
 // Tracking link --------------------------------------------------------------------
 
 /** The service's tracking site; the shell's opener admits any page under it. */
-export const TRACKING_SITE = "https://takip.tamrel.com.tr";
+export const TRACKING_SITE = `https://${trackingSiteHost}`;
 
 /** The customer's tracking address for a repair's track code. */
 export function trackingLink(trackCode: string, base: string = TRACKING_SITE): string {

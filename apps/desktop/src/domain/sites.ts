@@ -1,0 +1,6 @@
+// The outside sites the program names. The shell's own list (native shell.json)
+// holds the same hosts; the two are kept equal by a test.
+export const makerSiteHost = "tamrel.app";
+export const trackingSiteHost = "takip.tamrel.app";
+export const whatsAppHost = "wa.me";
+export const eDevletImeiPage = "https://www.turkiye.gov.tr/imei-sorgulama";
