@@ -12,8 +12,8 @@ const select = [...document.querySelectorAll('label')]
   .find((l) => l.textContent.includes('Yazı boyutu'))
   ?.querySelector('select');
 if (!select) return { signedIn: true, problem: 'no zoom choice' };
-// The first application of the stored or default step has happened once the width settles.
-await new Promise((r) => setTimeout(r, 300));
+// Wait until the frame's first application of its step has reached the webview.
+await until(() => Math.abs(window.innerWidth * Number(select.value) - window.outerWidth) < 3, 5000);
 const start = { width: window.innerWidth, stored: localStorage.getItem('tamrel.zoom'), chosen: select.value };
 select.value = '1.5';
 select.dispatchEvent(new Event('change', { bubbles: true }));
