@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Builds the page (Vite, into apps/desktop/dist) and then the native program, which
 # packs dist/ into its asset table. Output: build/ at the repository root.
+# TAMREL_PAGE_MODE=release builds the page against the real services named by the
+# VITE_* settings (see apps/desktop/.env.example); without it the page talks to the
+# stand-in services of tools/dev-api.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TAMREL_BUILD_DIR:-$here/build}
 
-(cd "$here/apps/desktop" && npm run --silent build)
+if [ "${TAMREL_PAGE_MODE:-}" = release ]; then
+  (cd "$here/apps/desktop" && npm run --silent build -- --mode release)
+else
+  (cd "$here/apps/desktop" && npm run --silent build)
+fi
 cmake -S "$here/apps/desktop/native" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"

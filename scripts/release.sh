@@ -60,7 +60,7 @@ if [ -z "$pubkey" ]; then
 fi
 
 if [ -z "$program" ]; then
-  "$here/scripts/build.sh"
+  TAMREL_PAGE_MODE=release "$here/scripts/build.sh"
   program="${TAMREL_BUILD_DIR:-$here/build}/src/app/tamrel-desktop"
 fi
 [ -x "$program" ] || die "program not found: $program"
