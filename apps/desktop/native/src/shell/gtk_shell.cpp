@@ -19,6 +19,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -59,6 +61,45 @@ std::string program_path() {
   ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
   path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return path;
+}
+
+// Whether any process started by this one is still running (WebKit's web and
+// network processes are our children).
+bool has_child_processes() {
+  const pid_t self = getpid();
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (proc == nullptr) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(proc)) {
+    if (name[0] < '1' || name[0] > '9') continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+    // "pid (comm) state ppid …": the command may hold blanks and parentheses.
+    const char* close = std::strrchr(stat, ')');
+    char state = 0;
+    int parent = 0;
+    if (close != nullptr && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self && state != 'Z') {
+      found = true;
+    }
+    g_free(stat);
+    if (found) break;
+  }
+  g_dir_close(proc);
+  return found;
+}
+
+// Local storage reaches the disk through WebKit's helper processes a moment after
+// the page writes it. Ending this process first would cut those writes short (a
+// setting changed just before Quit or a restart was lost), so the webview is
+// closed in order and its helpers are given a bounded time to finish.
+void let_web_processes_finish(GtkWidget* window) {
+  if (window != nullptr) gtk_widget_destroy(window);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (has_child_processes() && std::chrono::steady_clock::now() < deadline) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(20'000);
+  }
 }
 
 void start_again(const std::string& path, const std::vector<std::string>& args) {
@@ -248,6 +289,7 @@ int Shell::run() {
   g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
   int loop_status = g_application_run(G_APPLICATION(app_), 0, nullptr);
   if (status_ == 0) status_ = loop_status;
+  let_web_processes_finish(window_);
   if (restart_ && status_ == 0) start_again(program_path_, options_.restart_args);
   return status_;
 }
