@@ -9,6 +9,8 @@
 // dbus-run-session, gnome-keyring-daemon, secret-tool and the stand-in (started
 // here when nothing answers on 8787).
 
+#include "../support/spawn_with_output.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -16,7 +18,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,32 +102,7 @@ class Child {
   Child(const std::vector<std::string>& words, const std::map<std::string, std::optional<std::string>>& env_changes,
         const fs::path& out, const fs::path& err)
       : out_(out), err_(err) {
-    std::vector<std::string> words_copy = words;
-    std::vector<char*> argv;
-    for (auto& w : words_copy) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) {
-      std::string entry = *e;
-      if (!env_changes.contains(entry.substr(0, entry.find('=')))) env_text.push_back(entry);
-    }
-    for (const auto& [name, value] : env_changes) {
-      if (value) env_text.push_back(name + "=" + *value);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    if (posix_spawnp(&pid_, argv[0], &files, &attr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&files);
+    pid_ = tamrel::test_support::spawn_with_output({words, out_, err_, false, true, env_changes});
   }
   ~Child() { stop(); }
   Child(const Child&) = delete;

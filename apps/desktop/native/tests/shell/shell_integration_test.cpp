@@ -2,12 +2,13 @@
 // opens its window, serves pages, answers bridge calls and ends as it should.
 // Needs DISPLAY (scripts/test.sh starts Xvfb and a D-Bus session).
 
+#include "../support/spawn_with_output.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,24 +43,9 @@ class HostRun {
   HostRun(const fs::path& work, std::vector<std::string> args, bool with_display = true) : out_(work / "out"), err_(work / "err") {
     std::vector<std::string> words{kHost};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) {
-      if (!with_display && std::string_view(*e).starts_with("DISPLAY=")) continue;
-      env_text.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int rc = posix_spawn(&pid_, kHost.c_str(), &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) pid_ = -1;
+    tamrel::test_support::SpawnRequest request{words, out_, err_};
+    if (!with_display) request.env["DISPLAY"] = std::nullopt;
+    pid_ = tamrel::test_support::spawn_with_output(request);
   }
   ~HostRun() {
     if (pid_ > 0 && status_ < 0) {
