@@ -23,8 +23,8 @@ function pageConfig(mode: string): AppConfig {
   return config;
 }
 
-// The shell serves dist/ from its compiled-in asset table: one page, one script,
-// one stylesheet and the font files, all under absolute paths.
+// The shell serves dist/ from its compiled-in asset table: one page, the entry script,
+// its chunks, one stylesheet and the font files, all under absolute paths.
 export default defineConfig(({ mode }) => ({
   plugins: [react()],
   base: "/",
@@ -41,7 +41,7 @@ export default defineConfig(({ mode }) => ({
     target: "es2022",
     cssCodeSplit: false,
     modulePreload: { polyfill: false },
-    // One script by design (the asset table holds one); its size is watched by
+    // The entry and one chunk per screen family; their sizes are watched by
     // scripts/bundle-size.mjs against the reference instead.
     chunkSizeWarningLimit: 1500,
   },

@@ -6,6 +6,8 @@ import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { pathToFileURL } from "node:url";
 import { HttpError, Router, compareVersions, parseJson, readBody, sendJson } from "./lib/http.mjs";
+import { familyRoutes } from "./lib/families.mjs";
+import { takeFault } from "./lib/faults.mjs";
 import { createState } from "./lib/state.mjs";
 import { accountRoutes } from "./routes/account.mjs";
 import { AUTH_VERSION_HEADERS, authRoutes, userOfToken } from "./routes/auth.mjs";
@@ -15,7 +17,7 @@ import { testRoutes } from "./routes/testing.mjs";
 
 export const DEFAULT_PORT = 8787;
 const HOST = "127.0.0.1";
-const REQUEST_LOG_SIZE = 200;
+const REQUEST_LOG_SIZE = 1000;
 
 /** The page's origins: the shell's own scheme and local development servers. */
 export function isAllowedOrigin(origin) {
@@ -38,8 +40,9 @@ function corsHeaders(req) {
   };
 }
 
-function logRequest(state, req, url) {
+function logRequest(state, req, url, body) {
   state.requests.push({
+    family: url.pathname.startsWith("/auth/") ? "auth" : "api",
     method: req.method,
     path: url.pathname,
     query: url.search,
@@ -47,6 +50,7 @@ function logRequest(state, req, url) {
     desktopVersion: req.headers["x-desktop-version"] ?? null,
     authorized: Boolean(req.headers.authorization),
     idempotencyKey: req.headers["idempotency-key"] ?? null,
+    body: body ?? null,
     at: Date.now(),
   });
   if (state.requests.length > REQUEST_LOG_SIZE) state.requests.splice(0, state.requests.length - REQUEST_LOG_SIZE);
@@ -92,6 +96,7 @@ export function createDevApi(state = createState()) {
   accountRoutes(api, state);
   shopRoutes(api, state);
   teamRoutes(api, state);
+  for (const addRoutes of familyRoutes) addRoutes(api, state);
   const testing = new Router();
   testRoutes(testing, state);
 
@@ -111,9 +116,22 @@ export function createDevApi(state = createState()) {
       const router = family === "auth" ? auth : family === "api" ? api : testing;
       const found = router.match(req.method, url.pathname);
       const context = { req, url, query: url.searchParams, body, params: found.params };
+      if (family !== "test") logRequest(state, req, url, body);
+      const fault = family === "test" ? null : takeFault(state, req.method, url.pathname);
+      const hold = () => new Promise((r) => setTimeout(r, fault.holdMs));
+      if (fault?.respond) {
+        const { status, code = "internal", details, raw } = fault.respond;
+        if (raw !== undefined) {
+          res.writeHead(status, { ...cors, "content-type": "text/html; charset=utf-8" });
+          res.end(String(raw));
+        } else {
+          sendError(res, new HttpError(status, code, details), cors);
+        }
+        return;
+      }
+      if (fault?.holdMs !== undefined && fault.when === "before") await hold();
       let answer;
       if (family === "api") {
-        logRequest(state, req, url);
         const min = state.config.minDesktopVersion;
         const version = req.headers["x-desktop-version"];
         if (min && (typeof version !== "string" || compareVersions(version, min) < 0)) throw new HttpError(403, "app_outdated");
@@ -130,6 +148,12 @@ export function createDevApi(state = createState()) {
         if (!found.handler) throw new HttpError(found.status ?? 404, "not_found");
         answer = found.handler(context);
       }
+      if (fault?.after === "drop") {
+        req.socket.destroy();
+        return;
+      }
+      if (fault?.after === "500") throw new HttpError(500, "internal");
+      if (fault?.holdMs !== undefined && fault.when !== "before") await hold();
       const headers = { ...cors, ...(family === "auth" ? AUTH_VERSION_HEADERS : {}), ...answer.headers };
       sendJson(res, answer.status ?? 200, answer.body, headers);
     } catch (error) {

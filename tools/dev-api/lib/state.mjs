@@ -1,28 +1,10 @@
 // In-memory state of the stand-in and its seed. Everything is lost on restart and
 // put back by /__test/reset.
 import { randomUUID } from "node:crypto";
+import { familySeeds } from "./families.mjs";
+import { seedAccounts, seedIds } from "./seedIds.mjs";
 
-export const seedIds = {
-  demoUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000001",
-  staffUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000002",
-  pendingUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000003",
-  newUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000004",
-  teknoShop: "7a1f2e3d-4c5b-4a69-9786-000000000001",
-  maviShop: "7a1f2e3d-4c5b-4a69-9786-000000000002",
-  teknoMerkez: "9c8b7a6d-5e4f-4321-a0b1-000000000001",
-  teknoKadikoy: "9c8b7a6d-5e4f-4321-a0b1-000000000002",
-  teknoBornova: "9c8b7a6d-5e4f-4321-a0b1-000000000003",
-  teknoDepo: "9c8b7a6d-5e4f-4321-a0b1-000000000004",
-  maviMerkez: "9c8b7a6d-5e4f-4321-a0b1-000000000005",
-};
-
-/** Accounts the seed creates; passwords are for development and tests only. */
-export const seedAccounts = {
-  demo: { email: "demo@tamrel.test", password: "tamrel-demo-1" },
-  staff: { email: "ali@tamrel.test", password: "tamrel-staff-1" },
-  pending: { email: "bekleyen@tamrel.test", password: "tamrel-pending-1" },
-  newcomer: { email: "yeni@tamrel.test", password: "tamrel-new-1" },
-};
+export { seedAccounts, seedIds } from "./seedIds.mjs";
 
 export const defaultConfig = () => ({
   /** Requests whose x-desktop-version is below this answer app_outdated. */
@@ -39,6 +21,8 @@ export const defaultConfig = () => ({
   recoveryCodeMs: 3_600_000,
   /** Delay before every /v1 answer, ms (for time-limit tests). */
   apiDelayMs: 0,
+  /** Page size of the paged lists (tests shrink it to reach later pages quickly). */
+  pageSize: 50,
 });
 
 const now = () => new Date().toISOString();
@@ -60,9 +44,11 @@ export function createState() {
     recoveryCodes: new Map(), // email -> {code, expiresAt}
     signInFailures: new Map(), // email -> [timestamps]
     idempotency: new Map(), // userId|key -> {fingerprint, status, body}
-    requests: [], // the last requests, for tests
+    requests: [], // the last requests with their bodies, for tests
+    faults: [], // one-shot rules of /__test/faults
   };
   seed(state);
+  for (const seedFamily of familySeeds) seedFamily(state);
   return state;
 }
 

@@ -1,5 +1,6 @@
 // Test-only routes: reset the state, change the stand-in's settings, read the
-// "e-mails" it sent, and see the requests the page made.
+// "e-mails" it sent, see the requests the page made, and arm one-shot faults.
+import { checkFault } from "../lib/faults.mjs";
 import { HttpError } from "../lib/http.mjs";
 import { defaultConfig, resetState } from "../lib/state.mjs";
 
@@ -31,6 +32,17 @@ export function testRoutes(router, state) {
 
   router.add("DELETE", "/__test/requests", () => {
     state.requests = [];
+    return { status: 204 };
+  });
+
+  router.add("POST", "/__test/faults", ({ body }) => {
+    const rules = (Array.isArray(body) ? body : [body]).map(checkFault);
+    state.faults.push(...rules);
+    return { body: { faults: state.faults } };
+  });
+
+  router.add("DELETE", "/__test/faults", () => {
+    state.faults = [];
     return { status: 204 };
   });
 }

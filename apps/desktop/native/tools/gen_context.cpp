@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -239,26 +240,31 @@ std::string script_hash(const std::string& script) {
   return std::string("'sha256-") + base64 + "'";
 }
 
+// The entry script is the one index.html loads; the other scripts are chunks it
+// imports on demand, allowed by the policy's 'self'.
+std::string entry_script_key(const std::string& index_html) {
+  static const std::regex tag(R"re(<script[^>]*\bsrc="([^"]+\.js)")re");
+  std::smatch found;
+  if (!std::regex_search(index_html, found, tag)) throw BuildError("index.html loads no script");
+  std::string src = found[1].str();
+  return src.starts_with("/") ? src : "/" + src;
+}
+
 std::vector<Asset> pack_assets(const fs::path& dist, std::string& hash) {
   if (!fs::is_regular_file(dist / "index.html")) {
     throw BuildError((dist / "index.html").string() +
                      " is missing: run the page build first (cd apps/desktop && npx vite build)");
   }
+  const auto entry = entry_script_key(read_file(dist / "index.html"));
   std::vector<Asset> assets;
-  std::vector<std::string> scripts;
   for (const auto& item : fs::recursive_directory_iterator(dist)) {
     if (!item.is_regular_file()) continue;
     auto key = "/" + item.path().lexically_relative(dist).generic_string();
     auto bytes = read_file(item.path());
-    if (key.ends_with(".js")) {
-      scripts.push_back(key);
-      hash = script_hash(bytes);
-    }
+    if (key == entry) hash = script_hash(bytes);
     assets.push_back({key, brotli(bytes), bytes.size()});
   }
-  if (scripts.size() != 1) {
-    throw BuildError(dist.string() + ": expected exactly one .js file, found " + std::to_string(scripts.size()));
-  }
+  if (hash.empty()) throw BuildError(dist.string() + ": the entry script " + entry + " is missing");
   std::sort(assets.begin(), assets.end(), [](const Asset& a, const Asset& b) { return a.key < b.key; });
   return assets;
 }

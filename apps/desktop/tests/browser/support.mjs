@@ -94,3 +94,121 @@ export async function launchBrowser() {
     },
   };
 }
+
+/** Arms one-shot faults on the stand-in (see tools/dev-api/lib/faults.mjs). */
+export async function armFault(...rules) {
+  const answer = await fetch(`${standInUrl}/__test/faults`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(rules),
+  });
+  if (!answer.ok) throw new Error(`armFault: ${answer.status} ${await answer.text()}`);
+}
+
+/** Changes the stand-in's settings (reset by resetStandIn). */
+export async function configureStandIn(settings) {
+  const answer = await fetch(`${standInUrl}/__test/config`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(settings),
+  });
+  if (!answer.ok) throw new Error(`configureStandIn: ${answer.status} ${await answer.text()}`);
+}
+
+/** The logged API requests matching a method and a path pattern (":x" or "*" matches one segment). */
+export async function standInCalls(method, pattern) {
+  const want = pattern.split("/").filter(Boolean);
+  const matches = (path) => {
+    const have = path.split("/").filter(Boolean);
+    return have.length === want.length && want.every((part, i) => part === "*" || part.startsWith(":") || part === have[i]);
+  };
+  return (await standInRequests()).filter((r) => r.method === method && matches(r.path));
+}
+
+/** Waits until `check` answers something truthy, polling every 50 ms. */
+export async function until(check, { timeout = 10_000, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/**
+ * A stand-in of the desktop shell for the page in Chromium: defines `isShell` and
+ * `__SHELL_BRIDGE__` before the page loads and answers its commands from Node. The
+ * frame's commands have defaults (keyring in memory, version, zoom, no update, the
+ * opener recorded); a test answers others with `shell.answer(command, fn)`, where
+ * fn(args) returns the answer or throws an Error whose message is the rejection
+ * text. Every call is logged with its arguments and time in `shell.calls`.
+ * Channels (`transformCallback`) are delivered with `shell.emit(id, payload)`.
+ */
+export async function installFakeShell(context, { version = "0.1.2" } = {}) {
+  const keyring = new Map();
+  const calls = [];
+  const handlers = new Map();
+  const defaults = {
+    secure_get: ({ key }) => keyring.get(key) ?? null,
+    secure_set: ({ key, value }) => void keyring.set(key, value),
+    secure_delete: ({ key }) => void keyring.delete(key),
+    "plugin:app|version": () => version,
+    "plugin:webview|set_webview_zoom": () => null,
+    "plugin:updater|check": () => null,
+    "plugin:opener|open_url": () => null,
+    "plugin:resources|close": () => null,
+    computer_name: () => "Test-PC",
+    list_printers: () => [],
+    printer_status: () => ({ ready: true, problem: null }),
+  };
+  let pages = [];
+  await context.exposeBinding("__fakeShellInvoke", async ({ page }, command, args) => {
+    if (!pages.includes(page)) pages.push(page);
+    calls.push({ command, args, at: Date.now() });
+    const handler = handlers.get(command) ?? defaults[command];
+    if (!handler) return { error: `unknown command ${command}` };
+    try {
+      return { ok: (await handler(args ?? {})) ?? null };
+    } catch (error) {
+      return { error: error instanceof Error ? error.message : String(error) };
+    }
+  });
+  await context.addInitScript(() => {
+    const callbacks = new Map();
+    let nextId = 1;
+    globalThis.isShell = true;
+    globalThis.__fakeShellDeliver = (id, payload) => callbacks.get(id)?.(payload);
+    globalThis.__SHELL_BRIDGE__ = {
+      metadata: { currentWebview: { label: "main" }, currentWindow: { label: "main" } },
+      async invoke(command, args) {
+        const answer = await globalThis.__fakeShellInvoke(command, JSON.parse(JSON.stringify(args ?? {})));
+        if ("error" in answer) throw answer.error;
+        return answer.ok;
+      },
+      transformCallback(callback, once) {
+        const id = nextId++;
+        callbacks.set(id, (payload) => {
+          if (once) callbacks.delete(id);
+          callback(payload);
+        });
+        return id;
+      },
+      unregisterCallback(id) {
+        callbacks.delete(id);
+      },
+    };
+  });
+  return {
+    keyring,
+    calls,
+    callsOf: (command) => calls.filter((c) => c.command === command),
+    answer(command, fn) {
+      handlers.set(command, fn);
+    },
+    async emit(id, payload) {
+      pages = pages.filter((p) => !p.isClosed());
+      await Promise.all(pages.map((p) => p.evaluate(([i, m]) => globalThis.__fakeShellDeliver(i, m), [id, payload])));
+    },
+  };
+}
