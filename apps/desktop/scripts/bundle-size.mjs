@@ -33,7 +33,7 @@ const entry = sizes.find((size) => size.name === entryName);
 const chunks = sizes.filter((size) => size !== entry).sort((a, b) => b.raw - a.raw);
 const total = sizes.reduce((sum, size) => ({ raw: sum.raw + size.raw, brotli: sum.brotli + size.brotli }), { raw: 0, brotli: 0 });
 
-const width = Math.max(32, ...names.map((name) => name.length + 2));
+const width = Math.max(32, ...names.map((name) => name.length + 8));
 const bytes = (n) => n.toLocaleString("en-US").padStart(11);
 const share = (n, of) => `${((n / of) * 100).toFixed(1)}%`.padStart(11);
 const row = (label, { raw, brotli }, note = "") =>
