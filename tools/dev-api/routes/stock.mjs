@@ -5,7 +5,9 @@ import { randomUUID } from "node:crypto";
 import { requireShop, visibleBranches } from "../lib/access.mjs";
 import { addDays, daysBetween, foldText, registrationEnd, seededId, seededRandom, todayOf } from "../lib/days.mjs";
 import { apiError, boundedText, paginate, requireId, uuidPattern } from "../lib/http.mjs";
+import { paymentsOf, postLine, voidPayment } from "../lib/ledger.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
+import { contactFacts } from "./contacts.mjs";
 import { DEVICE_CATEGORIES, catalogueModelNamed, catalogueModels, findModel, ownModelSeedId, UNUSED_RING_MODEL_ID } from "./models.mjs";
 
 export const IMEI_CATEGORIES = ["phone", "tablet", "smartwatch"];
@@ -34,7 +36,7 @@ function contactsOf(state) {
 
 function contactName(state, contactId) {
   if (!contactId) return null;
-  const contact = contactsOf(state).find((c) => c.id === contactId);
+  const contact = state.contacts instanceof Map ? state.contacts.get(contactId) : contactsOf(state).find((c) => c.id === contactId);
   return contact?.name ?? null;
 }
 
@@ -384,6 +386,7 @@ export function addSale(state, shopId, input) {
     if (line.costSnapshot === null) line.costSnapshot = item.cost ?? null;
     if (!line.label) line.label = deviceName(state, item);
     item.ownership = "sold";
+    if (deal.contactId) item.contactId = deal.contactId;
   }
   state.deals.set(deal.id, deal);
   return deal;
@@ -404,6 +407,7 @@ export function addPurchase(state, shopId, input) {
     item.ownership = "stock";
     item.branchId = deal.branchId;
     item.cost = line.price;
+    if (deal.contactId) item.contactId = deal.contactId;
   }
   state.deals.set(deal.id, deal);
   return deal;
@@ -446,9 +450,25 @@ function voidRefusal(state, deal) {
 /** Voiding hooks other families add (for example to take back product movements or account lines). */
 export const voidHooks = [];
 
-function applyVoid(state, deal, reason) {
+/** Takes back what a deal put on its contact's account: its payments and its own line. */
+function reverseAccount(state, deal, by) {
+  const key = deal.kind === "sale" ? "saleId" : "purchaseId";
+  for (const payment of paymentsOf(state, { [key]: deal.id })) {
+    if (!payment.voidedAt) voidPayment(state, payment.id, { reason: deal.voidReason, by, branchId: deal.branchId });
+  }
+  if (!deal.contactId) return;
+  for (const line of state.ledger?.get(deal.contactId) ?? []) {
+    if (line[key] !== deal.id || line.source !== deal.kind || line.voidedAt) continue;
+    line.voidedAt = deal.voidedAt;
+    line.voidReason = deal.voidReason;
+    postLine(state, { shopId: deal.shopId, contactId: deal.contactId, source: "adjustment", amount: -line.amount, [key]: deal.id, branchId: deal.branchId, by });
+  }
+}
+
+function applyVoid(state, deal, reason, by = null) {
   deal.voidedAt = new Date().toISOString();
   deal.voidReason = reason;
+  reverseAccount(state, deal, by);
   for (const line of deal.lines) {
     const item = line.itemId && state.items.get(line.itemId);
     if (!item) continue;
@@ -462,6 +482,35 @@ function applyVoid(state, deal, reason) {
   }
   for (const hook of voidHooks) hook(state, deal);
 }
+
+// --- what the contacts family shows of devices ---------------------------------
+
+function dealSummaries(kind) {
+  return (state, shopId, contactId) =>
+    [...(state.deals?.values() ?? [])]
+      .filter((d) => d.kind === kind && d.shopId === shopId && d.contactId === contactId)
+      .sort((a, b) => Date.parse(b.createdAt) - Date.parse(a.createdAt))
+      .map((d) => {
+        const first = d.lines[0];
+        const item = first?.itemId && state.items.get(first.itemId);
+        return { id: d.id, device: item ? deviceName(state, item) : first?.label ?? "", price: d.total, createdAt: d.createdAt, voidedAt: d.voidedAt };
+      });
+}
+
+/** Devices linked to a contact: recorded as theirs, or in one of their deals. */
+function contactItems(state, shopId, contactId) {
+  const linked = new Set();
+  for (const deal of state.deals?.values() ?? []) {
+    if (deal.shopId === shopId && deal.contactId === contactId && !deal.voidedAt) for (const l of deal.lines) if (l.itemId) linked.add(l.itemId);
+  }
+  return [...(state.items?.values() ?? [])]
+    .filter((i) => i.shopId === shopId && (i.contactId === contactId || linked.has(i.id)))
+    .map((i) => itemSummary(state, i));
+}
+
+contactFacts.items = contactItems;
+contactFacts.sales = dealSummaries("sale");
+contactFacts.purchases = dealSummaries("purchase");
 
 // --- routes --------------------------------------------------------------------
 
@@ -606,7 +655,7 @@ export function stockRoutes(router, state) {
     const reason = boundedText(body?.reason, "reason", 200);
     const refusal = voidRefusal(state, deal);
     if (refusal) throw refusal;
-    applyVoid(state, deal, reason);
+    applyVoid(state, deal, reason, state.users.get(user.id)?.name ?? null);
     return { body: { ok: true } };
   };
   router.add("POST", "/v1/shops/:shopId/sales/:saleId/void", voidRoute("sale", "saleId"));
