@@ -243,12 +243,10 @@ std::string script_hash(const std::string& script) {
 // The entry script is the one index.html loads; the other scripts are chunks it
 // imports on demand, allowed by the policy's 'self'.
 std::string entry_script_key(const std::string& index_html) {
-  // The attribute's value may be quoted either way or bare, as HTML allows.
-  static const std::regex tag(R"re(<script[^>]*\ssrc=(?:"([^"]+)"|'([^']+)'|([^\s>"']+)))re",
-                              std::regex::icase);
+  static const std::regex tag(R"re(<script[^>]*\bsrc=["']?([^"' >]+\.js))re");
   std::smatch found;
   if (!std::regex_search(index_html, found, tag)) throw BuildError("index.html loads no script");
-  std::string src = found[1].matched ? found[1].str() : found[2].matched ? found[2].str() : found[3].str();
+  std::string src = found[1].str();
   return src.starts_with("/") ? src : "/" + src;
 }
 

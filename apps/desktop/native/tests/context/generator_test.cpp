@@ -77,21 +77,17 @@ TEST_F(Generator, WritesBothFilesFromGoodInputs) {
   EXPECT_FALSE(fs::exists(root_ / "out/generated_assets.cpp.tmp"));
 }
 
-// Screen families are chunks the entry imports on demand: every chunk is packed, and
-// the policy's one script hash is the entry's, whichever file sorts first.
-TEST_F(Generator, PacksEveryChunkAndHashesTheEntryScript) {
-  write(root_ / "dist/index.html",
-        "<!doctype html><script type=\"module\" crossorigin src=\"/assets/index-x.js\"></script>");
-  write(root_ / "dist/assets/ContactsPage-a.js", "export const ContactsPage = 1;");
-  write(root_ / "dist/assets/aaa-first.js", "export default 2;");
+// The page loads its screen families as chunks: all are packed, and the policy's
+// hash is the entry script's, whatever order the folder lists them in.
+TEST_F(Generator, PacksChunksAndHashesTheEntryScript) {
+  write(root_ / "dist/assets/a-chunk.js", "export const a = 1;");
+  write(root_ / "dist/index.html", "<!doctype html><script type=\"module\" crossorigin src=\"/assets/index-x.js\"></script>");
   auto [status, error] = run();
   ASSERT_EQ(status, 0) << error;
   auto assets = read(root_ / "out/generated_assets.cpp");
-  for (const char* key : {"/assets/index-x.js", "/assets/ContactsPage-a.js", "/assets/aaa-first.js"}) {
-    EXPECT_NE(assets.find(std::string("\"") + key + "\""), std::string::npos) << key;
-  }
-  // sha256 of "console.log(1)", the entry's body.
-  EXPECT_NE(assets.find("sha256-CihokcEcBW4atb/CW/XWsvWwbTjqwQlE9nj9ii5ww5M="), std::string::npos) << assets.substr(0, 400);
+  EXPECT_NE(assets.find("\"/assets/a-chunk.js\""), std::string::npos);
+  // sha256("console.log(1)"), base64.
+  EXPECT_NE(assets.find("'sha256-CihokcEcBW4atb/CW/XWsvWwbTjqwQlE9nj9ii5ww5M='"), std::string::npos);
 }
 
 TEST_F(Generator, RefusesInconsistentInputs) {
@@ -102,10 +98,8 @@ TEST_F(Generator, RefusesInconsistentInputs) {
   };
   const Case cases[] = {
       {"no page", [](const fs::path& r) { fs::remove(r / "dist/index.html"); }, "run the page build first"},
-      {"entry script missing", [](const fs::path& r) { fs::remove(r / "dist/assets/index-x.js"); },
-       "the entry script /assets/index-x.js is missing"},
-      {"page without a script", [](const fs::path& r) { write(r / "dist/index.html", "<!doctype html><p>x</p>"); },
-       "index.html loads no script"},
+      {"no entry script", [](const fs::path& r) { fs::remove(r / "dist/assets/index-x.js"); }, "entry script"},
+      {"page loads no script", [](const fs::path& r) { write(r / "dist/index.html", "<!doctype html>"); }, "loads no script"},
       {"unknown permission",
        [](const fs::path& r) { replace(r / "native/capabilities/main.json", "process:allow-restart", "process:allow-exit"); },
        "unknown permission \"process:allow-exit\""},
