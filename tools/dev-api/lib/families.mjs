@@ -2,7 +2,9 @@
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
+import { modelsRoutes, seedModels } from "../routes/models.mjs";
+import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts];
+export const familySeeds = [seedContacts, seedModels, seedStock];
 
-export const familyRoutes = [contactsRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes];
