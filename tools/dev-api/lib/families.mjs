@@ -3,8 +3,9 @@
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
+import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry];
 
-export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes];
