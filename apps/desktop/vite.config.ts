@@ -48,5 +48,8 @@ export default defineConfig(({ mode }) => ({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // Rendering tests take well under a second alone but several times that on a
+    // machine busy with other test runs; the limit is for hangs, not for speed.
+    testTimeout: 20_000,
   },
 }));
