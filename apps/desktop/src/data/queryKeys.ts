@@ -30,3 +30,6 @@ export const invitationKeys = resourceKeys("invitations");
 export const teamKeys = resourceKeys("team");
 export const contactKeys = { ...resourceKeys("contact"), ledger: (shopId: string, contactId: string) => ["contact", shopId, contactId, "ledger"] as const };
 export const contactListKeys = { ...resourceKeys("contacts"), pages: (shopId: string, q: string, sort?: string) => ["contacts", shopId, q, "pages", sort ?? null] as const };
+/** This computer's print queues and a printer's status: per computer, not per shop. */
+export const printerKeys = { all: ["printers"] as const };
+export const printerStatusKeys = { all: ["printer-status"] as const, target: (target: object) => ["printer-status", target] as const };
