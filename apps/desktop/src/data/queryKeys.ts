@@ -28,3 +28,5 @@ export function resourceKeys<R extends string>(resource: R) {
 
 export const invitationKeys = resourceKeys("invitations");
 export const teamKeys = resourceKeys("team");
+export const contactKeys = { ...resourceKeys("contact"), ledger: (shopId: string, contactId: string) => ["contact", shopId, contactId, "ledger"] as const };
+export const contactListKeys = { ...resourceKeys("contacts"), pages: (shopId: string, q: string, sort?: string) => ["contacts", shopId, q, "pages", sort ?? null] as const };
