@@ -28,3 +28,7 @@ export function resourceKeys<R extends string>(resource: R) {
 
 export const invitationKeys = resourceKeys("invitations");
 export const teamKeys = resourceKeys("team");
+export const moneyEntryKeys = resourceKeys("money-entries");
+export const summaryKeys = resourceKeys("summary");
+export const analyticsKeys = resourceKeys("analytics");
+export const analyticsReportKeys = resourceKeys("analytics-report");
