@@ -1,8 +1,9 @@
 // The screen families' records: each family's route file exports its routes and,
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
+import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
 
-export const familySeeds = [seedMoney];
+export const familySeeds = [seedContacts, seedMoney];
 
-export const familyRoutes = [moneyRoutes];
+export const familyRoutes = [contactsRoutes, moneyRoutes];

@@ -4,8 +4,7 @@ import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClie
 import { z } from "zod";
 import { MONEY_KINDS, PAYMENT_METHODS, type MoneyEntrySort, type MoneyKind } from "../domain/vocabulary";
 import type { SharedSchemas } from "../domain/schemas";
-import { apiClient } from "../data/api";
-import { readAnswer } from "../data/checkedAnswer";
+import { apiClient, readAnswer } from "../data/api";
 import { idempotencyHeader } from "../data/idempotency";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
 import { moneyEntryKeys, summaryKeys } from "../data/queryKeys";

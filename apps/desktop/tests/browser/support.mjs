@@ -213,15 +213,12 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
   };
 }
 
-/**
- * Signs a seed account in through the sign-in form of a page showing it, and waits
- * for the signed-in frame.
- */
-export async function signIn(page, account) {
+/** Fills and sends the sign-in form; waits for the signed-in frame unless told not to. */
+export async function signIn(page, account, { waitForFrame = true } = {}) {
   await page.getByLabel("E-posta").fill(account.email);
   await page.getByLabel("Şifre").fill(account.password);
   await page.getByRole("button", { name: "Giriş yap" }).click();
-  await page.getByRole("link", { name: "Özet" }).first().waitFor();
+  if (waitForFrame) await page.locator("aside.frame-sidebar").getByRole("link", { name: "Özet" }).waitFor();
 }
 
 /** A fresh stand-in seed and a page signed in anew at `path` (local storage cleared). */
