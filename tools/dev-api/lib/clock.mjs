@@ -22,8 +22,10 @@ export function istanbulDay(instant) {
   return dayFormat.format(instant instanceof Date ? instant : new Date(instant));
 }
 
-/** Today in Istanbul by the stand-in's clock. */
+/** Today in Istanbul by the stand-in's clock; a fixed `today` counts when no instant is fixed. */
 export function todayOf(state) {
+  const fixed = state?.config?.today;
+  if (!state?.config?.now && typeof fixed === "string" && /^\d{4}-\d{2}-\d{2}$/.test(fixed)) return fixed;
   return istanbulDay(nowOf(state));
 }
 

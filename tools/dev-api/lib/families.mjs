@@ -3,7 +3,9 @@
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
+import { modelsRoutes, seedModels } from "../routes/models.mjs";
+import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedMoney];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedMoney];
 
-export const familyRoutes = [contactsRoutes, moneyRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, moneyRoutes];

@@ -23,6 +23,8 @@ export const defaultConfig = () => ({
   apiDelayMs: 0,
   /** Page size of the paged lists (tests shrink it to reach later pages quickly). */
   pageSize: 50,
+  /** The shops' calendar day for SIM windows, registrations and warranties ("YYYY-MM-DD"); null: Istanbul's today. */
+  today: null,
   /** The stand-in's clock: an ISO instant that stands for now (null: the real time). */
   now: null,
   /** Export answers: wait before the first byte, ms. */
