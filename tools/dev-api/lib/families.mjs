@@ -4,8 +4,9 @@
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
+import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock, seedMoney];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedMoney];
 
-export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, moneyRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, moneyRoutes];
