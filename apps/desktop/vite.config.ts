@@ -50,8 +50,5 @@ export default defineConfig(({ mode }) => ({
     // Component tests render whole screens; a busy or two-core machine needs room.
     testTimeout: 20_000,
     include: ["src/**/*.test.{ts,tsx}"],
-    // Rendering tests take well under a second alone but several times that on a
-    // machine busy with other test runs; the limit is for hangs, not for speed.
-    testTimeout: 20_000,
   },
 }));
