@@ -4,10 +4,11 @@
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { exportRoutes } from "../routes/export.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
+import { summaryRoutes } from "../routes/summary.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
 import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
 export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedMoney];
 
-export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, moneyRoutes, exportRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, moneyRoutes, exportRoutes, summaryRoutes];
