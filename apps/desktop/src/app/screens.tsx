@@ -17,7 +17,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/repairs": undefined, // RepairsPage
   "/stock": lazyPage(() => import("../stock/StockPage"), "StockPage"),
   "/contacts": undefined, // ContactsPage
-  "/money": undefined, // MoneyPage
+  "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
   "/deals": undefined, // DealsPage
   "/models": lazyPage(() => import("../models/ModelsPage"), "ModelsPage"),
   "/analytics": undefined, // AnalyticsPage

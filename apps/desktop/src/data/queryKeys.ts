@@ -28,6 +28,10 @@ export function resourceKeys<R extends string>(resource: R) {
 
 export const invitationKeys = resourceKeys("invitations");
 export const teamKeys = resourceKeys("team");
+export const moneyEntryKeys = resourceKeys("money-entries");
+export const summaryKeys = resourceKeys("summary");
+export const analyticsKeys = resourceKeys("analytics");
+export const analyticsReportKeys = resourceKeys("analytics-report");
 export const contactKeys = { ...resourceKeys("contact"), ledger: (shopId: string, contactId: string) => ["contact", shopId, contactId, "ledger"] as const };
 export const contactListKeys = { ...resourceKeys("contacts"), pages: (shopId: string, q: string, sort?: string) => ["contacts", shopId, q, "pages", sort ?? null] as const };
 
