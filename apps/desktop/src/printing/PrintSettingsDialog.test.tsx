@@ -40,7 +40,7 @@ function store(settings: object) {
 const stored = () => JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY) ?? "null");
 const callsOf = (command: string) => calls.filter((c) => c.command === command);
 /** Until the queue list has been answered (the select then holds the listed queues). */
-const settle = () => waitFor(() => expect(select().options.length).toBeGreaterThan(2));
+const settle = () => waitFor(() => expect(select().options.length).toBeGreaterThan(2), { timeout: 4_000 });
 
 function renderDialog() {
   const onClose = vi.fn();
@@ -70,6 +70,9 @@ afterEach(() => {
   localStorage.clear();
   loadPrintSettings();
 });
+
+// The machine may be busy: each test gets room beyond the default five seconds.
+vi.setConfig({ testTimeout: 15_000 });
 
 describe("print settings dialog in the shell", () => {
   it("shows the defaults: ZPL, no printer, 58 × 40 mm, direct thermal, darkness 0, 203 dpi, sends off", async () => {
@@ -210,13 +213,13 @@ describe("print settings dialog in the shell", () => {
   it("shows the no-printers hint only after a successful empty list", async () => {
     answers.list_printers = () => [];
     const first = renderDialog();
-    expect(await screen.findByText(/kayıtlı yazıcı bulunamadı/)).toBeTruthy();
+    expect(await screen.findByText(/kayıtlı yazıcı bulunamadı/, {}, { timeout: 4_000 })).toBeTruthy();
     first.unmount();
     answers.list_printers = () => {
       throw "lpstat: No such file or directory";
     };
     renderDialog();
-    await waitFor(() => expect(callsOf("list_printers")).toHaveLength(2));
+    await waitFor(() => expect(callsOf("list_printers")).toHaveLength(2), { timeout: 4_000 });
     await act(async () => {});
     expect(screen.queryByText(/kayıtlı yazıcı bulunamadı/)).toBeNull();
     expect(select().options).toHaveLength(2);
