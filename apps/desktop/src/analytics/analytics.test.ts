@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { trendOf } from "../home/TrendBadge";
+import { trendOf } from "../home";
 import { periodLabel } from "./analyticsData";
 import { busiestCell, shownHours } from "./heatGrid";
 

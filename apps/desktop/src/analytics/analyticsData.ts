@@ -1,6 +1,6 @@
 // The analytics report of a range, and the names of its periods.
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { ANALYTICS_RANGES, type AnalyticsRange } from "../domain/vocabulary";
 import { apiClient, readAnswer } from "../data/api";
 import { analyticsReportKeys } from "../data/queryKeys";

@@ -6,7 +6,7 @@ import { createRoot } from "react-dom/client";
 import { createBrowserRouter, RouterProvider } from "react-router-dom";
 import { ThemeProvider } from "../ui/theme/ThemeProvider";
 import { AuthGate } from "./AuthGate";
-import { RecoveryProvider } from "./recovery";
+import { RecoveryProvider } from "../data/recovery";
 import "./frame.css";
 
 export function createQueryClient(): QueryClient {

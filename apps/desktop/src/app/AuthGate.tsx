@@ -9,7 +9,7 @@ import { useOutdated } from "../data/outdated";
 import { SignedOutRoutes } from "../auth/SignedOutRoutes";
 import { LoadingScreen } from "../ui/screens";
 import { OutdatedScreen } from "./OutdatedScreen";
-import { useRecovery } from "./recovery";
+import { useRecovery } from "../data/recovery";
 
 const SignedInFrame = lazy(async () => ({ default: (await import("./SignedInFrame")).SignedInFrame }));
 

@@ -1,7 +1,7 @@
 // Back and forward through the router's own history, with the platform's keys and
 // the mouse's side buttons.
 import { useEffect, useRef } from "react";
-import { useLocation, useNavigate, useNavigationType } from "react-router-dom";
+import { NavigationType, useLocation, useNavigate, useNavigationType } from "react-router-dom";
 import { ChevronLeftIcon, ChevronRightIcon } from "../ui/icons";
 import { appTexts } from "./texts";
 
@@ -33,7 +33,7 @@ export function HistoryButtons() {
   if (seenKey.current !== location.key) {
     seenKey.current = location.key;
     // A new page cuts off the forward history.
-    furthest.current = navigationType === "PUSH" ? index : Math.max(furthest.current, index);
+    furthest.current = navigationType === NavigationType.Push ? index : Math.max(furthest.current, index);
   }
 
   useEffect(() => {

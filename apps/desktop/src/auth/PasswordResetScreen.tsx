@@ -5,7 +5,7 @@ import type { Session } from "@supabase/auth-js";
 import { useState } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { authClient } from "../data/authClient";
-import { useRecovery } from "../app/recovery";
+import { useRecovery } from "../data/recovery";
 import { Button, FormError, TextField } from "../ui/FormKit";
 import { checkEmail, checkReset, type FieldMessages } from "./accountForms";
 import { AuthCard } from "./AuthCard";

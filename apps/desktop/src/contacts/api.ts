@@ -1,7 +1,7 @@
 // Contacts and their accounts: the answer shapes, the API operations, the query
 // options and what each change does to the cache.
 import { infiniteQueryOptions, queryOptions, type QueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { idempotencyHeader } from "../data/idempotency";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";

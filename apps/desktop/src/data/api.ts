@@ -99,7 +99,7 @@ async function readJson(response: Response): Promise<unknown> {
 function errorOf(body: unknown): { code?: unknown; details?: unknown } | undefined {
   if (typeof body !== "object" || body === null) return undefined;
   const error = (body as { error?: unknown }).error;
-  return typeof error === "object" && error !== null ? (error as { code?: unknown; details?: unknown }) : undefined;
+  return typeof error === "object" && error !== null ? error : undefined;
 }
 
 /** The response, or ApiError `network` when none came (refused, aborted, timed out). */

@@ -9,9 +9,7 @@ export interface ShellBridge {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var isShell: boolean | undefined;
-  // eslint-disable-next-line no-var
   var __SHELL_BRIDGE__: ShellBridge | undefined;
 }
 

@@ -28,6 +28,7 @@ function decodeUnreserved(path: string): string {
  */
 export function isAllowedExternalUrl(url: unknown): url is string {
   if (typeof url !== "string" || url.length === 0 || url.length > 8192) return false;
+  // eslint-disable-next-line no-control-regex -- control characters are what this refuses
   if (/[\s\\\u0000-\u001f\u007f]/.test(url) || /%(?![0-9A-Fa-f]{2})/.test(url)) return false;
   let parsed: URL;
   try {

@@ -7,7 +7,8 @@ import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/serve
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import { currentBranchHeader } from "./api";
 import { bindAuthClient, createAuthClient } from "./auth";
-import { BranchBar, branchSummaryLines, useBranchChoice } from "./branchChoice";
+import { BranchBar, branchSummaryLines } from "../ui/BranchBar";
+import { useBranchChoice } from "./branchChoice";
 import { appConfig } from "./config";
 import { moduleSet, ShopProvider, useReadyShop, useShopContext, type ReadyShop, type ShopContextValue } from "./shop";
 

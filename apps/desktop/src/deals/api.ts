@@ -1,11 +1,11 @@
 // Sales and purchases: the deal record and the trade routes. A deal is never
 // edited or deleted; a wrong one is voided with a reason.
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { ApiError } from "../data/errors";
 import type { DealKind } from "../domain/vocabulary";
-import { refreshAfterStockChange } from "../stock/api";
+import { refreshAfterStockChange } from "../stock";
 
 export const dealRecord = z.object({
   createdAt: z.string(),

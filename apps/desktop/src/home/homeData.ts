@@ -1,6 +1,6 @@
 // The home summary and the daily nets of the last 30 days.
 import { useQuery } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { analyticsKeys, summaryKeys } from "../data/queryKeys";
 

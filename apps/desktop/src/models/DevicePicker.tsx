@@ -1,7 +1,7 @@
 // Chooses the device a repair or purchase concerns: one the person brought or sold
 // before, one found by its IMEI or serial, or a new one described by its model.
 import { useQuery } from "@tanstack/react-query";
-import { contactQuery } from "../contacts/api";
+import { contactQuery } from "../contacts";
 import { deviceCategoryLabels } from "../domain/vocabulary";
 import { shortDate } from "../domain/dates";
 import { cx } from "../ui/FormKit";

@@ -1,7 +1,7 @@
 // Device models: the shared catalogue search, the shop's own models and their
 // changes, with the cache refresh a renamed model needs everywhere it is shown.
 import { queryOptions, useInfiniteQuery, useMutation, useQuery, useQueryClient, keepPreviousData, type QueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { DEVICE_CATEGORIES, type DeviceCategory } from "../domain/vocabulary";
 import { apiClient, readAnswer } from "../data/api";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";

@@ -1,7 +1,7 @@
 // The device a repair or purchase concerns, as the device picker holds it, and the
 // readings of typed identifiers: nothing that fails the identifier rules ever
 // reaches a choice.
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { digitsOnly, isValidImei, normalizeSerial } from "../domain/identifiers";
 import { DEVICE_CATEGORIES, type DeviceCategory } from "../domain/vocabulary";
 import type { DeviceModel } from "./api";

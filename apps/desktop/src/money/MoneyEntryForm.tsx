@@ -8,7 +8,8 @@ import {
   paymentMethodLabels,
   type MoneyKind,
 } from "../domain/vocabulary";
-import { BranchBar, useBranchChoice } from "../data/branchChoice";
+import { useBranchChoice } from "../data/branchChoice";
+import { BranchBar } from "../ui/BranchBar";
 import { errorMessage } from "../data/errors";
 import { useIdempotencyKey } from "../data/idempotency";
 import { useReadyShop } from "../data/shop";

@@ -1,7 +1,7 @@
 // Income and expense entries: the API's list pages, custom category names, create
 // and void, each answer checked; and the cache keys they refresh.
 import { keepPreviousData, useInfiniteQuery, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { MONEY_KINDS, PAYMENT_METHODS, type MoneyEntrySort, type MoneyKind } from "../domain/vocabulary";
 import type { SharedSchemas } from "../domain/schemas";
 import { apiClient, readAnswer } from "../data/api";

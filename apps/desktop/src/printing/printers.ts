@@ -28,7 +28,7 @@ export async function printRaw(target: PrintTarget, data: string): Promise<void>
   try {
     await invokeCommand("print_raw", { target, data });
   } catch (error) {
-    throw new Error(rejectionText(error));
+    throw new Error(rejectionText(error), { cause: error });
   }
 }
 

@@ -118,7 +118,7 @@ export function renderChecks(dpi: 203 | 300): void {
   beforeAll(async () => {
     scratch = mkdtempSync(join(tmpdir(), "tamrel-zpl-"));
     const { ready } = await import("zpl-renderer-js");
-    renderer = (await ready).api as Renderer;
+    renderer = (await ready).api;
   }, 60_000);
 
   afterAll(() => rmSync(scratch, { recursive: true, force: true }));

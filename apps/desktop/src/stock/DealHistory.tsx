@@ -2,7 +2,7 @@
 // latest sale or purchase and a seller's national ID on demand.
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { Link } from "react-router-dom";
-import { useVoidDeal, voidReason } from "../deals/api";
+import { useVoidDeal, voidReason } from "../deals";
 import { errorMessage } from "../data/errors";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";

@@ -8,7 +8,7 @@ import { useReadyShop } from "../data/shop";
 import { extractImei } from "../domain/identifiers";
 import { formatMoney } from "../domain/money";
 import { deviceCategoryLabels, DEVICE_STOCK_FILTERS, DEVICE_STOCK_SORTS, type DeviceCategory } from "../domain/vocabulary";
-import { modelCategoriesQuery } from "../models/api";
+import { modelCategoriesQuery } from "../models";
 import { Button, cx } from "../ui/FormKit";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge } from "../ui/pieces";

@@ -1,7 +1,7 @@
 // Serialised devices: the stock list, one device's detail and its changes, and the
 // cache refresh every change of stock, deals or products runs.
 import { keepPreviousData, queryOptions, useInfiniteQuery, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
 import { itemKeys, stockKeys } from "../data/queryKeys";

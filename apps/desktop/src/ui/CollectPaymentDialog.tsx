@@ -1,6 +1,6 @@
 // Records one payment: amount, method and, when several are open, the till's branch.
 import { useState, type FormEvent } from "react";
-import { newIdempotencyKey } from "../data/api";
+import { useIdempotencyKey } from "../data/idempotency";
 import { amountToInput, parseMoney } from "../domain/money";
 import { PAYMENT_METHODS, paymentMethodLabels, type PaymentMethod } from "../domain/vocabulary";
 import { Dialog } from "./Dialog";
@@ -40,7 +40,7 @@ export function CollectPaymentDialog(props: CollectPaymentDialogProps) {
 
 /** Mounted each time the dialog opens, so each opening makes its own idempotency key. */
 function CollectPaymentForm({ title, suggested, branches, pending = false, error, onSubmit }: CollectPaymentDialogProps) {
-  const [key] = useState(newIdempotencyKey);
+  const key = useIdempotencyKey();
   const [amountText, setAmountText] = useState(() => amountToInput(suggested));
   const [amountError, setAmountError] = useState<string | null>(null);
   const [method, setMethod] = useState<PaymentMethod>("cash");

@@ -6,7 +6,7 @@ import { formatMoney, optionalDifference, parseMoney } from "../../domain/money"
 import { deviceConditionLabels, registryResultLabels } from "../../domain/vocabulary";
 import { choiceToPayments, type PaymentChoiceState, type PaymentNow } from "../../ui/payment";
 import type { StepState, SummaryLine } from "../../ui/StepForm";
-import { deviceChoiceCategory, deviceChoiceLabel, toItemInput, type DeviceChoice, type ItemInput } from "../../models/deviceChoice";
+import { deviceChoiceCategory, deviceChoiceLabel, toItemInput, type DeviceChoice, type ItemInput } from "../../models";
 import { checkDeviceDetails, type DeviceDetailsInput, type EdevletEntry, type PurchaseDetails } from "./deviceDetails";
 import { purchaseTexts as T } from "./texts";
 
@@ -174,6 +174,6 @@ export function estimatedProfit(buy: string, list: string): number | null {
 
 /** "Eksik: …" of the lines still to do, the e-Devlet line aside. */
 export function missingNote(lines: readonly SummaryLine[]): string | null {
-  const todo = lines.filter((l) => l.state === "todo" && l.id !== "step-edevlet").map((l) => String(l.label));
+  const todo = lines.filter((l) => l.state === "todo" && l.id !== "step-edevlet").map((l) => (typeof l.label === "string" ? l.label : ""));
   return todo.length > 0 ? T.missing + todo.join(", ") : null;
 }

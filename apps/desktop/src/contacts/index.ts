@@ -1,0 +1,2 @@
+// What other families may use of the contacts family.
+export { contactQuery } from "./api";

@@ -1,0 +1,2 @@
+// What other families may use of the deals family.
+export { useVoidDeal, voidReason } from "./api";

@@ -1,0 +1,2 @@
+// What other families may use of the stock family.
+export { refreshAfterStockChange } from "./api";
