@@ -16,7 +16,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/": undefined, // HomePage
   "/repairs": undefined, // RepairsPage
   "/stock": undefined, // StockPage
-  "/contacts": undefined, // ContactsPage
+  "/contacts": lazyPage(() => import("../contacts/ContactsPage"), "ContactsPage"),
   "/money": undefined, // MoneyPage
   "/deals": undefined, // DealsPage
   "/models": undefined, // ModelsPage
