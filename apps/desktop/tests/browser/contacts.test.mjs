@@ -200,7 +200,8 @@ describe("editing", () => {
     await pane().getByRole("heading", { name: "Gülşen Ağaoğlu" }).waitFor();
     [patch] = await standInCalls("PATCH", `${shopPath}/contacts/${seedIds.contactWithId}`);
     assert.deepEqual(patch.body, { name: "Gülşen Ağaoğlu", phone: "", email: "gulsen@example.com", nationalId: null });
-    assert.equal(await page.getByTestId("national-id").count(), 1, "the e-mail card stays, with its reveal gone");
+    await until(async () => (await page.getByTestId("national-id").count()) === 0, { what: "the reveal to go" });
+    await pane().getByText("gulsen@example.com").waitFor();
   });
 
   it("shows a taken number at the phone field with a way to that contact", async () => {
@@ -266,5 +267,183 @@ describe("the national id", () => {
     await page.getByRole("button", { name: "Göster" }).click();
     await page.getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
     assert.equal(await page.getByTestId("national-id").innerText(), "••••••••146");
+  });
+});
+
+describe("payments on account", () => {
+  const payments = () => standInCalls("POST", `${shopPath}/contacts/*/payments`);
+  const dialog = () => page.getByRole("dialog");
+
+  it("takes a payment and refunds one, the direction being the button pressed", async () => {
+    await start(`/contacts/${seedIds.contactOwes}`);
+    await page.getByRole("tab", { name: "Hesap hareketleri" }).waitFor();
+    await shoot("list-with-ledger");
+    await page.getByRole("button", { name: "Ödeme al" }).click();
+    assert.equal(await dialog().getByLabel(/Tutar/).inputValue(), "12450,5");
+    // All branches in the sidebar: the till is asked for, among the open branches only.
+    const tills = dialog().getByRole("radiogroup", { name: "Hangi şubenin kasası?" }).getByRole("radio");
+    assert.deepEqual(await tills.allInnerTexts(), ["Merkez", "Kadıköy", "Bornova"]);
+    await shoot("payment-dialog");
+    await dialog().getByLabel(/Tutar/).fill("100");
+    await dialog().getByRole("radio", { name: "Kart" }).click();
+    assert.equal(await dialog().getByRole("button", { name: "Ödeme al" }).isDisabled(), true);
+    await dialog().getByRole("radio", { name: "Kadıköy" }).click();
+    await dialog().getByRole("button", { name: "Ödeme al" }).click();
+    await until(async () => (await balance().innerText()) === "₺12.350,50 borçlu", { what: "the new balance" });
+    assert.equal(await dialog().count(), 0);
+    const [taken] = await payments();
+    assert.deepEqual(taken.body, { amount: 10_000, method: "card", direction: "in", branchId: seedIds.teknoKadikoy });
+    assert.match(taken.idempotencyKey ?? "", /^[0-9a-f-]{36}$/);
+    const first = page.getByTestId("ledger-line").first();
+    await until(async () => (await first.innerText()).includes(`Tahsilat · Kart`), { what: "the new ledger line" });
+    assert.match(await first.innerText(), new RegExp(`${minus}₺100[\\s\\S]*Cari · Kadıköy · Ayşe Demir[\\s\\S]*Bakiye: ₺12\\.350,50 borçlu`));
+
+    await clearStandInRequests();
+    await open(`/contacts/${seedIds.contactOwed}`);
+    await pane().getByRole("heading", { name: "İpek Işık" }).waitFor();
+    assert.equal(await balance().innerText(), "₺500 alacaklı");
+    await page.getByRole("button", { name: "İade et" }).click();
+    assert.equal(await dialog().getByLabel(/Tutar/).inputValue(), "500");
+    await dialog().getByRole("radio", { name: "Merkez" }).click();
+    await dialog().getByRole("button", { name: "İade et" }).click();
+    await until(async () => (await balance().innerText()) === "Borcu yok", { what: "a settled account" });
+    assert.equal(await page.getByRole("button", { name: /Ödeme al|İade et/ }).count(), 0);
+    const [refund] = await payments();
+    assert.deepEqual(refund.body, { amount: 50_000, method: "cash", direction: "out", branchId: seedIds.teknoMerkez });
+  });
+
+  it("retries an unanswered payment under the same key and books it once, the account refreshed meanwhile", async () => {
+    await start(`/contacts/${seedIds.contactOwes}`, { storage: { [`tamrel.activeBranch.${seedIds.teknoShop}`]: seedIds.teknoMerkez } });
+    await page.getByRole("button", { name: "Ödeme al" }).click();
+    // The sidebar's branch takes the money: no question.
+    assert.equal(await dialog().getByRole("radiogroup", { name: "Hangi şubenin kasası?" }).count(), 0);
+    await dialog().getByLabel(/Tutar/).fill("250");
+    await armFault({ method: "POST", path: `${shopPath}/contacts/:id/payments`, holdMs: 16_000 });
+    await dialog().getByLabel(/Tutar/).press("Enter");
+    await dialog().getByLabel(/Tutar/).press("Enter");
+    await dialog().getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor({ timeout: 20_000 });
+    // The payment did land: the balance behind the open dialog shows it.
+    await until(async () => (await balance().innerText()) === "₺12.200,50 borçlu", { what: "the refreshed balance" });
+    await dialog().getByRole("button", { name: "Ödeme al" }).click();
+    await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
+    const sent = await payments();
+    assert.equal(sent.length, 2, "one try and one retry; Enter twice while running sent nothing more");
+    assert.equal(sent[0].idempotencyKey, sent[1].idempotencyKey);
+    assert.deepEqual(sent[1].body, { amount: 25_000, method: "cash", direction: "in", branchId: seedIds.teknoMerkez });
+    assert.equal(await balance().innerText(), "₺12.200,50 borçlu");
+    const ledger = await api("GET", `${shopPath}/contacts/${seedIds.contactOwes}/ledger`);
+    assert.equal(ledger.entries.filter((e) => e.source === "payment" && e.amount === -25_000).length, 1);
+  });
+
+  it("offers only the open branches when the sidebar stands on a locked one, preselects the only one", async () => {
+    await api("POST", `${shopPath}/branches/${seedIds.teknoBornova}/close`).catch(() => {});
+    await start(`/contacts/${seedIds.contactOwes}`, { storage: { [`tamrel.activeBranch.${seedIds.teknoShop}`]: seedIds.teknoDepo } });
+    // start() resets the stand-in; close Bornova again and reload the shop.
+    await api("POST", `${shopPath}/branches/${seedIds.teknoBornova}/close`);
+    await page.reload();
+    await pane().getByRole("heading", { name: "Şükrü Öztürk" }).waitFor();
+    await page.getByRole("button", { name: "Ödeme al" }).click();
+    const tills = dialog().getByRole("radiogroup", { name: "Hangi şubenin kasası?" }).getByRole("radio");
+    assert.deepEqual(await tills.allInnerTexts(), ["Merkez", "Kadıköy"]);
+    await dialog().getByLabel(/Tutar/).fill("100");
+    await dialog().getByRole("radio", { name: "Merkez" }).click();
+    await dialog().getByRole("button", { name: "Ödeme al" }).click();
+    await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
+    const [paid] = await payments();
+    assert.equal(paid.body.branchId, seedIds.teknoMerkez);
+
+    // A shop with one open branch: preselected, nothing asked.
+    await api("POST", `${shopPath}/branches/${seedIds.teknoKadikoy}/close`);
+    await page.reload();
+    await pane().getByRole("heading", { name: "Şükrü Öztürk" }).waitFor();
+    await page.getByRole("button", { name: "Ödeme al" }).click();
+    assert.equal(await dialog().getByRole("radiogroup", { name: "Hangi şubenin kasası?" }).count(), 0);
+    await dialog().getByRole("button", { name: "Ödeme al" }).click();
+    await until(async () => (await payments()).length === 2, { what: "the second payment" });
+    assert.equal((await payments())[1].body.branchId, seedIds.teknoMerkez);
+  });
+});
+
+describe("the ledger", () => {
+  it("signs amounts, strikes voided payments, and its balances agree line by line across pages", async () => {
+    await configureStandIn({ pageSize: 40 });
+    await start(`/contacts/${seedIds.contactOwes}`);
+    await configureStandIn({ pageSize: 40 });
+    await page.reload();
+    await page.getByTestId("ledger-line").first().waitFor();
+    const lines = page.getByTestId("ledger-line");
+    await pane().getByRole("button", { name: "Daha fazla" }).click();
+    await until(async () => (await lines.count()) === 80, { what: "two pages" });
+    await pane().getByRole("button", { name: "Daha fazla" }).click();
+    await until(async () => (await lines.count()) > 80, { what: "three pages" });
+    const texts = await lines.allInnerTexts();
+    const money = (text) => Number(text.replace(/[₺.]/g, "").replace(",", ".")) * 100;
+    const parsed = texts.map((text) => {
+      const amount = /([+\u2212])(₺[\d.,]+)/.exec(text);
+      const after = /Bakiye: (?:sıfır|(₺[\d.,]+) (borçlu|alacaklı))/.exec(text);
+      return {
+        text,
+        amount: (amount[1] === "+" ? 1 : -1) * money(amount[2]),
+        balance: after[1] ? (after[2] === "borçlu" ? 1 : -1) * money(after[1]) : 0,
+      };
+    });
+    assert.equal(parsed[0].balance, 1_245_050, "the newest line's balance is the contact's");
+    for (let i = 0; i < parsed.length - 1; i += 1) {
+      assert.equal(Math.round(parsed[i].balance - parsed[i + 1].balance), Math.round(parsed[i].amount), parsed[i].text);
+    }
+    const voided = page.locator("[data-testid=ledger-line]:has(.ct-void-note)");
+    assert.ok((await voided.count()) > 0);
+    assert.equal(await voided.first().locator(".ct-struck").count(), 2);
+    assert.ok(texts.some((t) => t.startsWith("Tahsilat iptali")));
+    assert.ok(texts.some((t) => /^Servis #\d+/.test(t)));
+  });
+
+  it("voids an own payment with a trimmed reason or none, and staff see no void on another branch's lines", async () => {
+    await start(`/contacts/${seedIds.contactSettled}`);
+    const line = page.getByTestId("ledger-line").filter({ has: page.getByRole("button", { name: "İptal et" }) }).first();
+    await line.getByRole("button", { name: "İptal et" }).click();
+    await line.getByText(/tutarındaki hareket iptal edilsin mi\? Kayıt silinmez, üstü çizili kalır ve bakiyeden düşülür\./).waitFor();
+    await line.getByLabel("İptal sebebi (isteğe bağlı)").fill("  yanlış giriş  ");
+    await line.getByLabel("İptal sebebi (isteğe bağlı)").press("Enter");
+    await page.getByTestId("ledger-line").first().getByText(/^Tahsilat iptali|^Ödeme iptali/).waitFor();
+    let [voided] = await standInCalls("POST", `${shopPath}/payments/*/void`);
+    assert.deepEqual(voided.body, { reason: "yanlış giriş" });
+    await page.getByText("İptal edildi: yanlış giriş").waitFor();
+
+    await clearStandInRequests();
+    const next = page.getByTestId("ledger-line").filter({ has: page.getByRole("button", { name: "İptal et" }) }).first();
+    await next.getByRole("button", { name: "İptal et" }).click();
+    await next.getByLabel("İptal sebebi (isteğe bağlı)").fill("   ");
+    await next.locator("form").getByRole("button", { name: "İptal et" }).click();
+    await until(async () => (await standInCalls("POST", `${shopPath}/payments/*/void`)).length === 1, { what: "the void" });
+    [voided] = await standInCalls("POST", `${shopPath}/payments/*/void`);
+    assert.deepEqual(voided.body, {});
+
+    // Ali works in Kadıköy: only Kadıköy lines offer the void and link their repair.
+    await start(`/contacts/${seedIds.contactSettled}`, { account: seedAccounts.staff });
+    await page.getByTestId("ledger-line").first().waitFor();
+    const all = page.getByTestId("ledger-line");
+    const count = await all.count();
+    let others = 0;
+    for (let i = 0; i < count; i += 1) {
+      const text = await all.nth(i).innerText();
+      if (text.includes("Kadıköy")) continue;
+      others += 1;
+      assert.equal(await all.nth(i).getByRole("button", { name: "İptal et" }).count(), 0, text);
+      assert.equal(await all.nth(i).getByRole("link").count(), 0, text);
+    }
+    assert.ok(others > 0);
+    assert.ok((await page.locator("[data-testid=ledger-line]:has-text('Kadıköy') a[href^='/repairs/']").count()) > 0);
+  });
+
+  it("lists the contact's repairs with only the contact's id", async () => {
+    await start(`/contacts/${seedIds.contactOwes}`);
+    await page.getByRole("tab", { name: "Tamirler" }).click();
+    await until(async () => (await standInCalls("GET", `${shopPath}/repairs`)).length > 0, { what: "the repairs request" });
+    const [request] = await standInCalls("GET", `${shopPath}/repairs`);
+    assert.deepEqual([...new URLSearchParams(request.query)].sort(), [["contactId", seedIds.contactOwes], ["offset", "0"]]);
+    assert.deepEqual(await page.getByRole("tab").allInnerTexts(), ["Hesap hareketleri", "Tamirler", "Alımlar", "Satışlar"].concat(
+      (await page.getByRole("tab", { name: "Cihazlar" }).count()) ? ["Cihazlar"] : [],
+    ));
   });
 });
