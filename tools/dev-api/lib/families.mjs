@@ -1,6 +1,8 @@
 // The screen families' records: each family's route file exports its routes and,
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
-export const familySeeds = [];
+import { repairsRoutes, seedRepairs } from "../routes/repairs.mjs";
 
-export const familyRoutes = [];
+export const familySeeds = [seedRepairs];
+
+export const familyRoutes = [repairsRoutes];

@@ -28,3 +28,5 @@ export function resourceKeys<R extends string>(resource: R) {
 
 export const invitationKeys = resourceKeys("invitations");
 export const teamKeys = resourceKeys("team");
+export const repairKeys = { all: ["repair"] as const, detail: (shopId: string, repairId: string) => ["repair", shopId, repairId] as const };
+export const repairListKeys = { all: ["repairs"] as const, list: (shopId: string, filter: object) => ["repairs", shopId, filter] as const };
