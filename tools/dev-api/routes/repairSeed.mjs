@@ -2,6 +2,7 @@
 // busy desk over its branches (every status, late and due-today promises, windows
 // and ranges, custom faults, parts, payments with a void and a refund, every lock
 // kind, devices still under warranty) and a dozen at Mavi İletişim. Deterministic.
+import { recordPayment } from "../lib/ledger.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
 import { addDays, istanbulDay, storeValues } from "../lib/repairStore.mjs";
 
@@ -24,7 +25,10 @@ function generator(seed) {
     while (text.length < n) text += Math.floor(next() * 0x100000000).toString(16).padStart(8, "0");
     return text.slice(0, n);
   };
-  const uuid = () => `${hex(8)}-${hex(4)}-4${hex(3)}-${"89ab"[int(4)]}${hex(3)}-${hex(12)}`;
+  // Ids are numbered under a prefix of the seed's own: unique, repeatable and cheap.
+  const prefix = `${(seed >>> 0).toString(16).padStart(8, "0")}-${hex(4)}-4${hex(3)}-a${hex(3)}-`;
+  let counter = 0;
+  const uuid = () => prefix + (counter += 1).toString(16).padStart(12, "0");
   return { next, int, pick, chance, uuid, hex };
 }
 
@@ -106,10 +110,13 @@ function weightedDevice(rng) {
   return DEVICES[0];
 }
 
-/** The shop's contacts from the contacts store, else names made here. */
+/** Contacts other tests count on for their exact account or for having no repairs. */
+const FIXED_CONTACTS = new Set(Object.entries(seedIds).filter(([name]) => name.startsWith("contact")).map(([, id]) => id));
+
+/** Part of the shop's contacts from the contacts store (so some come back), else names made here. */
 function contactPool(state, rng, shopId, size) {
-  const stored = storeValues(state.contacts).filter((c) => c && c.shopId === shopId && !c.deleted);
-  if (stored.length > 0) return stored.map((c) => ({ id: c.id, name: c.name, phone: c.phone ?? null }));
+  const stored = storeValues(state.contacts).filter((c) => c && c.shopId === shopId && !c.deleted && !FIXED_CONTACTS.has(c.id));
+  if (stored.length > 0) return stored.slice(0, size).map((c) => ({ id: c.id, name: c.name, phone: c.phone ?? null }));
   const pool = [];
   const names = new Set();
   while (pool.length < size) {
@@ -137,7 +144,7 @@ const STAFF = ["Ayşe Demir", "Ali Kaya"];
 
 function makeRepairs(state, { rng, shopId, branches, count, now, pool }) {
   const today = istanbulDay(now);
-  const devices = [];
+  const devicesOf = new Map();
   const repairs = [];
   for (let i = 0; i < count; i += 1) {
     const open = i % 3 === 0;
@@ -145,8 +152,8 @@ function makeRepairs(state, { rng, shopId, branches, count, now, pool }) {
     const created = new Date(now.getTime() - ageDays * DAY_MS - rng.int(8 * 3600_000));
     const contact = rng.pick(pool);
     // Some customers bring the same device back.
-    const returning = devices.find((d) => d.contactId === contact.id && rng.chance(0.5));
-    let device = returning;
+    const theirs = devicesOf.get(contact.id) ?? [];
+    let device = theirs.length > 0 && rng.chance(0.5) ? theirs[0] : null;
     if (!device) {
       const kind = weightedDevice(rng);
       const storage = kind.storage.length ? rng.pick(kind.storage) : null;
@@ -157,7 +164,7 @@ function makeRepairs(state, { rng, shopId, branches, count, now, pool }) {
       if (rng.chance(0.4) || identifiers.length === 0) identifiers.push({ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` });
       const label = [kind.name, storage ? `${storage} GB` : null, color].filter(Boolean).join(" · ");
       device = { itemId: rng.uuid(), device: label, category: kind.category, identifiers, contactId: contact.id };
-      devices.push(device);
+      devicesOf.set(contact.id, [...theirs, device]);
     }
     const status = open ? rng.pick(OPEN_STATUSES) : rng.chance(0.9) ? "delivered" : "returned_unrepaired";
     const faultSet = FAULTS[device.category] ?? FAULTS.phone;
@@ -317,6 +324,76 @@ export function seedRepairs(state) {
     const pool = contactPool(state, rng, shop.shopId, shop.poolSize);
     const repairs = makeRepairs(state, { rng, shopId: shop.shopId, branches: shop.branches, count: shop.count, now, pool });
     markSpecialCases(repairs, rng, now);
-    for (const repair of repairs) state.repairs.set(repair.id, repair);
+    for (const repair of repairs) {
+      moveToLedger(state, repair);
+      state.repairs.set(repair.id, repair);
+    }
+  }
+  addLedgerRepairs(state, generator(1403));
+}
+
+/**
+ * Seeded payments live in the ledger like every other, so they can be voided; they
+ * post no account lines, which keeps the seeded balances as the contacts seed set them.
+ */
+function moveToLedger(state, repair) {
+  for (const payment of repair.payments) {
+    const booked = recordPayment(state, {
+      ...payment,
+      shopId: repair.shopId,
+      contactId: repair.contactId,
+      source: "repair",
+      repairId: repair.id,
+      ticketNo: repair.ticketNo,
+      branchId: repair.branchId,
+      post: false,
+    });
+    booked.voidedAt = payment.voidedAt;
+  }
+  repair.payments = [];
+}
+
+/** The delivered repairs that the seeded account ledgers already name. */
+function addLedgerRepairs(state, rng) {
+  for (const named of state.contactSeedRepairs ?? []) {
+    const kind = weightedDevice(rng);
+    const contact = storeValues(state.contacts).find((c) => c.id === named.contactId);
+    state.repairs.set(named.id, {
+      id: named.id,
+      shopId: named.shopId,
+      ticketNo: named.ticketNo,
+      branchId: named.branchId,
+      status: "delivered",
+      createdAt: named.createdAt,
+      contactId: named.contactId,
+      contact: { id: named.contactId, name: contact?.name ?? "", phone: contact?.phone ?? null },
+      itemId: rng.uuid(),
+      device: kind.name,
+      category: kind.category,
+      identifiers: [{ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` }],
+      faults: [rng.pick(FAULTS[kind.category] ?? FAULTS.phone)],
+      faultNote: null,
+      accessories: [],
+      preexistingDamage: null,
+      passcode: null,
+      promisedAt: null,
+      promisedUntil: null,
+      promisedAllDay: false,
+      estimate: named.price,
+      estimateMax: null,
+      approvedPrice: null,
+      finalPrice: named.price,
+      deliveredAt: named.deliveredAt,
+      warrantyDays: 0,
+      warrantyUntil: null,
+      warrantyOfRepairId: null,
+      trackCode: rng.hex(8),
+      parts: [],
+      payments: [],
+      events: [
+        { id: rng.uuid(), toStatus: "received", note: null, by: "Ayşe Demir", createdAt: named.createdAt, from: null },
+        { id: rng.uuid(), toStatus: "delivered", note: null, by: "Ayşe Demir", createdAt: named.deliveredAt, from: "received", kind: "deliver" },
+      ],
+    });
   }
 }

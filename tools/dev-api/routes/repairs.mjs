@@ -4,9 +4,11 @@
 import { randomBytes, randomUUID } from "node:crypto";
 import { requireShop, visibleBranches } from "../lib/access.mjs";
 import { apiError, paginate, requireId, uuidPattern } from "../lib/http.mjs";
+import { postLine, recordPayment } from "../lib/ledger.mjs";
 import {
   addDays,
   isClosedRepair,
+  repairsOfContact,
   istanbulDay,
   itemWarranty,
   repairAnswer,
@@ -18,6 +20,7 @@ import {
   repairsOf,
   storeValues,
 } from "../lib/repairStore.mjs";
+import { contactFacts } from "./contacts.mjs";
 import { seedRepairs } from "./repairSeed.mjs";
 
 export { seedRepairs };
@@ -411,6 +414,8 @@ function warrantyEnd(deliveredAt, days) {
 // Routes ------------------------------------------------------------------------------------------
 
 export function repairsRoutes(router, state) {
+  // The contact detail lists a contact's repairs as list rows.
+  contactFacts.repairs = repairsOfContact;
   const answer = (repair, extra = {}) => ({ body: { repair: repairAnswer(state, repair), ...extra } });
 
   router.add("GET", "/v1/shops/:shopId/repairs", ({ user, params, query, req }) => {
@@ -560,6 +565,17 @@ export function repairsRoutes(router, state) {
     if (has(body, "warrantyDays") && repair.status !== "delivered") throw refuse("warrantyDays");
 
     // Every check passed: apply in one step.
+    if (isClosedRepair(repair)) {
+      // A closed repair's price is on its customer's account: follow a new price or a new customer.
+      const oldPrice = repair.finalPrice ?? 0;
+      const newPrice = next.finalPrice ?? oldPrice;
+      if (contact) {
+        postRepairLine(repair, user, -oldPrice);
+        postRepairLine(repair, user, newPrice, contact.id);
+      } else {
+        postRepairLine(repair, user, newPrice - oldPrice);
+      }
+    }
     Object.assign(repair, next);
     if (has(body, "warrantyDays")) repair.warrantyUntil = warrantyEnd(repair.deliveredAt, repair.warrantyDays);
     if (contact) {
@@ -642,10 +658,32 @@ export function repairsRoutes(router, state) {
     return { amount, method: entry.method, direction };
   };
 
-  const bookPayment = (repair, user, payment) => {
-    const entry = { id: randomUUID(), ...payment, by: memberName(state, user), createdAt: new Date().toISOString(), voidedAt: null, repairId: repair.id };
-    repair.payments.push(entry);
-    return entry;
+  // Money goes through the ledger, so the customer's account shows it and a void can reverse it.
+  const bookPayment = (repair, user, payment) =>
+    recordPayment(state, {
+      shopId: repair.shopId,
+      contactId: repair.contactId,
+      source: "repair",
+      repairId: repair.id,
+      ticketNo: repair.ticketNo,
+      branchId: repair.branchId,
+      by: memberName(state, user),
+      ...payment,
+    });
+
+  /** A change of what the customer owes for a repair, on their account. */
+  const postRepairLine = (repair, user, amount, contactId = repair.contactId) => {
+    if (amount === 0) return;
+    postLine(state, {
+      shopId: repair.shopId,
+      contactId,
+      source: "repair",
+      amount,
+      repairId: repair.id,
+      ticketNo: repair.ticketNo,
+      branchId: repair.branchId,
+      by: memberName(state, user),
+    });
   };
 
   router.add("POST", "/v1/shops/:shopId/repairs/:repairId/payments", ({ user, params, body }) => {
@@ -674,6 +712,8 @@ export function repairsRoutes(router, state) {
     const owed = Math.max(0, finalPrice - paid);
     const excess = Math.max(0, paid - finalPrice);
     if (incoming > owed || outgoing > excess) throw apiError(422, "overpaid");
+    // The price goes on the account first, then the money taken or given back against it.
+    postRepairLine(repair, user, finalPrice);
     for (const payment of payments) bookPayment(repair, user, payment);
     const now = new Date().toISOString();
     const event = addEvent(state, repair, user, body.outcome === "repaired" ? "delivered" : "returned_unrepaired");

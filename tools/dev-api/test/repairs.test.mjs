@@ -2,6 +2,7 @@
 // intake rules, edits that clear, and the money and status routes.
 import assert from "node:assert/strict";
 import { after, before, beforeEach, describe, it } from "node:test";
+import { balanceOf, paymentsOf } from "../lib/ledger.mjs";
 import { itemWarranty } from "../lib/repairStore.mjs";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
 import { startDevApi } from "../server.mjs";
@@ -225,7 +226,7 @@ describe("repair edits", () => {
   });
 
   it("keeps the customer of a repair with live payments, and the final price above what was paid", async () => {
-    const paid = repairs().find((r) => r.status === "delivered" && r.payments.length === 1 && r.finalPrice > 1000);
+    const paid = repairs().find((r) => r.status === "delivered" && r.finalPrice > 1000 && paymentsOf(api.state, { repairId: r.id }).length === 1);
     const other = repairs().find((r) => r.contactId !== paid.contactId).contactId;
     const change = await call("PATCH", `/repairs/${paid.id}`, { body: { contactId: other } });
     assert.equal(change.body.error.code, "repair_has_payments");
@@ -253,8 +254,9 @@ describe("status road and money", () => {
   });
 
   it("delivers once under a key, checks what is owed, and closes the ticket", async () => {
-    const repair = repairs().find((r) => r.status === "ready" && r.payments.length === 0);
+    const repair = repairs().find((r) => r.status === "ready" && paymentsOf(api.state, { repairId: r.id }).length === 0);
     const key = { "idempotency-key": "deliver-key-0001" };
+    const balanceBefore = balanceOf(api.state, repair.contactId);
     const tooMuch = await call("POST", `/repairs/${repair.id}/deliver`, {
       body: { outcome: "repaired", finalPrice: 1000, payments: [{ amount: 1001, method: "cash" }] },
       headers: key,
@@ -266,6 +268,8 @@ describe("status road and money", () => {
     assert.equal(done.body.repair.status, "delivered");
     assert.equal(done.body.repair.paid, 1000);
     assert.ok(done.body.repair.warrantyUntil);
+    // The price and the money taken against it leave the account as it was.
+    assert.equal(balanceOf(api.state, repair.contactId), balanceBefore);
     const replay = await call("POST", `/repairs/${repair.id}/deliver`, { body, headers: key });
     assert.equal(replay.body.repair.payments.length, 1);
     assert.equal((await call("POST", `/repairs/${repair.id}/payments`, { body: { amount: 5, method: "cash" } })).body.error.code, "repair_closed");

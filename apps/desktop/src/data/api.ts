@@ -1,5 +1,17 @@
 // The one road to the maker's API: paths built from property chains, the standard
 // headers, a 15-second limit, and answers unwrapped into JSON or one ApiError.
+//
+// How a data module calls the API (the one pattern):
+//   const shopAnswer = z.object({ ... });                // the answer's shape, beside the operation
+//   export type ShopAnswer = z.output<typeof shopAnswer>; // types come from the schema, never a cast
+//   export const fetchShop = (shopId: string) =>
+//     readAnswer(shopAnswer, apiClient.v1.shops[":shopId"].$get({ param: { shopId } }));
+// readAnswer checks the answer against the schema: an answer of another shape (or
+// not JSON) becomes ApiError `internal` at the call, so a screen shows the
+// `internal` text instead of crashing deep inside on a missing field. Use
+// `noContent` for answers without a body. Components call their data module, never
+// apiClient themselves.
+import { z } from "zod";
 import { appConfig, appVersion } from "./config";
 import { ApiError } from "./errors";
 import { raiseOutdated } from "./outdated";
@@ -89,28 +101,60 @@ function errorOf(body: unknown): { code?: unknown; details?: unknown } | undefin
   return typeof error === "object" && error !== null ? (error as { code?: unknown; details?: unknown }) : undefined;
 }
 
-/**
- * The JSON body of a successful answer (undefined for an answer without a body),
- * or an ApiError. A 401 drops the local session before the error is raised.
- */
-export async function unwrapResponse<T = unknown>(pending: Promise<Response>): Promise<T> {
-  let response: Response;
+/** The response, or ApiError `network` when none came (refused, aborted, timed out). */
+async function responseOf(pending: Promise<Response>): Promise<Response> {
   try {
-    response = await pending;
+    return await pending;
   } catch (error) {
     if (error instanceof ApiError) throw error;
     throw new ApiError(0, "network");
   }
+}
+
+/** The parsed body of a successful response; raises the ApiError of a failed one. */
+async function successBody(response: Response): Promise<unknown> {
   if (response.ok) {
     // 204 and other empty successes carry no value; a non-JSON body is a fault.
     const text = await response.text();
-    return (text.trim() === "" ? undefined : JSON.parse(text)) as T;
+    return text.trim() === "" ? undefined : JSON.parse(text);
   }
   if (response.status === 401) session.signOutLocally();
   const error = errorOf(await readJson(response));
   const code = typeof error?.code === "string" && error.code !== "" ? error.code : "internal";
   if (code === "app_outdated") raiseOutdated();
   throw new ApiError(response.status, code, error?.details);
+}
+
+/**
+ * The JSON body of a successful answer (undefined for an answer without a body),
+ * or an ApiError. A 401 drops the local session before the error is raised.
+ * Data modules use readAnswer, which also checks the body's shape.
+ */
+export async function unwrapResponse<T = unknown>(pending: Promise<Response>): Promise<T> {
+  return (await successBody(await responseOf(pending))) as T;
+}
+
+/** The schema of an answer without a body (204 and the like). */
+export const noContent = z.undefined();
+
+/**
+ * The answer of a call checked against its schema: the schema's output, or an
+ * ApiError. A success whose body is not JSON or not of the schema's shape is
+ * ApiError `internal` with the answer's status; the details say what differed.
+ */
+export async function readAnswer<S extends z.ZodType>(schema: S, pending: Promise<Response>): Promise<z.output<S>> {
+  const response = await responseOf(pending);
+  let body: unknown;
+  try {
+    body = await successBody(response);
+  } catch (error) {
+    if (error instanceof SyntaxError) throw new ApiError(response.status, "internal", { malformed: ["not JSON"] });
+    throw error;
+  }
+  const parsed = schema.safeParse(body);
+  if (parsed.success) return parsed.data;
+  const malformed = parsed.error.issues.map((issue) => `${issue.path.join(".") || "(answer)"}: ${issue.message}`);
+  throw new ApiError(response.status, "internal", { malformed });
 }
 
 // --- paths ---------------------------------------------------------------------

@@ -9,8 +9,7 @@ import {
   type QueryClient,
 } from "@tanstack/react-query";
 import { z } from "zod";
-import { apiClient, unwrapResponse } from "../data/api";
-import { ApiError } from "../data/errors";
+import { apiClient, readAnswer } from "../data/api";
 import { idempotencyHeader } from "../data/idempotency";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
 import { repairKeys, repairListKeys } from "../data/queryKeys";
@@ -119,27 +118,11 @@ const passcodeAnswerSchema = z.object({ kind: z.enum(PASSCODE_KINDS), value: z.s
 export type StatusChangeAnswer = z.output<typeof statusAnswerSchema>;
 export type PasscodeAnswer = z.output<typeof passcodeAnswerSchema>;
 
-/** The checked body of a successful answer; anything malformed is the `internal` error. */
-async function checked<S extends z.ZodType>(schema: S, pending: Promise<Response>): Promise<z.output<S>> {
-  let body: unknown;
-  try {
-    body = await unwrapResponse(pending);
-  } catch (error) {
-    if (error instanceof ApiError) throw error;
-    throw new ApiError(0, "internal");
-  }
-  const parsed = schema.safeParse(body);
-  if (!parsed.success) throw new ApiError(0, "internal");
-  return parsed.data;
-}
+const checked = readAnswer;
 
+/** The void's answer is not read: any success counts, whatever its body. */
 async function unchecked(pending: Promise<Response>): Promise<void> {
-  try {
-    await unwrapResponse(pending);
-  } catch (error) {
-    // A success whose body is not JSON still applied; only real failures count.
-    if (error instanceof ApiError) throw error;
-  }
+  await readAnswer(z.unknown(), pending);
 }
 
 const shopRoute = () => apiClient.v1.shops[":shopId"];

@@ -212,3 +212,11 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
     },
   };
 }
+
+/** Fills and sends the sign-in form; waits for the signed-in frame unless told not to. */
+export async function signIn(page, account, { waitForFrame = true } = {}) {
+  await page.getByLabel("E-posta").fill(account.email);
+  await page.getByLabel("Şifre").fill(account.password);
+  await page.getByRole("button", { name: "Giriş yap" }).click();
+  if (waitForFrame) await page.locator("aside.frame-sidebar").getByRole("link", { name: "Özet" }).waitFor();
+}
