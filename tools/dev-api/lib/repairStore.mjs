@@ -2,6 +2,8 @@
 // from it: a contact's repairs, a device's repairs and the warranty that covers it.
 // The other families' stores are read defensively: any of them may be missing.
 
+import { itemSummary } from "../routes/stock.mjs";
+
 export const ISTANBUL = "Europe/Istanbul";
 
 const istanbulDayFormat = new Intl.DateTimeFormat("en-CA", { timeZone: ISTANBUL, year: "numeric", month: "2-digit", day: "2-digit" });
@@ -71,9 +73,10 @@ export function repairContact(state, repair) {
 
 /** The device as a repair shows it: the device store's record, else the copy taken at intake. */
 export function repairDevice(state, repair) {
-  const item = storeValues(state.items).find((i) => i && i.id === repair.itemId);
-  if (item && typeof item.device === "string" && item.category) {
-    return { device: item.device, category: item.category, identifiers: Array.isArray(item.identifiers) ? item.identifiers : [] };
+  const item = state.items instanceof Map ? state.items.get(repair.itemId) : undefined;
+  if (item) {
+    const summary = itemSummary(state, item);
+    return { device: summary.device, category: summary.category, identifiers: summary.identifiers };
   }
   return { device: repair.device, category: repair.category, identifiers: repair.identifiers };
 }

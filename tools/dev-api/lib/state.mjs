@@ -23,6 +23,8 @@ export const defaultConfig = () => ({
   apiDelayMs: 0,
   /** Page size of the paged lists (tests shrink it to reach later pages quickly). */
   pageSize: 50,
+  /** The shops' calendar day for SIM windows, registrations and warranties ("YYYY-MM-DD"); null: Istanbul's today. */
+  today: null,
 });
 
 const now = () => new Date().toISOString();

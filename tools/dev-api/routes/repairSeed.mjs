@@ -5,6 +5,8 @@
 import { recordPayment } from "../lib/ledger.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
 import { addDays, istanbulDay, storeValues } from "../lib/repairStore.mjs";
+import { catalogueModelNamed } from "./models.mjs";
+import { addDevice } from "./stock.mjs";
 
 const DAY_MS = 86_400_000;
 
@@ -129,6 +131,37 @@ function contactPool(state, rng, shopId, size) {
   return pool;
 }
 
+const modelsByName = new Map();
+
+/** The catalogue model of a seeded kind of device (the catalogue never changes, so once is enough). */
+function modelOf(kind) {
+  if (!modelsByName.has(kind.name)) {
+    const split = kind.name.indexOf(" ");
+    modelsByName.set(kind.name, catalogueModelNamed(kind.name.slice(0, split), kind.name.slice(split + 1)) ?? null);
+  }
+  return modelsByName.get(kind.name);
+}
+
+/** The customer's device in the device store, under its catalogue model when there is one. */
+function recordSeedDevice(state, shopId, kind, { id, contactId, identifiers, storage = null, color = null, createdAt }) {
+  if (!(state.items instanceof Map)) return;
+  const model = modelOf(kind);
+  const attributes = {};
+  if (storage) attributes.storageGb = storage;
+  if (color) attributes.color = color;
+  addDevice(state, shopId, {
+    id,
+    modelId: model?.id ?? null,
+    customName: model ? null : kind.name,
+    category: kind.category,
+    attributes,
+    identifiers,
+    ownership: "customer",
+    contactId,
+    createdAt,
+  });
+}
+
 const STATUS_PATH = {
   received: ["received"],
   diagnosing: ["received", "diagnosing"],
@@ -164,6 +197,7 @@ function makeRepairs(state, { rng, shopId, branches, count, now, pool }) {
       if (rng.chance(0.4) || identifiers.length === 0) identifiers.push({ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` });
       const label = [kind.name, storage ? `${storage} GB` : null, color].filter(Boolean).join(" · ");
       device = { itemId: rng.uuid(), device: label, category: kind.category, identifiers, contactId: contact.id };
+      recordSeedDevice(state, shopId, kind, { id: device.itemId, contactId: contact.id, identifiers, storage, color, createdAt: created.toISOString() });
       devicesOf.set(contact.id, [...theirs, device]);
     }
     const status = open ? rng.pick(OPEN_STATUSES) : rng.chance(0.9) ? "delivered" : "returned_unrepaired";
@@ -357,7 +391,10 @@ function moveToLedger(state, repair) {
 function addLedgerRepairs(state, rng) {
   for (const named of state.contactSeedRepairs ?? []) {
     const kind = weightedDevice(rng);
-    const contact = storeValues(state.contacts).find((c) => c.id === named.contactId);
+    const contact = state.contacts instanceof Map ? state.contacts.get(named.contactId) : undefined;
+    const itemId = rng.uuid();
+    const identifiers = [{ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` }];
+    recordSeedDevice(state, named.shopId, kind, { id: itemId, contactId: named.contactId, identifiers, createdAt: named.createdAt });
     state.repairs.set(named.id, {
       id: named.id,
       shopId: named.shopId,
@@ -367,10 +404,10 @@ function addLedgerRepairs(state, rng) {
       createdAt: named.createdAt,
       contactId: named.contactId,
       contact: { id: named.contactId, name: contact?.name ?? "", phone: contact?.phone ?? null },
-      itemId: rng.uuid(),
+      itemId,
       device: kind.name,
       category: kind.category,
-      identifiers: [{ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` }],
+      identifiers,
       faults: [rng.pick(FAULTS[kind.category] ?? FAULTS.phone)],
       faultNote: null,
       accessories: [],

@@ -21,6 +21,7 @@ import {
   storeValues,
 } from "../lib/repairStore.mjs";
 import { contactFacts } from "./contacts.mjs";
+import { addDevice, checkItemInput, itemSummary } from "./stock.mjs";
 import { seedRepairs } from "./repairSeed.mjs";
 
 export { seedRepairs };
@@ -39,7 +40,6 @@ const VIEWS = ["open", "active", "waiting", "ready", "closed"];
 const SORTS = ["newest", "oldest", "promised"];
 const DUES = ["overdue", "today"];
 export const DEVICE_CATEGORIES = ["phone", "tablet", "laptop", "desktop", "smartwatch", "earbuds", "smart_ring", "console", "controller", "powerbank", "other"];
-const IMEI_CATEGORIES = ["phone", "tablet", "smartwatch"];
 export const FAULT_CODES = [
   "screen_broken", "no_display", "touch", "battery", "charging", "no_power", "shutting_down", "back_glass", "camera",
   "speaker", "earpiece", "microphone", "biometrics", "liquid_damage", "no_signal", "wifi_bluetooth", "buttons",
@@ -102,20 +102,6 @@ function customList(value, field) {
   return [...new Set(value.map((text) => textOf(text, field, 60, { min: 1 })))];
 }
 
-function luhn(digits) {
-  let sum = 0;
-  for (let i = 0; i < digits.length; i += 1) {
-    let d = Number(digits[digits.length - 1 - i]);
-    if (i % 2 === 1) {
-      d *= 2;
-      if (d > 9) d -= 9;
-    }
-    sum += d;
-  }
-  return sum % 10 === 0;
-}
-
-export const isValidImei = (text) => /^\d{15}$/.test(text) && luhn(text);
 const isValidPattern = (text) => {
   const parts = text.split("-");
   return parts.length >= 4 && parts.every((p) => /^[1-9]$/.test(p)) && new Set(parts).size === parts.length;
@@ -137,115 +123,25 @@ export function passcodeOf(value, { nullable = false } = {}) {
   return { kind: value.kind, value: value.value };
 }
 
-function identifiersOf(value, category) {
-  if (value === undefined) return [];
-  if (!Array.isArray(value)) throw refuse("identifiers");
-  const list = [];
-  for (const entry of value) {
-    let normalised;
-    if (entry?.kind === "imei" && typeof entry.value === "string") {
-      normalised = entry.value.replace(/\D/g, "");
-      if (!isValidImei(normalised)) throw refuse("identifiers", "invalid IMEI");
-    } else if (entry?.kind === "serial" && typeof entry.value === "string") {
-      normalised = entry.value.replace(/\s+/g, "").toUpperCase();
-      if (normalised.length < 3 || normalised.length > 40) throw refuse("identifiers");
-    } else {
-      throw refuse("identifiers");
-    }
-    if (!list.some((x) => x.kind === entry.kind && x.value === normalised)) list.push({ kind: entry.kind, value: normalised });
-  }
-  if (list.filter((x) => x.kind === "imei").length > 2 || list.filter((x) => x.kind === "serial").length > 1) {
-    throw refuse("identifiers", "at most two IMEIs and one serial");
-  }
-  if (list.some((x) => x.kind === "imei") && !IMEI_CATEGORIES.includes(category)) {
-    throw refuse("identifiers", "no IMEI for this kind of device");
-  }
-  return list;
-}
-
-/** A new-device spec of an `item` field. */
-function newDeviceSpec(item) {
-  if (!DEVICE_CATEGORIES.includes(item.category)) throw refuse("category");
-  const modelId = item.modelId === undefined ? null : item.modelId;
-  if (modelId !== null && (typeof modelId !== "string" || !uuidPattern.test(modelId))) throw refuse("modelId");
-  const customName = item.customName === undefined ? null : textOf(item.customName, "customName", 80, { min: 1 });
-  if (!modelId && !customName) throw refuse("modelId", "model or custom name required");
-  const attributes = item.attributes ?? {};
-  if (typeof attributes !== "object" || attributes === null) throw refuse("attributes");
-  const storageGb = attributes.storageGb === undefined ? null : intIn(attributes.storageGb, "attributes", 1, 1_000_000);
-  const color = attributes.color === undefined ? null : textOf(attributes.color, "attributes", 30) || null;
-  return { modelId, customName, category: item.category, storageGb, color, identifiers: identifiersOf(item.identifiers, item.category) };
-}
-
 // Devices ---------------------------------------------------------------------------------
 
-/** A device the shop knows: the device store's, else one that came with an earlier repair. */
-function knownDevice(state, shopId, itemId) {
-  const item = storeValues(state.items).find((i) => i && i.id === itemId && (i.shopId === undefined || i.shopId === shopId));
-  if (item) return { id: item.id, device: item.device, category: item.category, identifiers: item.identifiers ?? [] };
-  const repair = repairsOf(state).find((r) => r.shopId === shopId && r.itemId === itemId);
-  return repair ? { id: itemId, ...repairDevice(state, repair) } : null;
-}
-
-function identifierOwner(state, shopId, identifier) {
-  const same = (list) => (list ?? []).some((x) => x.kind === identifier.kind && x.value === identifier.value);
-  const item = storeValues(state.items).find((i) => i && (i.shopId === undefined || i.shopId === shopId) && same(i.identifiers));
-  if (item) return item.id;
-  const repair = repairsOf(state).find((r) => r.shopId === shopId && same(repairDevice(state, r).identifiers));
-  return repair?.itemId ?? null;
-}
-
-function modelName(state, modelId) {
-  const model = storeValues(state.models).find((m) => m && m.id === modelId);
-  if (!model) return null;
-  return [model.brand, model.name].filter(Boolean).join(" ");
-}
-
-/** The display name the API composes: brand and model, storage, colour. */
-export function composeDeviceName(name, storageGb, color) {
-  const storage = storageGb ? (storageGb >= 1024 && storageGb % 1024 === 0 ? `${storageGb / 1024} TB` : `${storageGb} GB`) : null;
-  return [name, storage, color].filter(Boolean).join(" · ");
-}
-
-/** The device of an `item` field: a known one, or a new one recorded now. */
+/** The device of an `item` field: a known one, or a new one to record with the repair. Writes nothing. */
 function resolveItem(state, shopId, item) {
-  if (!item || typeof item !== "object") throw refuse("item");
-  if (has(item, "itemId")) {
-    if (typeof item.itemId !== "string" || !uuidPattern.test(item.itemId)) throw refuse("item");
-    const known = knownDevice(state, shopId, item.itemId.toLowerCase());
-    if (!known) throw apiError(404, "not_found", { field: "item" });
-    return { itemId: known.id, device: known.device, category: known.category, identifiers: known.identifiers, isNew: false };
+  if (item && typeof item === "object" && has(item, "itemId") && !(state.items instanceof Map && state.items.has(String(item.itemId).toLowerCase()))) {
+    // A device known only from an earlier repair (no device store entry) is still the shop's.
+    const earlier = typeof item.itemId === "string" && repairsOf(state).find((r) => r.shopId === shopId && r.itemId === item.itemId.toLowerCase());
+    if (earlier) return { itemId: earlier.itemId, ...repairDevice(state, earlier), isNew: false };
   }
-  const spec = newDeviceSpec(item);
-  for (const identifier of spec.identifiers) {
-    if (identifierOwner(state, shopId, identifier)) throw apiError(409, "identifier_exists", { identifier: identifier.value });
-  }
-  const name = spec.customName ?? modelName(state, spec.modelId) ?? "Cihaz";
-  return {
-    itemId: randomUUID(),
-    device: composeDeviceName(name, spec.storageGb, spec.color),
-    category: spec.category,
-    identifiers: spec.identifiers,
-    spec,
-    isNew: true,
-  };
+  const checked = checkItemInput(state, shopId, item);
+  if (checked.existing) return { itemId: checked.existing.id, ...itemSummary(state, checked.existing), isNew: false };
+  return { fields: checked.fields, isNew: true };
 }
 
-/** A device that came with a repair becomes a customer-owned record in the device store when there is one. */
-function recordNewDevice(state, shopId, contactId, resolved) {
-  if (!resolved.isNew || !(state.items instanceof Map)) return;
-  state.items.set(resolved.itemId, {
-    id: resolved.itemId,
-    shopId,
-    modelId: resolved.spec.modelId,
-    device: resolved.device,
-    category: resolved.category,
-    identifiers: resolved.identifiers,
-    attributes: { storageGb: resolved.spec.storageGb ?? undefined, color: resolved.spec.color ?? undefined },
-    ownership: "customer",
-    contactId,
-    createdAt: new Date().toISOString(),
-  });
+/** Records a new device with the repair: a customer's device in the device store. */
+function recordDevice(state, shopId, contactId, branchId, resolved) {
+  if (!resolved.isNew) return resolved;
+  const item = addDevice(state, shopId, { ...resolved.fields, ownership: "customer", contactId, branchId });
+  return { itemId: item.id, ...itemSummary(state, item), isNew: true };
 }
 
 // Contacts ---------------------------------------------------------------------------------
@@ -470,7 +366,7 @@ export function repairsRoutes(router, state) {
       if (!warranty || warranty.repairId !== body.warrantyOfRepairId.toLowerCase()) throw apiError(422, "warranty_invalid");
       warrantyOfRepairId = warranty.repairId;
     }
-    recordNewDevice(state, shop.id, contact.id, device);
+    const recorded = recordDevice(state, shop.id, contact.id, branch.id, device);
     const ticketNo = repairsOf(state).filter((r) => r.shopId === shop.id).reduce((max, r) => Math.max(max, r.ticketNo), 1000) + 1;
     const now = new Date().toISOString();
     const repair = {
@@ -482,10 +378,10 @@ export function repairsRoutes(router, state) {
       createdAt: now,
       contactId: contact.id,
       contact,
-      itemId: device.itemId,
-      device: device.device,
-      category: device.category,
-      identifiers: device.identifiers,
+      itemId: recorded.itemId,
+      device: recorded.device,
+      category: recorded.category,
+      identifiers: recorded.identifiers,
       faults: record.faults,
       faultNote: record.faultNote,
       accessories: record.accessories,
@@ -583,8 +479,8 @@ export function repairsRoutes(router, state) {
       repair.contact = contact;
     }
     if (device) {
-      recordNewDevice(state, shop.id, repair.contactId, device);
-      Object.assign(repair, { itemId: device.itemId, device: device.device, category: device.category, identifiers: device.identifiers });
+      const recorded = recordDevice(state, shop.id, repair.contactId, repair.branchId, device);
+      Object.assign(repair, { itemId: recorded.itemId, device: recorded.device, category: recorded.category, identifiers: recorded.identifiers });
     }
     return answer(repair);
   });

@@ -9,9 +9,11 @@
 // readAnswer checks the answer against the schema: an answer of another shape (or
 // not JSON) becomes ApiError `internal` at the call, so a screen shows the
 // `internal` text instead of crashing deep inside on a missing field. Use
-// `noContent` for answers without a body. Components call their data module, never
+// `noContent` for answers without a body. Paths follow API_PATHS (apiPaths.ts): a
+// route the API has is one line there. Components call their data module, never
 // apiClient themselves.
 import { z } from "zod";
+import { API_PATHS, type ApiPath } from "./apiPaths";
 import { appConfig, appVersion } from "./config";
 import { ApiError } from "./errors";
 import { raiseOutdated } from "./outdated";
@@ -183,12 +185,38 @@ export interface RouteMethods {
   $url(input?: Omit<CallInput, "json">): string;
 }
 
-/** A route: its methods, and one more segment under any property name. */
-export type ApiRoute = RouteMethods & { readonly [segment: string]: ApiRoute };
+/** The segments that follow `Prefix` in some API path. */
+type NextSegment<Prefix extends string> = ApiPath extends infer P
+  ? P extends `${Prefix}/${infer Rest}`
+    ? Rest extends `${infer Segment}/${string}`
+      ? Segment
+      : Rest
+    : never
+  : never;
+
+/** A route: its methods, and the routes one segment further down the API's paths. */
+export type ApiRoute<Prefix extends string = string> = RouteMethods & {
+  readonly [S in NextSegment<Prefix>]: ApiRoute<`${Prefix}/${S}`>;
+};
 
 export interface ApiClient {
-  readonly v1: ApiRoute;
+  readonly v1: ApiRoute<"/v1">;
 }
+
+/** For each known path prefix, the segments that may follow it. */
+const nextSegments: ReadonlyMap<string, ReadonlySet<string>> = (() => {
+  const table = new Map<string, Set<string>>();
+  for (const path of API_PATHS) {
+    const segments = path.split("/").slice(1);
+    segments.forEach((segment, index) => {
+      const prefix = "/" + segments.slice(0, index).join("/");
+      const known = table.get(prefix) ?? new Set<string>();
+      known.add(segment);
+      table.set(prefix, known);
+    });
+  }
+  return table;
+})();
 
 const uuidPattern =
   /^(?:[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}|0{8}-0{4}-0{4}-0{4}-0{12}|f{8}-f{4}-f{4}-f{4}-f{12})$/i;
@@ -260,11 +288,13 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
       return fetch(url, init);
     };
 
-  const route = (segments: readonly string[]): ApiRoute =>
-    new Proxy({} as ApiRoute, {
+  // A segment that no API path has at this place does not exist on the route
+  // (undefined), so no chain of properties can build a path outside API_PATHS.
+  const route = (segments: readonly string[]): unknown =>
+    new Proxy({}, {
       get(_target, property) {
-        if (typeof property !== "string" || property === "then") return undefined;
-        if (property in methods) return call(segments, methods[property]);
+        if (typeof property !== "string") return undefined;
+        if (Object.prototype.hasOwnProperty.call(methods, property)) return call(segments, methods[property]);
         if (property === "$url") {
           return (input?: CallInput) => {
             const url = buildUrl(baseUrl, segments, input);
@@ -272,11 +302,12 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
             return url;
           };
         }
-        return route([...segments, property]);
+        const known = nextSegments.get("/" + segments.join("/"));
+        return known?.has(property) ? route([...segments, property]) : undefined;
       },
     });
 
-  return { v1: route(["v1"]) };
+  return { v1: route(["v1"]) as ApiRoute<"/v1"> };
 }
 
 /** The program's API client. */
