@@ -14,7 +14,7 @@ export function lazyPage<M extends Record<string, unknown>>(load: () => Promise<
 
 export const screenPages: Record<string, ComponentType | undefined> = {
   "/": undefined, // HomePage
-  "/repairs": undefined, // RepairsPage
+  "/repairs": lazyPage(() => import("../repairs/RepairsPage"), "RepairsPage"),
   "/stock": undefined, // StockPage
   "/contacts": undefined, // ContactsPage
   "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
