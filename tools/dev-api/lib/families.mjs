@@ -2,6 +2,7 @@
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
+import { devicePurchaseRoutes } from "../routes/devicePurchases.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
 import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
@@ -10,4 +11,4 @@ import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
 export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedRepairs, seedMoney];
 
-export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, repairsRoutes, moneyRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, repairsRoutes, moneyRoutes, devicePurchaseRoutes];
