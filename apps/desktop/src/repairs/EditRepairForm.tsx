@@ -3,7 +3,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { contactQuery } from "../contacts/api";
 import { CustomerPicker, type ContactSummary } from "../contacts/CustomerPicker";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
@@ -62,7 +61,6 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
   const update = useUpdateRepair(shopId, repair.id);
   const sending = useRef(false);
 
-  const known = useQuery({ ...contactQuery(shopId, contact.id), enabled: choice !== null });
   const category = choice ? deviceChoiceCategory(choice) : repair.category;
   const deviceText = choice ? deviceChoiceLabel(choice) : repair.device;
   const closed = isClosed(repair);
@@ -144,7 +142,7 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
               <div className="rp-card">
                 {choice ? (
                   <>
-                    <DevicePicker shopId={shopId} knownDevices={known.data?.items ?? []} value={choice} onChange={setChoice} />
+                    <DevicePicker shopId={shopId} contactId={contact.id} value={choice} onChange={setChoice} />
                     <Button kind="ghost" onClick={() => setChoice(null)}>
                       {formTexts.keepDevice}
                     </Button>

@@ -81,7 +81,6 @@ export function NewRepairForm() {
     setCustomer({ id, name, phone, repairCount: preset.data.repairs.length });
   }, [preset.data]);
 
-  const known = useQuery(contactQuery(shopId, customer?.id));
   const category = deviceChoiceCategory(choice);
   const deviceText = deviceChoiceLabel(choice);
 
@@ -151,7 +150,7 @@ export function NewRepairForm() {
             <Step id="step-device" number={2} title={formTexts.steps.device} state={marks.state("step-device")}>
               <div className="rp-card">
                 {customer ? (
-                  <DevicePicker shopId={shopId} knownDevices={known.data?.items ?? []} value={choice} onChange={chooseDevice} />
+                  <DevicePicker shopId={shopId} contactId={customer.id} value={choice} onChange={chooseDevice} />
                 ) : (
                   <p className="rp-waiting">{formTexts.customerFirst}</p>
                 )}
