@@ -1,2 +1,3 @@
 // What other families may use of the contacts family.
 export { contactQuery } from "./api";
+export { CustomerPicker, type ContactSummary } from "./CustomerPicker";

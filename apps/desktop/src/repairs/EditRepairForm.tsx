@@ -3,12 +3,11 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { CustomerPicker, type ContactSummary } from "../contacts/CustomerPicker";
+import { CustomerPicker, type ContactSummary } from "../contacts";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { formatPhone } from "../domain/phone";
-import { DevicePicker } from "../models/DevicePicker";
-import { deviceChoiceCategory, deviceChoiceLabel, emptyDeviceChoice, type DeviceChoice } from "../models/deviceChoice";
+import { deviceChoiceCategory, deviceChoiceLabel, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../models";
 import { Button, TextField } from "../ui/FormKit";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { Step, StepLayout, StepList, StepPage, StepSummary } from "../ui/StepForm";

@@ -24,7 +24,7 @@ export function LockField({ category, value, onChange, stored = false, error = f
   if (kinds.length === 0) return null;
   const options = [
     { value: NONE, label: lockTexts.none },
-    ...kinds.map((kind) => ({ value: kind as string, label: passcodeKindLabels[kind] })),
+    ...kinds.map((kind) => ({ value: kind, label: passcodeKindLabels[kind] })),
   ];
   const keptStored = stored && value !== null && value.value === "";
   return (

@@ -2,16 +2,15 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
-import { contactQuery } from "../contacts/api";
-import { CustomerPicker, type ContactSummary } from "../contacts/CustomerPicker";
-import { BranchBar, branchSummaryLines, useBranchChoice } from "../data/branchChoice";
+import { contactQuery, CustomerPicker, type ContactSummary } from "../contacts";
+import { useBranchChoice } from "../data/branchChoice";
+import { BranchBar, branchSummaryLines } from "../ui/BranchBar";
 import { ApiError, errorMessage } from "../data/errors";
 import { useIdempotencyKey } from "../data/idempotency";
 import { repairListKeys } from "../data/queryKeys";
 import { useReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
-import { DevicePicker } from "../models/DevicePicker";
-import { deviceChoiceCategory, deviceChoiceLabel, emptyDeviceChoice, type DeviceChoice } from "../models/deviceChoice";
+import { deviceChoiceCategory, deviceChoiceLabel, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../models";
 import { ChoiceGroup } from "../ui/FormKit";
 import { ShieldCheckIcon } from "../ui/icons";
 import { Step, StepLayout, StepList, StepPage, StepSummary, type StepState, type SummaryLine } from "../ui/StepForm";
@@ -46,7 +45,7 @@ export function onSaveKey(save: () => void) {
 export function stepMarks(lines: readonly SummaryLine[]) {
   const state = (id: string) => lines.find((line) => line.id === id)?.state ?? "todo";
   const terms: StepState = state("step-terms") === "done" || state("step-terms#price") === "done" ? "done" : "skip";
-  const todo = lines.filter((line) => line.state === "todo").map((line) => String(line.label));
+  const todo = lines.filter((line) => line.state === "todo").map((line) => (typeof line.label === "string" ? line.label : ""));
   return { state, terms, missing: todo.length > 0 ? formTexts.missing(todo) : null };
 }
 

@@ -8,7 +8,7 @@ import {
   useQueryClient,
   type QueryClient,
 } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { idempotencyHeader } from "../data/idempotency";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";

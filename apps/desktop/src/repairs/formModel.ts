@@ -12,7 +12,7 @@ import {
   type PasscodeKind,
 } from "../domain/vocabulary";
 import type { StepState } from "../ui/StepForm";
-import { deviceChoiceCategory, toItemInput, type DeviceChoice } from "../models/deviceChoice";
+import { deviceChoiceCategory, toItemInput, type DeviceChoice } from "../models";
 import type { CreateRepairBody, PasscodeBody, RepairFieldsBody, UpdateRepairBody } from "./api";
 import { isAccessoryCode, isClosed, isFaultCode, type Repair } from "./record";
 import { formTexts } from "./texts";

@@ -1,7 +1,7 @@
 // The repair ticket as the screens read it, the status road every repair screen
 // follows, and the data a repair label is printed from. Answers are checked with
 // these schemas, so a malformed answer fails at the call and never deep in a screen.
-import { z } from "zod";
+import { z } from "../domain/zod";
 import type { BadgeTone } from "../ui/pieces";
 import {
   ACCESSORY_CODES,

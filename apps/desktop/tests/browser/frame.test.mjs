@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import { startDevApi } from "../../../../tools/dev-api/server.mjs";
-import { artifactsDir, launchBrowser, serveDist, standInUrl as builtInUrl } from "./support.mjs";
+import { artifactsDir, launchBrowser, serveDist, standInUrl as builtInUrl, until } from "./support.mjs";
 
 // A stand-in of our own on a free port, so other test runs sharing 8787 cannot
 // reset it or change its settings mid-test; the page's requests to the built-in
@@ -339,7 +339,8 @@ describe("the sidebar", () => {
     await page.waitForURL("**/contacts");
     await sidebar().getByRole("link", { name: "Stok" }).click();
     await page.waitForURL("**/stock");
-    assert.equal(await forward.isDisabled(), true);
+    // The page's chunk may still be loading, the frame showing the last page till then.
+    await until(() => forward.isDisabled(), { what: "forward disabled after a new page" });
     assert.equal(await sidebar().getByRole("link", { name: "Stok" }).getAttribute("aria-current"), "page");
   });
 

@@ -88,7 +88,7 @@ export function printCounterSocket(
 
   const connect = async () => {
     if (closed) return;
-    let token: string | null = null;
+    let token: string | null;
     let device: PrintDevice;
     try {
       token = await environment.accessToken();
