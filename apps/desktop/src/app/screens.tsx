@@ -18,7 +18,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/stock": undefined, // StockPage
   "/contacts": undefined, // ContactsPage
   "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
-  "/deals": undefined, // DealsPage
+  "/deals": lazyPage(() => import("../deals/DealsPage"), "DealsPage"),
   "/models": undefined, // ModelsPage
   "/analytics": undefined, // AnalyticsPage
   "/settings": undefined, // SettingsPage
