@@ -209,12 +209,7 @@ export function DevicePurchaseForm() {
             )}
           </Step>
           <Step id="step-device" number={2} title={T.device} state={lines[1].state}>
-            <DevicePicker
-              shopId={shopId}
-              knownDevices={sellerRecord.data?.items ?? []}
-              value={pick}
-              onChange={changePick}
-            />
+            <DevicePicker shopId={shopId} contactId={seller?.id ?? null} value={pick} onChange={changePick} />
           </Step>
           <Step id="step-edevlet" number={3} title={T.edevlet} state={lines[2].state}>
             {category ? (
