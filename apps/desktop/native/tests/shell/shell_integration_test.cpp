@@ -146,6 +146,7 @@ TEST_F(ShellUnderX, PageSeesTheShellAndTheBridgeAnswersEveryCall) {
             "invalid args `value` for command `secure_set`: command secure_set missing required key value");
   EXPECT_EQ(r["updater"].contains("error"), true);
   EXPECT_EQ(r["outOfScope"]["error"], "Not allowed to open url https://elsewhere.example/");
+  EXPECT_EQ(r["deep"]["error"], "malformed bridge message: nested deeper than 64 levels") << r["deep"];
   EXPECT_EQ(r["concurrent"], true);
   EXPECT_EQ(r["stillShell"], true);
   EXPECT_EQ(r["handlerHidden"], true);
