@@ -312,7 +312,10 @@ int Shell::run() {
   // 1–4: the services the program registers, in this order.
   auto opener = options_.opener ? options_.opener : std::make_shared<SystemOpener>();
   opener_service_ = std::make_shared<OpenerService>(
-      opener, [this](std::string_view url) { return context_ && context_->permissions.url_in_scope(url); });
+      opener, [this](std::string_view url) -> std::optional<std::string> {
+        if (!context_) return std::nullopt;
+        return context_->permissions.url_to_open(url);
+      });
   router_.add(opener_service_);
   router_.add(make_updater_service());
   router_.add(std::make_shared<ProcessService>());
