@@ -12,7 +12,6 @@
 // `noContent` for answers without a body. Paths follow API_PATHS (apiPaths.ts): a
 // route the API has is one line there. Components call their data module, never
 // apiClient themselves.
-import { z } from "zod";
 import { API_PATHS, type ApiPath } from "./apiPaths";
 import { appConfig, appVersion } from "./config";
 import { ApiError } from "./errors";
@@ -136,15 +135,33 @@ export async function unwrapResponse<T = unknown>(pending: Promise<Response>): P
   return (await successBody(await responseOf(pending))) as T;
 }
 
+/**
+ * What readAnswer needs of a schema; every zod schema is one. Typed this way so
+ * that this module, loaded at start-up, does not pull zod into the entry script.
+ */
+export interface AnswerSchema<T> {
+  safeParse(value: unknown): { success: true; data: T } | { success: false; error: { issues: readonly AnswerIssue[] } };
+}
+
+interface AnswerIssue {
+  readonly path: readonly PropertyKey[];
+  readonly message: string;
+}
+
 /** The schema of an answer without a body (204 and the like). */
-export const noContent = z.undefined();
+export const noContent: AnswerSchema<undefined> = {
+  safeParse: (value) =>
+    value === undefined
+      ? { success: true, data: undefined }
+      : { success: false, error: { issues: [{ path: [], message: "expected no body" }] } },
+};
 
 /**
  * The answer of a call checked against its schema: the schema's output, or an
  * ApiError. A success whose body is not JSON or not of the schema's shape is
  * ApiError `internal` with the answer's status; the details say what differed.
  */
-export async function readAnswer<S extends z.ZodType>(schema: S, pending: Promise<Response>): Promise<z.output<S>> {
+export async function readAnswer<T>(schema: AnswerSchema<T>, pending: Promise<Response>): Promise<T> {
   const response = await responseOf(pending);
   let body: unknown;
   try {
@@ -155,7 +172,7 @@ export async function readAnswer<S extends z.ZodType>(schema: S, pending: Promis
   }
   const parsed = schema.safeParse(body);
   if (parsed.success) return parsed.data;
-  const malformed = parsed.error.issues.map((issue) => `${issue.path.join(".") || "(answer)"}: ${issue.message}`);
+  const malformed = parsed.error.issues.map((issue) => `${issue.path.map(String).join(".") || "(answer)"}: ${issue.message}`);
   throw new ApiError(response.status, "internal", { malformed });
 }
 
@@ -172,6 +189,8 @@ export interface CallInput {
 export interface CallOptions {
   headers?: Record<string, string>;
   signal?: AbortSignal;
+  /** "no-store" for answers that must never be kept by the browser's HTTP cache. */
+  cache?: RequestCache;
 }
 
 export type RouteCall = (input?: CallInput, options?: CallOptions) => Promise<Response>;
@@ -285,6 +304,7 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
       Object.assign(requestHeaders, options.headers);
       init.headers = requestHeaders;
       if (options.signal) init.signal = options.signal;
+      if (options.cache) init.cache = options.cache;
       return fetch(url, init);
     };
 
