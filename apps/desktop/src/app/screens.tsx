@@ -21,7 +21,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/deals": undefined, // DealsPage
   "/models": undefined, // ModelsPage
   "/analytics": undefined, // AnalyticsPage
-  "/settings": undefined, // SettingsPage
+  "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),
 };
 
 export function screenFor(item: NavItem) {
