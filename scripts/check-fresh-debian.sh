@@ -10,18 +10,25 @@
 # release and after changing an install step. Needs root, and reaches only Debian's
 # package archive and the npm registry.
 #
-# Usage: scripts/check-fresh-debian.sh [--keep] [--out DIR]
-#   --keep     leave the tree in place (its path is printed)
-#   --out DIR  where the screenshots and step logs go (default: artifacts/fresh-debian)
+# Certificate authorities this machine adds of its own (/usr/local/share/ca-certificates)
+# and its proxy settings are carried into the tree, so the check reaches the
+# registries the way this machine does (for example behind an inspecting proxy).
+#
+# Usage: scripts/check-fresh-debian.sh [--keep] [--tree DIR] [--out DIR]
+#   --keep      leave the tree in place (its path is printed)
+#   --tree DIR  use a tree kept by an earlier run instead of a new one (and keep it)
+#   --out DIR   where the screenshots and step logs go (default: artifacts/fresh-debian)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 keep=no
+reuse=""
 out=$here/artifacts/fresh-debian
 while [ $# -gt 0 ]; do
   case "$1" in
     --keep) keep=yes; shift ;;
+    --tree) reuse=$(cd "${2:?}" && pwd); keep=yes; shift 2 ;;
     --out) out=${2:?}; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "check-fresh-debian: unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -51,8 +58,13 @@ if ! command -v debootstrap >/dev/null; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
 fi
 
-base=$(mktemp -d /var/tmp/tamrel-fresh-debian.XXXXXX)
-tree=$base/tree
+if [ -n "$reuse" ]; then
+  tree=$reuse
+  base=$(dirname "$tree")
+else
+  base=$(mktemp -d /var/tmp/tamrel-fresh-debian.XXXXXX)
+  tree=$base/tree
+fi
 cleanup() {
   # Every mount lives in a private mount namespace that has ended by now; refuse to
   # delete anything while a mount under the tree is still visible here.
@@ -70,6 +82,12 @@ trap cleanup EXIT
 # (so nothing is left mounted or running afterwards). --private-net gives it a
 # loopback network of its own: the stand-in's port cannot meet another one on this
 # machine, and nothing there can reach outside.
+passed_env=()
+for name in http_proxy https_proxy no_proxy HTTP_PROXY HTTPS_PROXY NO_PROXY; do
+  [ -n "${!name:-}" ] && passed_env+=("$name=${!name}")
+done
+[ -n "${NODE_EXTRA_CA_CERTS:-}" ] && passed_env+=(NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+
 in_tree() {  # [--private-net] shell-command
   local net=()
   if [ "$1" = --private-net ]; then net=(--net); shift; fi
@@ -83,13 +101,18 @@ in_tree() {  # [--private-net] shell-command
     mount -t tmpfs -o mode=1777 tmp "$tree/tmp"
     mount -t tmpfs -o mode=755 run "$tree/run"
     if [ "$private_net" = yes ]; then ip link set lo up; else cp -L /etc/resolv.conf "$tree/etc/resolv.conf"; fi
+    shift 3
     exec chroot "$tree" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$command"
-  ' in-tree "$tree" "$1" "$([ ${#net[@]} -gt 0 ] && echo yes || echo no)"
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" /bin/bash -c "$command"
+  ' in-tree "$tree" "$1" "$([ ${#net[@]} -gt 0 ] && echo yes || echo no)" "${passed_env[@]}"
 }
 
 step debootstrap
-debootstrap --variant=minbase bookworm "$tree" >"$out/debootstrap.log" 2>&1 || fail "debootstrap"
+if [ -n "$reuse" ]; then
+  echo "check-fresh-debian: using the tree in $tree"
+else
+  debootstrap --variant=minbase --include=ca-certificates bookworm "$tree" >"$out/debootstrap.log" 2>&1 || fail "debootstrap"
+fi
 # A stock installation also takes the updates and security suites from the same archive.
 mirror=$(awk '$1 == "deb" { print $2; exit }' "$tree/etc/apt/sources.list")
 [ -n "$mirror" ] || fail "no archive in the tree's sources.list"
@@ -99,8 +122,13 @@ deb $mirror bookworm-updates main
 deb ${mirror%/}-security bookworm-security main
 EOF
 echo "tamrel-fresh" >"$tree/etc/hostname"
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$tree/usr/local/share/ca-certificates/"
+  in_tree "update-ca-certificates >/dev/null" >>"$out/debootstrap.log" 2>&1 || fail "update-ca-certificates"
+fi
 
 step copy-repository
+rm -rf "$tree/root/tamrel"
 mkdir -p "$tree/root/tamrel"
 git -C "$here" ls-files -z --cached --others --exclude-standard \
   | (cd "$here" && tar --null --ignore-failed-read -cf - -T -) \

@@ -212,3 +212,14 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
     },
   };
 }
+
+/**
+ * Signs in through the page's form with a seeded account ({email, password}) and
+ * waits for the signed-in frame's sidebar. The page must show the sign-in form.
+ */
+export async function signIn(page, account) {
+  await page.getByLabel("E-posta").fill(account.email);
+  await page.getByLabel("Şifre").fill(account.password);
+  await page.getByRole("button", { name: "Giriş yap" }).click();
+  await page.locator("aside.frame-sidebar").waitFor();
+}
