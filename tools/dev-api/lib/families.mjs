@@ -1,6 +1,11 @@
 // The screen families' records: each family's route file exports its routes and,
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
-export const familySeeds = [];
+import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
+import { modelsRoutes, seedModels } from "../routes/models.mjs";
+import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
+import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familyRoutes = [];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry];
+
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes];

@@ -16,6 +16,13 @@ export const seedIds = {
   teknoBornova: "9c8b7a6d-5e4f-4321-a0b1-000000000003",
   teknoDepo: "9c8b7a6d-5e4f-4321-a0b1-000000000004",
   maviMerkez: "9c8b7a6d-5e4f-4321-a0b1-000000000005",
+  /** Tekno GSM contacts the seed always makes (routes/contacts.mjs). */
+  contactOwes: "c0a7c7a0-0000-4000-8000-00000000f001", // 100+ ledger lines, owes the shop
+  contactOwed: "c0a7c7a0-0000-4000-8000-00000000f002", // 100+ ledger lines, the shop owes them
+  contactSettled: "c0a7c7a0-0000-4000-8000-00000000f003", // 100+ ledger lines, balance 0
+  contactWithId: "c0a7c7a0-0000-4000-8000-00000000f004", // national id and e-mail, no lines
+  contactPlain: "c0a7c7a0-0000-4000-8000-00000000f005", // phone only, no lines: deletable
+  contactNoPhone: "c0a7c7a0-0000-4000-8000-00000000f006", // no phone, no lines
 };
 
 /** Accounts the seed creates; passwords are for development and tests only. */

@@ -1,7 +1,8 @@
 export const seedIds: Record<
   | "demoUser" | "staffUser" | "pendingUser" | "newUser" | "teknoShop" | "maviShop"
   | "teknoMerkez" | "teknoKadikoy" | "teknoBornova" | "teknoDepo" | "maviMerkez"
-  | "managerUser" | "mehmetUser" | "elifUser" | "canUser" | "leavingUser",
+  | "managerUser" | "mehmetUser" | "elifUser" | "canUser" | "leavingUser"
+  | "contactOwes" | "contactOwed" | "contactSettled" | "contactWithId" | "contactPlain" | "contactNoPhone",
   string
 >;
 export const seedAccounts: Record<

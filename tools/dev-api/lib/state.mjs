@@ -25,6 +25,8 @@ export const defaultConfig = () => ({
   pageSize: 50,
   /** Lifetime of a new invitation code, hours. */
   invitationHours: 168,
+  /** The shops' calendar day for SIM windows, registrations and warranties ("YYYY-MM-DD"); null: Istanbul's today. */
+  today: null,
 });
 
 const now = () => new Date().toISOString();

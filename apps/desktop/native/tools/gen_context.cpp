@@ -243,7 +243,7 @@ std::string script_hash(const std::string& script) {
 // The entry script is the one index.html loads; the other scripts are chunks it
 // imports on demand, allowed by the policy's 'self'.
 std::string entry_script_key(const std::string& index_html) {
-  static const std::regex tag(R"re(<script[^>]*\bsrc="([^"]+\.js)")re");
+  static const std::regex tag(R"re(<script[^>]*\bsrc=["']?([^"' >]+\.js))re");
   std::smatch found;
   if (!std::regex_search(index_html, found, tag)) throw BuildError("index.html loads no script");
   std::string src = found[1].str();

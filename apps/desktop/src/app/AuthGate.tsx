@@ -2,16 +2,16 @@
 // signed-in frame, and empties the cache whenever the session ends.
 import type { Session } from "@supabase/auth-js";
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { setBranchHeader } from "../data/api";
 import { authClient } from "../data/authClient";
 import { useOutdated } from "../data/outdated";
-import { ShopProvider } from "../data/shop";
 import { SignedOutRoutes } from "../auth/SignedOutRoutes";
 import { LoadingScreen } from "../ui/screens";
 import { OutdatedScreen } from "./OutdatedScreen";
 import { useRecovery } from "./recovery";
-import { ShellLayout } from "./ShellLayout";
+
+const SignedInFrame = lazy(async () => ({ default: (await import("./SignedInFrame")).SignedInFrame }));
 
 export function AuthGate() {
   const outdated = useOutdated();
@@ -44,8 +44,8 @@ export function AuthGate() {
   if (session === undefined) return <LoadingScreen />;
   if (!session || recovering) return <SignedOutRoutes session={session} />;
   return (
-    <ShopProvider key={session.user.id}>
-      <ShellLayout />
-    </ShopProvider>
+    <Suspense fallback={<LoadingScreen />}>
+      <SignedInFrame userId={session.user.id} />
+    </Suspense>
   );
 }

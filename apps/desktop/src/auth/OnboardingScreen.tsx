@@ -1,7 +1,7 @@
 // A signed-in person's first shop, or joining one by invitation code; also the
 // "add a shop" screen for someone who already has shops.
 import { useState } from "react";
-import { apiClient, unwrapResponse } from "../data/api";
+import { acceptInvitation, createShop } from "../data/account";
 import { signOut } from "../data/auth";
 import { authClient } from "../data/authClient";
 import { errorMessage, networkText } from "../data/errors";
@@ -21,12 +21,6 @@ import { onboardingTexts as texts } from "./texts";
 type Mode = "create" | "join";
 
 export const DEFAULT_BRANCH_NAME = "Merkez";
-
-const createShop = (body: { name: string; businessType: BusinessType; branchName: string; modules: BusinessModule[] }) =>
-  unwrapResponse<{ shop: { id: string } }>(apiClient.v1.shops.$post({ json: body })).then((answer) => answer.shop.id);
-
-const acceptInvitation = (code: string) =>
-  unwrapResponse<{ shopId: string }>(apiClient.v1.invitations.accept.$post({ json: { code } })).then((answer) => answer.shopId);
 
 export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }) {
   const pickShop = usePickShop();

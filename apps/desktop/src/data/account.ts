@@ -1,63 +1,119 @@
-// The signed-in user, the shop with its branches, and invitations: the records, the
-// API operations and their effect on the query cache.
+// The signed-in user, the shop with its branches, its members and invitations: the
+// answer shapes, the API operations and their effect on the query cache.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import type { BusinessModule, BusinessType, MemberRole } from "../domain/vocabulary";
-import { apiClient, unwrapResponse } from "./api";
+import { z } from "zod";
+import { BUSINESS_MODULES, BUSINESS_TYPES, MEMBER_ROLES, type BusinessModule, type BusinessType } from "../domain/vocabulary";
+import { apiClient, noContent, readAnswer } from "./api";
 import { invitationKeys, meKeys, shopKeys } from "./queryKeys";
 
-export interface User {
-  id: string;
-  email: string;
-  name: string;
-  phone: string | null;
-}
+// --- answer shapes ---------------------------------------------------------------
 
-export interface Membership {
-  shopId: string;
-  shopName: string;
-  role: MemberRole;
-}
+const userRecord = z.object({
+  id: z.string(),
+  email: z.string(),
+  name: z.string(),
+  phone: z.string().nullable(),
+});
+export type User = z.output<typeof userRecord>;
 
-export interface MeAnswer {
-  user: User;
-  memberships: Membership[];
-}
+const membershipRecord = z.object({
+  shopId: z.string(),
+  shopName: z.string(),
+  role: z.enum(MEMBER_ROLES),
+});
+export type Membership = z.output<typeof membershipRecord>;
 
-export interface Shop {
-  id: string;
-  name: string;
-  businessType?: BusinessType;
-  modules: BusinessModule[];
-  pickupDays: number;
-  repairWarrantyDays: number;
-}
+export const meAnswer = z.object({ user: userRecord, memberships: z.array(membershipRecord) });
+export type MeAnswer = z.output<typeof meAnswer>;
 
-export interface Branch {
-  id: string;
-  name: string;
-  phone: string | null;
-  address: string | null;
-  closed: boolean;
-  locked: boolean;
-}
+const shopRecord = z.object({
+  id: z.string(),
+  name: z.string(),
+  businessType: z.enum(BUSINESS_TYPES).optional(),
+  modules: z.array(z.enum(BUSINESS_MODULES)),
+  pickupDays: z.number().int(),
+  repairWarrantyDays: z.number().int(),
+});
+export type Shop = z.output<typeof shopRecord>;
 
-export interface ShopAnswer {
-  shop: Shop;
-  branches: Branch[];
-  branchCount: number;
-}
+const branchRecord = z.object({
+  id: z.string(),
+  name: z.string(),
+  phone: z.string().nullable(),
+  address: z.string().nullable(),
+  closed: z.boolean(),
+  locked: z.boolean(),
+});
+export type Branch = z.output<typeof branchRecord>;
 
-export interface Invitation {
-  id: string;
-  code: string;
-  role: Exclude<MemberRole, "owner">;
-  branchIds: string[];
-  expiresAt: string;
-}
+/** The answer of the shop and of every change to it or its branches. */
+export const shopAnswer = z.object({
+  shop: shopRecord,
+  branches: z.array(branchRecord),
+  branchCount: z.number().int(),
+});
+export type ShopAnswer = z.output<typeof shopAnswer>;
 
-export const fetchMe = () => unwrapResponse<MeAnswer>(apiClient.v1.me.$get());
+/** Creating a shop answers the shop; the page reads only its id. */
+export const createShopAnswer = z.object({ shop: z.object({ id: z.string() }) });
+
+const invitationRecord = z.object({
+  id: z.string(),
+  code: z.string(),
+  role: z.enum(["manager", "staff"]),
+  branchIds: z.array(z.string()),
+  expiresAt: z.string(),
+});
+export type Invitation = z.output<typeof invitationRecord>;
+
+export const invitationAnswer = invitationRecord;
+export const invitationListAnswer = z.object({ invitations: z.array(invitationRecord) });
+export const acceptInvitationAnswer = z.object({ shopId: z.string() });
+
+const memberRecord = z.object({
+  id: z.string(),
+  userId: z.string(),
+  name: z.string(),
+  email: z.string(),
+  role: z.enum(MEMBER_ROLES),
+  branchIds: z.array(z.string()),
+});
+export type Member = z.output<typeof memberRecord>;
+
+/** The member list: the answer of the list and of every change to a member. */
+export const memberListAnswer = z.object({ members: z.array(memberRecord) });
+export type MemberListAnswer = z.output<typeof memberListAnswer>;
+
+export const updateMeAnswer = z.object({ user: userRecord });
+
+// --- operations ------------------------------------------------------------------
+
+export const fetchMe = () => readAnswer(meAnswer, apiClient.v1.me.$get());
 export const fetchShop = (shopId: string) =>
-  unwrapResponse<ShopAnswer>(apiClient.v1.shops[":shopId"].$get({ param: { shopId } }));
+  readAnswer(shopAnswer, apiClient.v1.shops[":shopId"].$get({ param: { shopId } }));
+
+export interface CreateShopBody {
+  name: string;
+  businessType: BusinessType;
+  branchName: string;
+  modules: BusinessModule[];
+}
+
+/** Creates a shop with its first branch; gives the new shop's id. */
+export const createShop = (body: CreateShopBody) =>
+  readAnswer(createShopAnswer, apiClient.v1.shops.$post({ json: body })).then((answer) => answer.shop.id);
+
+/** Joins the shop of an invitation code; gives the shop's id. */
+export const acceptInvitation = (code: string) =>
+  readAnswer(acceptInvitationAnswer, apiClient.v1.invitations.accept.$post({ json: { code } })).then(
+    (answer) => answer.shopId,
+  );
+
+export const fetchMembers = (shopId: string) =>
+  readAnswer(memberListAnswer, apiClient.v1.shops[":shopId"].members.$get({ param: { shopId } }));
+
+export const fetchInvitations = (shopId: string) =>
+  readAnswer(invitationListAnswer, apiClient.v1.shops[":shopId"].invitations.$get({ param: { shopId } }));
 
 export function useMe() {
   return useQuery({ queryKey: meKeys.all, queryFn: fetchMe });
@@ -71,32 +127,19 @@ export function useShop(shopId: string | null | undefined) {
   });
 }
 
-export interface CreateShopBody {
-  name: string;
-  businessType: BusinessType;
-  branchName: string;
-  modules: BusinessModule[];
-}
-
 export function useCreateShop() {
-  return useMutation({
-    mutationFn: (body: CreateShopBody) =>
-      unwrapResponse<{ shop: Shop }>(apiClient.v1.shops.$post({ json: body })),
-  });
+  return useMutation({ mutationFn: createShop });
 }
 
 export function useAcceptInvitation() {
-  return useMutation({
-    mutationFn: (code: string) =>
-      unwrapResponse<{ shopId: string }>(apiClient.v1.invitations.accept.$post({ json: { code } })),
-  });
+  return useMutation({ mutationFn: acceptInvitation });
 }
 
 export function useUpdateMe() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (body: { fullName: string; phone?: string }) =>
-      unwrapResponse<{ user: User }>(apiClient.v1.me.$patch({ json: body })),
+      readAnswer(updateMeAnswer, apiClient.v1.me.$patch({ json: body })),
     onSuccess: ({ user }) =>
       queryClient.setQueryData<MeAnswer>(meKeys.all, (old) => (old ? { ...old, user } : old)),
   });
@@ -106,7 +149,7 @@ export function useUpdateMe() {
 function useShopChange<V>(shopId: string, send: (vars: V) => Promise<Response>) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: (vars: V) => unwrapResponse<ShopAnswer>(send(vars)),
+    mutationFn: (vars: V) => readAnswer(shopAnswer, send(vars)),
     onSuccess: (answer) => writeShopAnswer(queryClient, shopId, answer),
   });
 }
@@ -147,10 +190,7 @@ export function useSetBranchOpen(shopId: string) {
 export function useInvitations(shopId: string) {
   return useQuery({
     queryKey: invitationKeys.shop(shopId),
-    queryFn: () =>
-      unwrapResponse<{ invitations: Invitation[] }>(
-        apiClient.v1.shops[":shopId"].invitations.$get({ param: { shopId } }),
-      ),
+    queryFn: () => fetchInvitations(shopId),
   });
 }
 
@@ -158,7 +198,7 @@ export function useCreateInvitation(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (body: { role: Invitation["role"]; branchIds: string[] }) =>
-      unwrapResponse<Invitation>(apiClient.v1.shops[":shopId"].invitations.$post({ param: { shopId }, json: body })),
+      readAnswer(invitationAnswer, apiClient.v1.shops[":shopId"].invitations.$post({ param: { shopId }, json: body })),
     onSuccess: () => queryClient.invalidateQueries({ queryKey: invitationKeys.shop(shopId) }),
   });
 }
@@ -167,7 +207,8 @@ export function useRevokeInvitation(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (invitationId: string) =>
-      unwrapResponse<void>(
+      readAnswer(
+        noContent,
         apiClient.v1.shops[":shopId"].invitations[":invitationId"].$delete({ param: { shopId, invitationId } }),
       ),
     onSuccess: () => queryClient.invalidateQueries({ queryKey: invitationKeys.shop(shopId) }),

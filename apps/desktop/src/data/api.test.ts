@@ -189,6 +189,21 @@ describe("ids in paths", () => {
     expect(server.state.requests.length).toBe(count);
   });
 
+  it("builds only the API's own paths", () => {
+    const loose = api.v1 as unknown as Record<string, Record<string, unknown>>;
+    // @ts-expect-error a dot segment is no segment of the API
+    expect(api.v1.shops[".."]).toBeUndefined();
+    // @ts-expect-error nor is a route the API does not have
+    expect(api.v1.shops[":shopId"].repair).toBeUndefined();
+    for (const segment of ["..", ".", "", "me%2F..", "__proto__", "constructor", "toString"]) {
+      expect(loose.shops[segment], segment).toBeUndefined();
+    }
+    expect(loose.__test).toBeUndefined();
+    expect(api.v1.shops[":shopId"].repairs[":repairId"].status.undo.$url({ param: { shopId, repairId: shopId } })).toBe(
+      `${server.url}/v1/shops/${shopId}/repairs/${shopId}/status/undo`,
+    );
+  });
+
   it("encodes a text parameter so it stays one segment", () => {
     const url = api.v1.shops[":shopId"].products["by-barcode"][":code"].$url({ param: { shopId, code: "a/b?c#d" } });
     expect(url).toBe(`${server.url}/v1/shops/${shopId}/products/by-barcode/a%2Fb%3Fc%23d`);

@@ -1,5 +1,18 @@
 // The one road to the maker's API: paths built from property chains, the standard
 // headers, a 15-second limit, and answers unwrapped into JSON or one ApiError.
+//
+// How a data module calls the API (the one pattern):
+//   const shopAnswer = z.object({ ... });                // the answer's shape, beside the operation
+//   export type ShopAnswer = z.output<typeof shopAnswer>; // types come from the schema, never a cast
+//   export const fetchShop = (shopId: string) =>
+//     readAnswer(shopAnswer, apiClient.v1.shops[":shopId"].$get({ param: { shopId } }));
+// readAnswer checks the answer against the schema: an answer of another shape (or
+// not JSON) becomes ApiError `internal` at the call, so a screen shows the
+// `internal` text instead of crashing deep inside on a missing field. Use
+// `noContent` for answers without a body. Paths follow API_PATHS (apiPaths.ts): a
+// route the API has is one line there. Components call their data module, never
+// apiClient themselves.
+import { API_PATHS, type ApiPath } from "./apiPaths";
 import { appConfig, appVersion } from "./config";
 import { ApiError } from "./errors";
 import { raiseOutdated } from "./outdated";
@@ -89,28 +102,78 @@ function errorOf(body: unknown): { code?: unknown; details?: unknown } | undefin
   return typeof error === "object" && error !== null ? (error as { code?: unknown; details?: unknown }) : undefined;
 }
 
-/**
- * The JSON body of a successful answer (undefined for an answer without a body),
- * or an ApiError. A 401 drops the local session before the error is raised.
- */
-export async function unwrapResponse<T = unknown>(pending: Promise<Response>): Promise<T> {
-  let response: Response;
+/** The response, or ApiError `network` when none came (refused, aborted, timed out). */
+async function responseOf(pending: Promise<Response>): Promise<Response> {
   try {
-    response = await pending;
+    return await pending;
   } catch (error) {
     if (error instanceof ApiError) throw error;
     throw new ApiError(0, "network");
   }
+}
+
+/** The parsed body of a successful response; raises the ApiError of a failed one. */
+async function successBody(response: Response): Promise<unknown> {
   if (response.ok) {
     // 204 and other empty successes carry no value; a non-JSON body is a fault.
     const text = await response.text();
-    return (text.trim() === "" ? undefined : JSON.parse(text)) as T;
+    return text.trim() === "" ? undefined : JSON.parse(text);
   }
   if (response.status === 401) session.signOutLocally();
   const error = errorOf(await readJson(response));
   const code = typeof error?.code === "string" && error.code !== "" ? error.code : "internal";
   if (code === "app_outdated") raiseOutdated();
   throw new ApiError(response.status, code, error?.details);
+}
+
+/**
+ * The JSON body of a successful answer (undefined for an answer without a body),
+ * or an ApiError. A 401 drops the local session before the error is raised.
+ * Data modules use readAnswer, which also checks the body's shape.
+ */
+export async function unwrapResponse<T = unknown>(pending: Promise<Response>): Promise<T> {
+  return (await successBody(await responseOf(pending))) as T;
+}
+
+/**
+ * What readAnswer needs of a schema; every zod schema is one. Typed this way so
+ * that this module, loaded at start-up, does not pull zod into the entry script.
+ */
+export interface AnswerSchema<T> {
+  safeParse(value: unknown): { success: true; data: T } | { success: false; error: { issues: readonly AnswerIssue[] } };
+}
+
+interface AnswerIssue {
+  readonly path: readonly PropertyKey[];
+  readonly message: string;
+}
+
+/** The schema of an answer without a body (204 and the like). */
+export const noContent: AnswerSchema<undefined> = {
+  safeParse: (value) =>
+    value === undefined
+      ? { success: true, data: undefined }
+      : { success: false, error: { issues: [{ path: [], message: "expected no body" }] } },
+};
+
+/**
+ * The answer of a call checked against its schema: the schema's output, or an
+ * ApiError. A success whose body is not JSON or not of the schema's shape is
+ * ApiError `internal` with the answer's status; the details say what differed.
+ */
+export async function readAnswer<T>(schema: AnswerSchema<T>, pending: Promise<Response>): Promise<T> {
+  const response = await responseOf(pending);
+  let body: unknown;
+  try {
+    body = await successBody(response);
+  } catch (error) {
+    if (error instanceof SyntaxError) throw new ApiError(response.status, "internal", { malformed: ["not JSON"] });
+    throw error;
+  }
+  const parsed = schema.safeParse(body);
+  if (parsed.success) return parsed.data;
+  const malformed = parsed.error.issues.map((issue) => `${issue.path.map(String).join(".") || "(answer)"}: ${issue.message}`);
+  throw new ApiError(response.status, "internal", { malformed });
 }
 
 // --- paths ---------------------------------------------------------------------
@@ -139,12 +202,38 @@ export interface RouteMethods {
   $url(input?: Omit<CallInput, "json">): string;
 }
 
-/** A route: its methods, and one more segment under any property name. */
-export type ApiRoute = RouteMethods & { readonly [segment: string]: ApiRoute };
+/** The segments that follow `Prefix` in some API path. */
+type NextSegment<Prefix extends string> = ApiPath extends infer P
+  ? P extends `${Prefix}/${infer Rest}`
+    ? Rest extends `${infer Segment}/${string}`
+      ? Segment
+      : Rest
+    : never
+  : never;
+
+/** A route: its methods, and the routes one segment further down the API's paths. */
+export type ApiRoute<Prefix extends string = string> = RouteMethods & {
+  readonly [S in NextSegment<Prefix>]: ApiRoute<`${Prefix}/${S}`>;
+};
 
 export interface ApiClient {
-  readonly v1: ApiRoute;
+  readonly v1: ApiRoute<"/v1">;
 }
+
+/** For each known path prefix, the segments that may follow it. */
+const nextSegments: ReadonlyMap<string, ReadonlySet<string>> = (() => {
+  const table = new Map<string, Set<string>>();
+  for (const path of API_PATHS) {
+    const segments = path.split("/").slice(1);
+    segments.forEach((segment, index) => {
+      const prefix = "/" + segments.slice(0, index).join("/");
+      const known = table.get(prefix) ?? new Set<string>();
+      known.add(segment);
+      table.set(prefix, known);
+    });
+  }
+  return table;
+})();
 
 const uuidPattern =
   /^(?:[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}|0{8}-0{4}-0{4}-0{4}-0{12}|f{8}-f{4}-f{4}-f{4}-f{12})$/i;
@@ -216,11 +305,13 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
       return fetch(url, init);
     };
 
-  const route = (segments: readonly string[]): ApiRoute =>
-    new Proxy({} as ApiRoute, {
+  // A segment that no API path has at this place does not exist on the route
+  // (undefined), so no chain of properties can build a path outside API_PATHS.
+  const route = (segments: readonly string[]): unknown =>
+    new Proxy({}, {
       get(_target, property) {
-        if (typeof property !== "string" || property === "then") return undefined;
-        if (property in methods) return call(segments, methods[property]);
+        if (typeof property !== "string") return undefined;
+        if (Object.prototype.hasOwnProperty.call(methods, property)) return call(segments, methods[property]);
         if (property === "$url") {
           return (input?: CallInput) => {
             const url = buildUrl(baseUrl, segments, input);
@@ -228,11 +319,12 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
             return url;
           };
         }
-        return route([...segments, property]);
+        const known = nextSegments.get("/" + segments.join("/"));
+        return known?.has(property) ? route([...segments, property]) : undefined;
       },
     });
 
-  return { v1: route(["v1"]) };
+  return { v1: route(["v1"]) as ApiRoute<"/v1"> };
 }
 
 /** The program's API client. */

@@ -4,3 +4,5 @@ export const makerSiteHost = "tamrel.app";
 export const trackingSiteHost = "takip.tamrel.app";
 export const whatsAppHost = "wa.me";
 export const eDevletImeiPage = "https://www.turkiye.gov.tr/imei-sorgulama";
+/** The e-Devlet mobile API; the native relay forwards only its IMEI query on this host. */
+export const eDevletMobileApi = "https://m.turkiye.gov.tr/api.php";

@@ -6,6 +6,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { chromium } from "playwright-core";
+import { createScenarioPlayer, relayFromTable } from "../../../../tools/dev-api/lib/edevletRelay.mjs";
 import { startDevApi } from "../../../../tools/dev-api/server.mjs";
 
 export const distDir = resolve(import.meta.dirname, "../../dist");
@@ -140,13 +141,15 @@ export async function until(check, { timeout = 10_000, what = "condition" } = {}
  * A stand-in of the desktop shell for the page in Chromium: defines `isShell` and
  * `__SHELL_BRIDGE__` before the page loads and answers its commands from Node. The
  * frame's commands have defaults (keyring in memory, version, zoom, no update, the
- * opener recorded); a test answers others with `shell.answer(command, fn)`, where
+ * opener recorded, `edevlet_get` played from the stand-in's e-Devlet scenario
+ * table with the relay's rules); a test answers others with `shell.answer(command, fn)`, where
  * fn(args) returns the answer or throws an Error whose message is the rejection
  * text. Every call is logged with its arguments and time in `shell.calls`.
  * Channels (`transformCallback`) are delivered with `shell.emit(id, payload)`.
  */
 export async function installFakeShell(context, { version = "0.1.2" } = {}) {
   const keyring = new Map();
+  const edevlet = createScenarioPlayer();
   const calls = [];
   const handlers = new Map();
   const defaults = {
@@ -161,6 +164,7 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
     computer_name: () => "Test-PC",
     list_printers: () => [],
     printer_status: () => ({ ready: true, problem: null }),
+    edevlet_get: (args) => relayFromTable(edevlet, args),
   };
   let pages = [];
   await context.exposeBinding("__fakeShellInvoke", async ({ page }, command, args) => {
@@ -213,13 +217,10 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
   };
 }
 
-/**
- * Signs in through the page's form with a seeded account ({email, password}) and
- * waits for the signed-in frame's sidebar. The page must show the sign-in form.
- */
-export async function signIn(page, account) {
+/** Fills and sends the sign-in form; waits for the signed-in frame unless told not to. */
+export async function signIn(page, account, { waitForFrame = true } = {}) {
   await page.getByLabel("E-posta").fill(account.email);
   await page.getByLabel("Şifre").fill(account.password);
   await page.getByRole("button", { name: "Giriş yap" }).click();
-  await page.locator("aside.frame-sidebar").waitFor();
+  if (waitForFrame) await page.locator("aside.frame-sidebar").getByRole("link", { name: "Özet" }).waitFor();
 }

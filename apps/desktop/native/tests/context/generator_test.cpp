@@ -77,6 +77,19 @@ TEST_F(Generator, WritesBothFilesFromGoodInputs) {
   EXPECT_FALSE(fs::exists(root_ / "out/generated_assets.cpp.tmp"));
 }
 
+// The page loads its screen families as chunks: all are packed, and the policy's
+// hash is the entry script's, whatever order the folder lists them in.
+TEST_F(Generator, PacksChunksAndHashesTheEntryScript) {
+  write(root_ / "dist/assets/a-chunk.js", "export const a = 1;");
+  write(root_ / "dist/index.html", "<!doctype html><script type=\"module\" crossorigin src=\"/assets/index-x.js\"></script>");
+  auto [status, error] = run();
+  ASSERT_EQ(status, 0) << error;
+  auto assets = read(root_ / "out/generated_assets.cpp");
+  EXPECT_NE(assets.find("\"/assets/a-chunk.js\""), std::string::npos);
+  // sha256("console.log(1)"), base64.
+  EXPECT_NE(assets.find("'sha256-CihokcEcBW4atb/CW/XWsvWwbTjqwQlE9nj9ii5ww5M='"), std::string::npos);
+}
+
 TEST_F(Generator, RefusesInconsistentInputs) {
   struct Case {
     const char* name;
@@ -85,8 +98,8 @@ TEST_F(Generator, RefusesInconsistentInputs) {
   };
   const Case cases[] = {
       {"no page", [](const fs::path& r) { fs::remove(r / "dist/index.html"); }, "run the page build first"},
-      {"no script", [](const fs::path& r) { fs::remove(r / "dist/assets/index-x.js"); }, "exactly one .js file"},
-      {"two scripts", [](const fs::path& r) { write(r / "dist/assets/other.js", ""); }, "exactly one .js file"},
+      {"no entry script", [](const fs::path& r) { fs::remove(r / "dist/assets/index-x.js"); }, "entry script"},
+      {"page loads no script", [](const fs::path& r) { write(r / "dist/index.html", "<!doctype html>"); }, "loads no script"},
       {"unknown permission",
        [](const fs::path& r) { replace(r / "native/capabilities/main.json", "process:allow-restart", "process:allow-exit"); },
        "unknown permission \"process:allow-exit\""},

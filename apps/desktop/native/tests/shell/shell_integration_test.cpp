@@ -233,6 +233,29 @@ TEST_F(ShellUnderX, ServesTheCompiledInFrontEnd) {
   EXPECT_EQ(r["mounted"], true) << r;
   EXPECT_EQ(r["title"], "Tamrel") << r;
 }
+
+// Screen families are chunks loaded on first visit: each one the page build made is
+// in the compiled-in table and runs under the page's policy when imported.
+TEST_F(ShellUnderX, EveryChunkOfTheCompiledInFrontEndLoadsOnDemand) {
+  std::vector<std::string> chunks;
+  for (const auto& item : fs::directory_iterator(fs::path(TAMREL_DIST_DIR) / "assets")) {
+    auto name = item.path().filename().string();
+    if (name.ends_with(".js")) chunks.push_back("/assets/" + name);
+  }
+  ASSERT_FALSE(chunks.empty());
+  nlohmann::json list = chunks;
+  std::ofstream(work_ / "chunks.js") << "const loaded = {};\n"
+                                     << "for (const path of " << list.dump() << ") {\n"
+                                     << "  try { await import(path); loaded[path] = 'ok'; }\n"
+                                     << "  catch (e) { loaded[path] = String(e); }\n"
+                                     << "}\n"
+                                     << "return loaded;\n";
+  HostRun host(work_, {"--data-dir", (work_ / "data").string(), "--script", (work_ / "chunks.js").string(), "--quit"});
+  ASSERT_EQ(host.wait(), 0) << host.err();
+  auto r = nlohmann::json::parse(host.line("RESULT", 0ms).value_or("{}"));
+  ASSERT_EQ(r.size(), chunks.size()) << r;
+  for (const auto& path : chunks) EXPECT_EQ(r[path], "ok") << path;
+}
 #endif
 
 }  // namespace

@@ -1,0 +1,21 @@
+// The registry check's texts.
+export const registryTexts = {
+  stolenBlock: "Çalıntı/kayıp bildirimi olan cihaz alınamaz.",
+  noImei: "Sorgu için cihaza IMEI girin.",
+  imei: "IMEI",
+  recheck: "↻",
+  recheckTitle: "Yeniden sorgula",
+  notFound: "Kayıt bulunamadı",
+  notFoundStatus: "KAYIT BULUNAMADI",
+  unclassified: "Kontrol gerekli",
+  modelPrefix: "e-Devlet: ",
+  showDetails: "Sorgu ayrıntıları",
+  hideDetails: "Ayrıntıları gizle",
+  running: "e-Devlet sorgulanıyor…",
+  failed: "Sorgulanamadı",
+  failedDetail: "e-Devlet cevap vermedi. Tekrar deneyin ya da e-Devlet’te kendiniz bakın.",
+  waiting: "Sorgu bekleniyor",
+  retry: "↻ Tekrar dene",
+  manual: "e-Devlet’i aç",
+  manualHint: "IMEI kopyalandı. e-Devlet’te yapıştırıp sorgulayın, gördüğünüz sonucu burada işaretleyin.",
+} as const;

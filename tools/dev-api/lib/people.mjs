@@ -1,0 +1,66 @@
+// The API's rules for people's data, mirrored from the page's domain rules so
+// that the stand-in stores what the real service would: E.164 phones, title-cased
+// names, checked national identity numbers, lower-case e-mail addresses.
+
+/** Any typed form of a phone number to E.164 ("+" and 8 to 15 digits), or null. */
+export function normalizePhone(text) {
+  if (typeof text !== "string") return null;
+  const trimmed = text.trim();
+  let digits = trimmed.replace(/\D/g, "");
+  if (digits === "") return null;
+  if (trimmed.startsWith("+") && !digits.startsWith("90")) {
+    return digits.length >= 8 && digits.length <= 15 ? "+" + digits : null;
+  }
+  if (digits.length === 12 && digits.startsWith("90")) digits = digits.slice(2);
+  else if (digits.length === 11 && digits.startsWith("0")) digits = digits.slice(1);
+  return /^[2-5]\d{9}$/.test(digits) ? "+90" + digits : null;
+}
+
+/** Upper-cases the first letter of every word with Turkish rules (i → İ); the rest stays. */
+export function titleCaseName(text) {
+  let result = "";
+  let atWordStart = true;
+  for (const char of text) {
+    const blank = /\s/.test(char);
+    result += atWordStart && !blank ? char.toLocaleUpperCase("tr-TR") : char;
+    atWordStart = blank;
+  }
+  return result;
+}
+
+/** Turkish identity number: 11 digits, no leading 0, two check digits. */
+export function isValidNationalId(text) {
+  if (!/^[1-9]\d{10}$/.test(text)) return false;
+  const d = Array.from(text, Number);
+  const odd = d[0] + d[2] + d[4] + d[6] + d[8];
+  const even = d[1] + d[3] + d[5] + d[7];
+  const tenth = (((7 * odd - even) % 10) + 10) % 10;
+  const firstTenSum = d.slice(0, 10).reduce((sum, digit) => sum + digit, 0);
+  return d[9] === tenth && d[10] === firstTenSum % 10;
+}
+
+/** A valid identity number from its first nine digits (the first not 0). */
+export function nationalIdFrom(nine) {
+  const d = Array.from(nine, Number);
+  const odd = d[0] + d[2] + d[4] + d[6] + d[8];
+  const even = d[1] + d[3] + d[5] + d[7];
+  const tenth = (((7 * odd - even) % 10) + 10) % 10;
+  const eleventh = (d.reduce((sum, digit) => sum + digit, 0) + tenth) % 10;
+  return `${nine}${tenth}${eleventh}`;
+}
+
+const EMAIL = /^[a-z0-9_'+-]+(?:\.[a-z0-9_'+-]+)*(?<!')@(?:[a-z0-9][a-z0-9-]*\.)+[a-z]{2,}$/;
+
+/** Trimmed, lower-cased address of at most 254 characters, or null when unusable. */
+export function normalizeEmail(text) {
+  if (typeof text !== "string") return null;
+  const email = text.trim().toLowerCase();
+  return email.length <= 254 && EMAIL.test(email) ? email : null;
+}
+
+/** Folds Turkish casing for matching: İ, I, ı and i all read as i. */
+export function foldName(text) {
+  return text.replace(/[İIı]/g, "i").replace(/i\u0307/g, "i").toLocaleLowerCase("tr-TR");
+}
+
+export const turkishCollator = new Intl.Collator("tr-TR", { sensitivity: "base" });

@@ -1,0 +1,43 @@
+// What the stand-in's own tests share: a private stand-in on a free port, reset
+// before each test, and calls with a signed-in user's token.
+import { after, before, beforeEach } from "node:test";
+import { startDevApi } from "../server.mjs";
+
+/** Starts a private stand-in for the file's tests; `api.url` once started. */
+export function privateStandIn() {
+  const api = { url: "", state: null };
+  let running;
+  before(async () => {
+    running = await startDevApi({ port: 0 });
+    api.url = running.url;
+    api.state = running.state;
+  });
+  after(() => running.close());
+  beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
+
+  api.tokenOf = async (account) => {
+    const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {
+      method: "POST",
+      headers: { apikey: "k" },
+      body: JSON.stringify(account),
+    });
+    return (await answer.json()).access_token;
+  };
+
+  api.call = async (method, path, { token, body, headers = {} } = {}) => {
+    const answer = await fetch(`${api.url}${path}`, {
+      method,
+      headers: { ...(token ? { authorization: `Bearer ${token}` } : {}), ...headers },
+      body: body === undefined ? undefined : typeof body === "string" ? body : JSON.stringify(body),
+    });
+    const text = await answer.text();
+    let parsed;
+    try {
+      parsed = text ? JSON.parse(text) : undefined;
+    } catch {
+      parsed = text;
+    }
+    return { status: answer.status, headers: answer.headers, body: parsed };
+  };
+  return api;
+}
