@@ -2,10 +2,12 @@
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
+import { devicePurchaseRoutes } from "../routes/devicePurchases.mjs";
+import { moneyRoutes, seedMoney } from "../routes/money.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
 import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedMoney];
 
-export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes];
+export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, moneyRoutes, devicePurchaseRoutes];

@@ -27,6 +27,18 @@ export const defaultConfig = () => ({
   invitationHours: 168,
   /** The shops' calendar day for SIM windows, registrations and warranties ("YYYY-MM-DD"); null: Istanbul's today. */
   today: null,
+  /** The stand-in's clock: an ISO instant that stands for now (null: the real time). */
+  now: null,
+  /** Export answers: wait before the first byte, ms. */
+  exportDelayMs: 0,
+  /** Export answers: bytes per second (0: as fast as possible). */
+  exportBytesPerSecond: 0,
+  /** Export answers: stop sending after this many bytes and hold the connection (null: never). */
+  exportStallAfter: null,
+  /** Export answers: leave out content-length. */
+  exportNoLength: false,
+  /** Export answers: pad the workbook to at least this many bytes. */
+  exportMinBytes: 0,
 });
 
 const now = () => new Date().toISOString();

@@ -1,5 +1,6 @@
 // Test-only routes: reset the state, change the stand-in's settings, read the
 // "e-mails" it sent, see the requests the page made, and arm one-shot faults.
+import { istanbulDay, nowOf } from "../lib/clock.mjs";
 import { checkFault } from "../lib/faults.mjs";
 import { HttpError } from "../lib/http.mjs";
 import { defaultConfig, resetState } from "../lib/state.mjs";
@@ -18,6 +19,8 @@ export function testRoutes(router, state) {
       if (!(key in known)) throw new HttpError(400, "validation_failed", { field: key });
       state.config[key] = value;
     }
+    // A family's fixed `today` follows a fixed clock.
+    if (body?.now && "today" in known && !("today" in body)) state.config.today = istanbulDay(nowOf(state));
     return { body: state.config };
   });
 

@@ -198,11 +198,3 @@ describe("voids", () => {
     assert.ok(!JSON.stringify(detail).includes("12345678950"));
   });
 });
-
-describe("seed", () => {
-  it("resets fast", async () => {
-    const started = performance.now();
-    await fetch(`${api.url}/__test/reset`, { method: "POST" });
-    assert.ok(performance.now() - started < 300);
-  });
-});

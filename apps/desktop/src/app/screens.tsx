@@ -17,7 +17,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/repairs": undefined, // RepairsPage
   "/stock": undefined, // StockPage
   "/contacts": undefined, // ContactsPage
-  "/money": undefined, // MoneyPage
+  "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
   "/deals": undefined, // DealsPage
   "/models": undefined, // ModelsPage
   "/analytics": undefined, // AnalyticsPage

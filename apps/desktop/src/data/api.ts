@@ -189,6 +189,8 @@ export interface CallInput {
 export interface CallOptions {
   headers?: Record<string, string>;
   signal?: AbortSignal;
+  /** "no-store" for answers that must never be kept by the browser's HTTP cache. */
+  cache?: RequestCache;
 }
 
 export type RouteCall = (input?: CallInput, options?: CallOptions) => Promise<Response>;
@@ -302,6 +304,7 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
       Object.assign(requestHeaders, options.headers);
       init.headers = requestHeaders;
       if (options.signal) init.signal = options.signal;
+      if (options.cache) init.cache = options.cache;
       return fetch(url, init);
     };
 

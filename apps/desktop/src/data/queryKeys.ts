@@ -28,3 +28,16 @@ export function resourceKeys<R extends string>(resource: R) {
 
 export const invitationKeys = resourceKeys("invitations");
 export const teamKeys = resourceKeys("team");
+export const moneyEntryKeys = resourceKeys("money-entries");
+export const summaryKeys = resourceKeys("summary");
+export const analyticsKeys = resourceKeys("analytics");
+export const analyticsReportKeys = resourceKeys("analytics-report");
+export const contactKeys = { ...resourceKeys("contact"), ledger: (shopId: string, contactId: string) => ["contact", shopId, contactId, "ledger"] as const };
+export const contactListKeys = { ...resourceKeys("contacts"), pages: (shopId: string, q: string, sort?: string) => ["contacts", shopId, q, "pages", sort ?? null] as const };
+
+// Device models and serialised devices.
+export const modelKeys = { all: ["models"] as const, search: (shopId: string, text: string, category: string | null) => ["models", shopId, text, category ?? "all"] as const };
+export const shopModelKeys = { all: ["shop-models"] as const, list: (shopId: string, text: string) => ["shop-models", shopId, text] as const };
+export const modelCategoryKeys = { all: ["model-categories"] as const, shop: (shopId: string) => ["model-categories", shopId] as const };
+export const stockKeys = { all: ["stock"] as const, list: (shopId: string, text: string, category: string | null, filter: string, branch: string | null, order: string) => ["stock", shopId, text, category, filter, branch, order] as const };
+export const itemKeys = { all: ["item"] as const, detail: (shopId: string, itemId: string) => ["item", shopId, itemId] as const };

@@ -22,4 +22,5 @@ export const storageKeys = {
   activeShop: "tamrel.activeShop",
   activeBranch: (shopId: string) => `tamrel.activeBranch.${shopId}`,
   formBranch: (shopId: string) => `tamrel.formBranch.${shopId}`,
+  contactSort: "tamrel.contactSort",
 };

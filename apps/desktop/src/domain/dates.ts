@@ -88,6 +88,12 @@ export function dateTime(instant: Instant): string {
   return date ? `${shortDateFormat.format(date)} ${clock(date)}` : "";
 }
 
+/** "6 Oca 2025 14:30". */
+export function longDateTime(instant: Instant): string {
+  const date = toDate(instant);
+  return date ? `${longDateFormat.format(date)} ${clock(date)}` : "";
+}
+
 /** "6 Oca Pzt 14:30". */
 export function weekdayDateTime(instant: Instant): string {
   const date = toDate(instant);

@@ -224,3 +224,40 @@ export async function signIn(page, account, { waitForFrame = true } = {}) {
   await page.getByRole("button", { name: "Giriş yap" }).click();
   if (waitForFrame) await page.locator("aside.frame-sidebar").getByRole("link", { name: "Özet" }).waitFor();
 }
+
+/** A fresh stand-in seed and a page signed in anew at `path` (local storage cleared). */
+export async function freshSignIn(page, siteUrl, account, path = "/") {
+  await resetStandIn();
+  await page.goto(siteUrl);
+  await page.evaluate(() => localStorage.clear());
+  await page.goto(siteUrl);
+  await signIn(page, account);
+  if (path !== "/") await page.goto(siteUrl + path);
+}
+
+/** The token of a seed account, for calling the stand-in directly from a test. */
+export async function tokenOf(account) {
+  const answer = await fetch(`${standInUrl}/auth/v1/token?grant_type=password`, {
+    method: "POST",
+    headers: { "content-type": "application/json", apikey: "test" },
+    body: JSON.stringify(account),
+  });
+  return (await answer.json()).access_token;
+}
+
+/** Calls the stand-in's API as a user; answers {status, body}. */
+export async function callApi(token, method, path, body, headers = {}) {
+  const answer = await fetch(`${standInUrl}${path}`, {
+    method,
+    headers: { "content-type": "application/json", authorization: `Bearer ${token}`, "x-desktop-version": "0.1.2", ...headers },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await answer.text();
+  let parsed;
+  try {
+    parsed = text ? JSON.parse(text) : undefined;
+  } catch {
+    parsed = text;
+  }
+  return { status: answer.status, body: parsed, headers: answer.headers };
+}

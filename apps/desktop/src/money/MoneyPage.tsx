@@ -1,0 +1,108 @@
+// The till's other income and expense: list by month, read-only detail with void,
+// and the new-entry dialog (also on Ctrl/⌘+N).
+import { useEffect, useState } from "react";
+import { useNavigate, useParams, useSearchParams } from "react-router-dom";
+import type { MoneyEntrySort } from "../domain/vocabulary";
+import { moneyEntryKeys } from "../data/queryKeys";
+import { useReadyShop } from "../data/shop";
+import { useQueryClient, type InfiniteData } from "@tanstack/react-query";
+import { Button, cx } from "../ui/FormKit";
+import { MessageScreen } from "../ui/screens";
+import { MoneyEntryDetail } from "./MoneyEntryDetail";
+import { MoneyEntryForm } from "./MoneyEntryForm";
+import { MoneyEntryList, type MoneyTab } from "./MoneyEntryList";
+import type { MoneyEntry, MoneyEntryPage } from "./moneyData";
+import { moneyTexts } from "./texts";
+import "./money.css";
+
+const TABS: MoneyTab[] = ["all", "income", "expense"];
+
+export function tabFromSearch(value: string | null): MoneyTab {
+  return value === "income" || value === "expense" ? value : "all";
+}
+
+/** Ctrl+N or Cmd+N anywhere in the window. */
+export function useNewEntryKey(open: () => void) {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "n") {
+        event.preventDefault();
+        open();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [open]);
+}
+
+export function MoneyPage() {
+  const { shopId } = useReadyShop();
+  const { id } = useParams();
+  const [search] = useSearchParams();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const [tab, setTab] = useState<MoneyTab>(() => tabFromSearch(search.get("kind")));
+  const [category, setCategory] = useState<string | null>(null);
+  const [sort, setSort] = useState<MoneyEntrySort>("newest");
+  const [formOpen, setFormOpen] = useState(false);
+  // The entry just saved, shown until the refreshed list holds it (a back-dated
+  // entry may never be on the first page).
+  const [saved, setSaved] = useState<MoneyEntry | null>(null);
+  const [openForm] = useState(() => () => setFormOpen(true));
+  useNewEntryKey(openForm);
+
+  const kind = tab === "all" ? null : tab;
+  const pages = queryClient.getQueryData<InfiniteData<MoneyEntryPage>>(moneyEntryKeys.list(shopId, { kind, category, sort }));
+  const loaded = pages?.pages.flatMap((page) => page.entries).find((entry) => entry.id === id);
+  const shown = loaded ?? (saved && saved.id === id ? saved : undefined);
+
+  const onSaved = (entry: MoneyEntry | null) => {
+    if (entry && tab !== "all" && tab !== entry.kind) setTab(entry.kind);
+    setCategory(null);
+    setSort("newest");
+    setFormOpen(false);
+    setSaved(entry);
+    navigate(entry ? `/money/${entry.id}` : "/money");
+  };
+
+  return (
+    <section className="money-page" data-screen="/money">
+      <header className="money-top">
+        <h1 className="page-title">{moneyTexts.title}</h1>
+        <div className="ui-choice-row money-tabs" role="tablist">
+          {TABS.map((value) => (
+            <button
+              key={value}
+              type="button"
+              role="tab"
+              aria-selected={tab === value}
+              className={cx("ui-pill", tab === value && "ui-pill-chosen")}
+              onClick={() => {
+                setTab(value);
+                setCategory(null);
+              }}
+            >
+              {moneyTexts.tabs[value]}
+            </button>
+          ))}
+        </div>
+        <Button className="money-add" title={moneyTexts.addTooltip} onClick={openForm}>
+          + {tab === "income" ? moneyTexts.addIncome : moneyTexts.addExpense}
+        </Button>
+      </header>
+      <div className="money-split">
+        <MoneyEntryList tab={tab} category={category} sort={sort} onCategory={setCategory} onSort={setSort} activeId={id} />
+        <div className="money-detail-pane">
+          {shown ? (
+            <MoneyEntryDetail key={shown.id} entry={shown} />
+          ) : (
+            <MessageScreen body={id ? moneyTexts.notInList : moneyTexts.pickOne} />
+          )}
+        </div>
+      </div>
+      {formOpen && (
+        <MoneyEntryForm kind={tab === "income" ? "income" : "expense"} onClose={() => setFormOpen(false)} onSaved={onSaved} />
+      )}
+    </section>
+  );
+}

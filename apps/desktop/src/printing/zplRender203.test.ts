@@ -1,0 +1,4 @@
+// @vitest-environment node
+import { renderChecks } from "./renderChecks";
+
+renderChecks(203);
