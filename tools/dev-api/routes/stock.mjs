@@ -845,7 +845,7 @@ export function seedStock(state) {
   const abroad = (n, imeis, extra = {}) =>
     makeItem(n, {
       modelId: n % 2 ? iphone13 : iphone14, category: "phone", origin: "abroad", ownership: "stock", condition: "flawless", refurbished: false,
-      branchId: seedIds.teknoMerkez, attributes: { storageGb: 128, color: "Mavi" }, createdAt: daysAgo(n), identifiers: imeis, ...extra,
+      branchId: seedIds.teknoMerkez, attributes: { storageGb: 128, color: "Mavi" }, createdAt: daysAgo(30 + n), identifiers: imeis, ...extra,
     });
   abroad(1, [
     { kind: "imei", value: imeiFrom(900_001), registered: true, registeredAt: "2024-02-29" },

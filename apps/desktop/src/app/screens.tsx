@@ -15,11 +15,11 @@ export function lazyPage<M extends Record<string, unknown>>(load: () => Promise<
 export const screenPages: Record<string, ComponentType | undefined> = {
   "/": undefined, // HomePage
   "/repairs": undefined, // RepairsPage
-  "/stock": undefined, // StockPage
+  "/stock": lazyPage(() => import("../stock/StockPage"), "StockPage"),
   "/contacts": undefined, // ContactsPage
   "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
   "/deals": undefined, // DealsPage
-  "/models": undefined, // ModelsPage
+  "/models": lazyPage(() => import("../models/ModelsPage"), "ModelsPage"),
   "/analytics": undefined, // AnalyticsPage
   "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),
 };

@@ -1,7 +1,7 @@
 // The shell's own texts: one object of groups. The screens keep their texts in
 // their own tables; the sign-in and onboarding texts live in src/auth/texts.ts.
 import { networkText } from "../data/errors";
-import { leaveTexts, pillShort } from "../ui/texts";
+import { leaveTexts, pendingText, pillShort } from "../ui/texts";
 import { authTexts, onboardingTexts } from "../auth/texts";
 
 export const appTexts = {
@@ -51,7 +51,7 @@ export const appTexts = {
   leave: leaveTexts,
   pillShort,
   /** The frame's placeholder for a screen that is not in this build yet. */
-  pending: { body: "Bu bölüm yakında burada olacak." },
+  pending: { body: pendingText },
 } as const;
 
 /** Texts of the update notice and the forced-update screen. */

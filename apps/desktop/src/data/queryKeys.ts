@@ -34,6 +34,9 @@ export const analyticsKeys = resourceKeys("analytics");
 export const analyticsReportKeys = resourceKeys("analytics-report");
 export const contactKeys = { ...resourceKeys("contact"), ledger: (shopId: string, contactId: string) => ["contact", shopId, contactId, "ledger"] as const };
 export const contactListKeys = { ...resourceKeys("contacts"), pages: (shopId: string, q: string, sort?: string) => ["contacts", shopId, q, "pages", sort ?? null] as const };
+/** This computer's print queues and a printer's status: per computer, not per shop. */
+export const printerKeys = { all: ["printers"] as const };
+export const printerStatusKeys = { all: ["printer-status"] as const, target: (target: object) => ["printer-status", target] as const };
 
 // Device models and serialised devices.
 export const modelKeys = { all: ["models"] as const, search: (shopId: string, text: string, category: string | null) => ["models", shopId, text, category ?? "all"] as const };

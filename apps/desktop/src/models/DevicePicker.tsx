@@ -1,5 +1,7 @@
 // Chooses the device a repair or purchase concerns: one the person brought or sold
 // before, one found by its IMEI or serial, or a new one described by its model.
+import { useQuery } from "@tanstack/react-query";
+import { contactQuery } from "../contacts/api";
 import { deviceCategoryLabels } from "../domain/vocabulary";
 import { shortDate } from "../domain/dates";
 import { cx } from "../ui/FormKit";
@@ -12,8 +14,8 @@ import "./models.css";
 
 export interface DevicePickerProps {
   shopId: string;
-  /** The person's known devices (the contact's `items`), when a person is chosen. */
-  knownDevices?: readonly DeviceSummary[];
+  /** The chosen person, whose devices on record are offered first. */
+  contactId?: string | null;
   value: DeviceChoice;
   onChange: (choice: DeviceChoice) => void;
 }
@@ -24,7 +26,11 @@ export function knownDeviceCards(known: readonly DeviceSummary[], value: DeviceC
   return [{ id: value.itemId, device: value.device, category: value.category, warranty: value.warranty }, ...known];
 }
 
-export function DevicePicker({ shopId, knownDevices = [], value, onChange }: DevicePickerProps) {
+const noDevices: readonly DeviceSummary[] = [];
+
+export function DevicePicker({ shopId, contactId, value, onChange }: DevicePickerProps) {
+  const contact = useQuery(contactQuery(shopId, contactId));
+  const knownDevices = (contactId && contact.data?.items) || noDevices;
   if (value.kind === "new" && value.model) {
     return <ModelVariantChoice shopId={shopId} value={value} model={value.model} onChange={onChange} />;
   }

@@ -7,6 +7,9 @@ export const kitTexts = {
   cancel: "Vazgeç",
 } as const;
 
+/** Where a screen or part of one has not come yet. */
+export const pendingText = "Bu bölüm yakında burada olacak.";
+
 /** The question of UnsavedChangesGuard. */
 export const leaveTexts = {
   title: "Kaydedilmemiş bilgiler var",

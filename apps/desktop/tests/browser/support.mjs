@@ -163,7 +163,7 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
     "plugin:resources|close": () => null,
     computer_name: () => "Test-PC",
     list_printers: () => [],
-    printer_status: () => ({ ready: true, problem: null }),
+    printer_status: () => null,
     edevlet_get: (args) => relayFromTable(edevlet, args),
   };
   let pages = [];

@@ -1,0 +1,152 @@
+// The device list of the stock screen: search (also by scanned label), status,
+// category and order, kept while devices open on the right.
+import { useQuery } from "@tanstack/react-query";
+import { useRef, useState, type KeyboardEvent } from "react";
+import { Link, useNavigate } from "react-router-dom";
+import { errorMessage } from "../data/errors";
+import { useReadyShop } from "../data/shop";
+import { extractImei } from "../domain/identifiers";
+import { formatMoney } from "../domain/money";
+import { deviceCategoryLabels, DEVICE_STOCK_FILTERS, DEVICE_STOCK_SORTS, type DeviceCategory } from "../domain/vocabulary";
+import { modelCategoriesQuery } from "../models/api";
+import { Button, cx } from "../ui/FormKit";
+import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
+import { Badge } from "../ui/pieces";
+import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
+import { fetchStockPage, useStock, type StockFilter, type StockParams, type StockSort } from "./api";
+import { DeviceFacts } from "./DeviceFacts";
+import { ownershipLabels, stockFilterLabels, stockSortLabels, stockTexts } from "./texts";
+
+const sortOptions = DEVICE_STOCK_SORTS.map((value) => ({ value, label: stockSortLabels[value] }));
+const filterOptions = DEVICE_STOCK_FILTERS.map((value) => ({ value, label: stockFilterLabels[value] }));
+
+/** The order sent: none for the SIM filter with the default order, so the server lists by days left. */
+export function sentOrder(filter: StockFilter, order: StockSort): StockSort | null {
+  return filter === "sim" && order === "newest" ? null : order;
+}
+
+/** The term a scan or typed text looks up: its first IMEI, else the trimmed text. */
+export function scanTerm(text: string): string {
+  return extractImei(text)[0] ?? text.trim();
+}
+
+export function DeviceStockList({ openId }: { openId: string | null }) {
+  const shop = useReadyShop();
+  const navigate = useNavigate();
+  const [text, setText] = useState("");
+  const [filter, setFilter] = useState<StockFilter>("stock");
+  const [category, setCategory] = useState<DeviceCategory | null>(null);
+  const [order, setOrder] = useState<StockSort>("newest");
+  const [scanning, setScanning] = useState(false);
+  const searchBox = useRef<HTMLInputElement>(null);
+  const search = useDebounced(text.trim());
+  const params: StockParams = { text: search, category, filter, order: sentOrder(filter, order) };
+  const query = useStock(shop.shopId, params, shop.branch?.id ?? null);
+  const categories = useQuery(modelCategoriesQuery(shop.shopId));
+  const rows = query.data?.pages.flatMap((page) => page.items) ?? [];
+  const showBranch = shop.branchCount > 1 && shop.branch === null;
+  const branchName = (id: string | null) => shop.branches.find((b) => b.id === id)?.name ?? null;
+  const filtered = search !== "" || filter !== "stock" || category !== null;
+
+  const onKeyDown = async (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    const term = scanTerm(text);
+    if (term === "" || scanning) return;
+    setScanning(true);
+    try {
+      const page = await fetchStockPage(shop.shopId, { text: term, filter: "all", category: null, order: null }, 0);
+      if (page.items.length === 1) {
+        setText("");
+        navigate(`/stock/devices/${page.items[0].id}`);
+      } else {
+        setText(term);
+      }
+    } catch {
+      setText(term);
+    } finally {
+      setScanning(false);
+    }
+  };
+
+  const clearFilters = () => {
+    setText("");
+    setFilter("stock");
+    setCategory(null);
+  };
+
+  return (
+    <div className="st-list">
+      <input
+        ref={searchBox}
+        className="ui-input"
+        type="search"
+        aria-label={stockTexts.search}
+        placeholder={stockTexts.search}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={(e) => void onKeyDown(e)}
+      />
+      <ScannerKeyFocus search={searchBox} />
+      <ListToolbar sort={<SortSelect label={stockTexts.sort} value={order} onChange={setOrder} options={sortOptions} />}>
+        <SortSelect label={stockTexts.status} value={filter} onChange={setFilter} options={filterOptions} on={filter !== "stock"} />
+        <SortSelect<string>
+          label={stockTexts.category}
+          value={category ?? ""}
+          on={category !== null}
+          onChange={(value) => setCategory(value === "" ? null : (value as DeviceCategory))}
+          options={[{ value: "", label: stockTexts.allCategories }, ...(categories.data ?? []).map((c) => ({ value: c, label: deviceCategoryLabels[c] }))]}
+        />
+      </ListToolbar>
+      <div className={cx("st-rows", query.isPlaceholderData && "st-rows-dim")} aria-busy={query.isFetching || scanning}>
+        {rows.map((item) => (
+          <Link
+            key={item.id}
+            to={`/stock/devices/${item.id}`}
+            className={cx("st-row", item.id === openId && "st-row-on")}
+            aria-current={item.id === openId ? "page" : undefined}
+          >
+            <span className="st-row-name">{item.device}</span>
+            <span className="st-row-price">{item.listPrice !== null ? formatMoney(item.listPrice) : ""}</span>
+            <span className="st-row-foot">
+              <DeviceFacts
+                compact
+                condition={item.condition}
+                refurbished={item.refurbished}
+                origin={item.origin}
+                branchName={showBranch ? branchName(item.branchId) : null}
+              />
+              {item.ownership !== "stock" && (
+                <Badge dot tone={item.ownership === "sold" ? "green" : "gray"} label={ownershipLabels[item.ownership]} />
+              )}
+            </span>
+          </Link>
+        ))}
+        {query.isError && rows.length === 0 && (
+          <div className="st-empty">
+            <p role="alert">{errorMessage(query.error)}</p>
+            <Button kind="ghost" aria-label={stockTexts.retryName} onClick={() => void query.refetch()}>
+              {stockTexts.retry}
+            </Button>
+          </div>
+        )}
+        {query.isSuccess && !query.isPlaceholderData && rows.length === 0 &&
+          (filtered ? (
+            <div className="st-empty">
+              <p className="muted">{stockTexts.noMatch}</p>
+              <Button kind="second" onClick={clearFilters}>
+                {stockTexts.clearFilters}
+              </Button>
+            </div>
+          ) : (
+            <p className="muted st-empty">{stockTexts.empty}</p>
+          ))}
+        {query.hasNextPage && (
+          <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
+            {stockTexts.more}
+          </Button>
+        )}
+      </div>
+    </div>
+  );
+}

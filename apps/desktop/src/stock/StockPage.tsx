@@ -1,0 +1,80 @@
+// The stock screen: devices or products on the left, the open record on the right.
+import { useEffect } from "react";
+import { useNavigate, useParams } from "react-router-dom";
+import { useReadyShop } from "../data/shop";
+import { Button, cx } from "../ui/FormKit";
+import { MessageScreen } from "../ui/screens";
+import { pendingText } from "../ui/texts";
+import { DeviceDetail } from "./DeviceDetail";
+import { DeviceStockList } from "./DeviceStockList";
+import { stockTexts } from "./texts";
+import "./stock.css";
+
+export type StockSegment = "devices" | "products";
+
+/** Both modules: the route's segment; one module: its own segment. */
+export function stockSegment(modules: { devices: boolean; products: boolean }, routeSegment: string | undefined): StockSegment {
+  if (modules.devices && modules.products) return routeSegment === "products" ? "products" : "devices";
+  return modules.products ? "products" : "devices";
+}
+
+const isNewRecordKey = (event: KeyboardEvent) =>
+  (event.metaKey || event.ctrlKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "n";
+
+export function StockPage() {
+  const { modules } = useReadyShop();
+  const { id: routeSegment, mode: recordId } = useParams();
+  const navigate = useNavigate();
+  const segment = stockSegment(modules, routeSegment);
+  const both = modules.devices && modules.products;
+
+  useEffect(() => {
+    if (segment !== "products") return;
+    // New products are entered from the product list; devices enter stock only by purchase.
+    const onKey = (event: KeyboardEvent) => {
+      if (isNewRecordKey(event)) event.preventDefault();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [segment]);
+
+  return (
+    <section className="st-page" data-screen="/stock">
+      <div className="st-head">
+        <h1 className="page-title">{stockTexts.title}</h1>
+        {both && (
+          <div className="st-tabs" role="tablist">
+            {(["devices", "products"] as const).map((s) => (
+              <button
+                key={s}
+                type="button"
+                role="tab"
+                aria-selected={segment === s}
+                className={cx("st-tab", segment === s && "st-tab-on")}
+                onClick={() => navigate(`/stock/${s}`)}
+              >
+                {s === "devices" ? stockTexts.devices : stockTexts.products}
+              </button>
+            ))}
+          </div>
+        )}
+        <span className="st-spacer" />
+        {segment === "devices" ? (
+          <Button onClick={() => navigate("/deals/purchase/new")}>{stockTexts.buyDevice}</Button>
+        ) : (
+          <Button onClick={() => navigate("/deals/purchase/products")}>{stockTexts.buyProduct}</Button>
+        )}
+      </div>
+      {segment === "devices" ? (
+        <div className="st-split">
+          <DeviceStockList openId={recordId ?? null} />
+          <div className="st-detail">
+            {recordId ? <DeviceDetail key={recordId} itemId={recordId} /> : <MessageScreen body={stockTexts.pickDevice} />}
+          </div>
+        </div>
+      ) : (
+        <MessageScreen body={pendingText} />
+      )}
+    </section>
+  );
+}
