@@ -373,7 +373,9 @@ describe("team", () => {
 
     // A shop of one branch: no chips, and the code is for that branch.
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
+    await until(() => page.evaluate((id) => Object.values(localStorage).includes(id), seedIds.maviShop), { what: "shop switched" });
     await page.goto(`${site.url}/settings/team`);
+    await until(async () => (await page.getByLabel("İşletme değiştir").inputValue()) === seedIds.maviShop, { what: "Mavi İletişim shown" });
     const single = card("Çalışan davet et");
     await button(single, "Davet kodu oluştur").waitFor();
     assert.equal(await single.getByRole("group").count(), 0);
