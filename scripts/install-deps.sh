@@ -42,7 +42,7 @@ build_packages=(build-essential cmake pkg-config git ca-certificates curl
   libbrotli-dev libsodium-dev libarchive-dev libcups2-dev libssl-dev)
 run_packages=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client cups-daemon
   xdotool x11-utils imagemagick chromium webkit2gtk-driver minisign openssl netcat-openbsd procps pkexec
-  zbar-tools poppler-utils)
+  zbar-tools poppler-utils python3-openpyxl gnumeric)
 
 missing=()
 for p in "${build_packages[@]}" "${run_packages[@]}"; do

@@ -34,14 +34,14 @@ function corsHeaders(req) {
     "access-control-allow-headers":
       req.headers["access-control-request-headers"] ??
       "authorization, content-type, x-branch-id, x-desktop-version, idempotency-key, apikey, x-client-info, x-supabase-api-version",
-    "access-control-expose-headers": "idempotent-replayed, x-supabase-api-version",
+    "access-control-expose-headers": "idempotent-replayed, x-supabase-api-version, content-length, content-disposition",
     "access-control-max-age": "600",
     vary: "Origin",
   };
 }
 
 function logRequest(state, req, url, body) {
-  state.requests.push({
+  const entry = {
     family: url.pathname.startsWith("/auth/") ? "auth" : "api",
     method: req.method,
     path: url.pathname,
@@ -52,8 +52,10 @@ function logRequest(state, req, url, body) {
     idempotencyKey: req.headers["idempotency-key"] ?? null,
     body: body ?? null,
     at: Date.now(),
-  });
+  };
+  state.requests.push(entry);
   if (state.requests.length > REQUEST_LOG_SIZE) state.requests.splice(0, state.requests.length - REQUEST_LOG_SIZE);
+  return entry;
 }
 
 /**
@@ -116,7 +118,7 @@ export function createDevApi(state = createState()) {
       const router = family === "auth" ? auth : family === "api" ? api : testing;
       const found = router.match(req.method, url.pathname);
       const context = { req, url, query: url.searchParams, body, params: found.params };
-      if (family !== "test") logRequest(state, req, url, body);
+      const logged = family !== "test" ? logRequest(state, req, url, body) : null;
       const fault = family === "test" ? null : takeFault(state, req.method, url.pathname);
       const hold = () => new Promise((r) => setTimeout(r, fault.holdMs));
       if (fault?.respond) {
@@ -155,6 +157,14 @@ export function createDevApi(state = createState()) {
       if (fault?.after === "500") throw new HttpError(500, "internal");
       if (fault?.holdMs !== undefined && fault.when !== "before") await hold();
       const headers = { ...cors, ...(family === "auth" ? AUTH_VERSION_HEADERS : {}), ...answer.headers };
+      if (answer.stream) {
+        // A file answer: the route writes it; a client that hangs up early is marked in the log.
+        res.on("close", () => {
+          if (!res.writableFinished && logged) logged.cut = true;
+        });
+        await answer.stream(res, headers);
+        return;
+      }
       sendJson(res, answer.status ?? 200, answer.body, headers);
     } catch (error) {
       sendError(res, error, cors);

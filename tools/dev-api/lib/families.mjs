@@ -3,11 +3,24 @@
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { devicePurchaseRoutes } from "../routes/devicePurchases.mjs";
+import { exportRoutes } from "../routes/export.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
+import { summaryRoutes } from "../routes/summary.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
 import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
+import { repairsRoutes, seedRepairs } from "../routes/repairs.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedMoney];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedRepairs, seedMoney];
 
-export const familyRoutes = [contactsRoutes, modelsRoutes, stockRoutes, registryRoutes, moneyRoutes, devicePurchaseRoutes];
+export const familyRoutes = [
+  contactsRoutes,
+  modelsRoutes,
+  stockRoutes,
+  registryRoutes,
+  repairsRoutes,
+  moneyRoutes,
+  devicePurchaseRoutes,
+  exportRoutes,
+  summaryRoutes,
+];

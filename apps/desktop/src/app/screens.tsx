@@ -13,14 +13,14 @@ export function lazyPage<M extends Record<string, unknown>>(load: () => Promise<
 }
 
 export const screenPages: Record<string, ComponentType | undefined> = {
-  "/": undefined, // HomePage
-  "/repairs": undefined, // RepairsPage
+  "/": lazyPage(() => import("../home/HomePage"), "HomePage"),
+  "/repairs": lazyPage(() => import("../repairs/RepairsPage"), "RepairsPage"),
   "/stock": lazyPage(() => import("../stock/StockPage"), "StockPage"),
   "/contacts": undefined, // ContactsPage
   "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
   "/deals": undefined, // DealsPage
   "/models": lazyPage(() => import("../models/ModelsPage"), "ModelsPage"),
-  "/analytics": undefined, // AnalyticsPage
+  "/analytics": lazyPage(() => import("../analytics/AnalyticsPage"), "AnalyticsPage"),
   "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),
 };
 

@@ -3,7 +3,7 @@
 // filled), never the raw input. Issue messages are internal; forms map the
 // failing field names to their own Turkish texts.
 
-import { z } from "zod";
+import { z } from "./zod";
 import { isCalendarDay, istanbulDay } from "./dates";
 import { digitsOnly, isValidImei, isValidNationalId, isValidPattern, normalizeSerial, titleCaseName } from "./identifiers";
 import { normalizePhone } from "./phone";

@@ -1,0 +1,115 @@
+// The shop's workbook: fetched with the API's headers but outside the API client
+// (a file, not JSON; no time limit, since a large shop's file takes long; no
+// sign-out on 401), then saved into Downloads by the shell or downloaded by the browser.
+import { apiClient, apiHeaders } from "../data/api";
+import { invokeCommand, isShell } from "../data/bridge";
+
+export interface ExportProgress {
+  received: number;
+  /** The size announced by the answer, or null when it gave none. */
+  total: number | null;
+}
+
+export interface ExportOptions {
+  signal?: AbortSignal;
+  onProgress?: (progress: ExportProgress) => void;
+  /** The clock that names the file (tests fix it). */
+  now?: () => Date;
+}
+
+/** How long a downloaded file's object URL stays valid: the browser reads it after the click returns. */
+export const REVOKE_AFTER_MS = 60_000;
+
+/** "tamrel-2025-03-14.xlsx": the current UTC day. */
+export function exportFileName(now: Date = new Date()): string {
+  return `tamrel-${now.toISOString().slice(0, 10)}.xlsx`;
+}
+
+export function exportUrl(shopId: string, nationalIds: boolean): string {
+  return apiClient.v1.shops[":shopId"].export.$url({ param: { shopId }, query: { nationalIds: nationalIds ? "1" : "0" } });
+}
+
+function aborted(signal?: AbortSignal): never {
+  throw signal?.reason instanceof Error ? signal.reason : new DOMException("The export was cancelled.", "AbortError");
+}
+
+/** The answer's bytes, reported as they arrive. */
+async function readBytes(response: Response, options: ExportOptions): Promise<Uint8Array> {
+  const length = Number(response.headers.get("content-length"));
+  const total = Number.isFinite(length) && length > 0 ? length : null;
+  const reader = response.body?.getReader();
+  if (!reader) {
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    options.onProgress?.({ received: bytes.length, total });
+    return bytes;
+  }
+  const chunks: Uint8Array[] = [];
+  let received = 0;
+  const stop = () => void reader.cancel().catch(() => {});
+  options.signal?.addEventListener("abort", stop, { once: true });
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (options.signal?.aborted) aborted(options.signal);
+      if (done) break;
+      chunks.push(value);
+      received += value.length;
+      options.onProgress?.({ received, total });
+    }
+  } finally {
+    options.signal?.removeEventListener("abort", stop);
+  }
+  const bytes = new Uint8Array(received);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
+
+function download(bytes: Uint8Array, name: string): void {
+  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" }));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.style.display = "none";
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  // Revoking at once can cancel the download the click just started.
+  setTimeout(() => URL.revokeObjectURL(url), REVOKE_AFTER_MS);
+}
+
+/**
+ * Fetches and saves the shop's workbook: the saved file's path inside the shell,
+ * null when the browser took the download. A failed answer raises an Error whose
+ * text is its status; a refused save raises the shell's text; a cancel raises an
+ * AbortError and saves nothing.
+ */
+export async function exportData(shopId: string, nationalIds: boolean, options: ExportOptions = {}): Promise<string | null> {
+  const { signal } = options;
+  const response = await fetch(exportUrl(shopId, nationalIds), { headers: await apiHeaders(), signal });
+  if (!response.ok) {
+    void response.body?.cancel().catch(() => {});
+    throw new Error(String(response.status));
+  }
+  const bytes = await readBytes(response, options);
+  if (signal?.aborted) aborted(signal);
+  const name = exportFileName(options.now?.() ?? new Date());
+  if (!isShell()) {
+    download(bytes, name);
+    return null;
+  }
+  try {
+    // An array built element by element: spreading megabytes into a call overflows the stack.
+    return await invokeCommand<string>("save_download", { name, data: Array.from(bytes) });
+  } catch (error) {
+    throw error instanceof Error ? error : new Error(String(error));
+  }
+}
+
+/** Whether an export failure is the user's own cancel. */
+export function isCancel(error: unknown): boolean {
+  return error instanceof DOMException && error.name === "AbortError";
+}

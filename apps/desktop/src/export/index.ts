@@ -1,0 +1,2 @@
+export { ExportDialog } from "./ExportDialog";
+export { exportData, exportFileName, type ExportProgress } from "./exportData";

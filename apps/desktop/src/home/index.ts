@@ -1,0 +1,2 @@
+export { TrendBadge, trendOf } from "./TrendBadge";
+export { dayAndMonth } from "./labels";
