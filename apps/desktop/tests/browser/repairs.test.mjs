@@ -278,7 +278,7 @@ describe("new ticket", () => {
   it("keeps only the laptop's faults after a phone, and refuses a window that ends before it starts", async () => {
     await start("/repairs/new");
     await page.getByRole("searchbox", { name: "İsim veya telefonla ara" }).fill("Ilgaz");
-    await page.locator(".ct-result", { hasText: "Ilgaz Uçar" }).click();
+    await page.locator(".ct-result", { hasText: "Ilgaz Uçar" }).first().click();
     await page.getByText("İlk kez geliyor").or(page.getByText(/kez geldi/)).first().waitFor();
     await page.getByRole("radio", { name: "Merkez" }).click();
     await pickModel("Apple iPhone 13");
