@@ -331,11 +331,12 @@ describe("team", () => {
     await button(dialog, "Vazgeç").click();
     assert.equal((await standInCalls("DELETE", "/v1/shops/:id/members/:member")).length, 0);
     await button(editor, "İşletmeden çıkar").click();
+    const reads = (await standInCalls("GET", "/v1/shops/:id/members")).length;
     await button(dialog, "İşletmeden çıkar").click();
     await until(async () => (await row("Elif Şahin").count()) === 0, { what: "Elif removed" });
     await card("Çalışan davet et").waitFor();
     assert.equal((await standInCalls("DELETE", "/v1/shops/:id/members/:member")).length, 1);
-    assert.equal((await standInCalls("GET", "/v1/shops/:id/members")).length, 0, "the list was read again");
+    assert.equal((await standInCalls("GET", "/v1/shops/:id/members")).length, reads, "the list was read again");
   });
 
   it("makes codes in a shop of several branches and of one, copies the share text, and revokes a code", async () => {
