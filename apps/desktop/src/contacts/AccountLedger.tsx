@@ -9,7 +9,7 @@ import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { Button, FormError, TextField, cx } from "../ui/FormKit";
 import { Card } from "../ui/pieces";
-import { afterVoid, voidPayment } from "../repairs/api";
+import { afterVoid, voidPayment } from "../repairs";
 import { ledgerQuery, type LedgerEntry } from "./api";
 import { balanceText, balanceTone, canVoidEntry, ledgerEntryContext, ledgerEntryTitle, signedAmount } from "./rules";
 import { ledgerTexts } from "./texts";

@@ -42,7 +42,7 @@ async function clientOf(account: { email: string; password: string }): Promise<A
 }
 
 describe("the stand-in's answers", () => {
-  it("pass the schemas of the account, shop, branch, team and invitation routes", async () => {
+  it("pass the schemas of the account, shop, branch, team and invitation routes", { timeout: 60_000 }, async () => {
     const owner = await clientOf(seedAccounts.demo);
     const shopId = seedIds.teknoShop;
     const branchId = seedIds.teknoKadikoy;

@@ -1,7 +1,7 @@
 // This computer's settings: the label printer, and inside the program its version.
 import { useEffect, useState } from "react";
 import { invokeCommand, isShell } from "../data/bridge";
-import { PrintSettingsDialog } from "../printing/PrintSettingsDialog";
+import { PrintSettingsDialog } from "../printing";
 import { Button } from "../ui/FormKit";
 import { Card } from "../ui/pieces";
 import { settingsTexts } from "./texts";

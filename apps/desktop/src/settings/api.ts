@@ -1,6 +1,6 @@
 // The member operations and the account's deletion, with their answers checked.
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { MEMBER_ROLES } from "../domain/vocabulary";
 import { apiClient, unwrapResponse } from "../data/api";
 import { ApiError } from "../data/errors";

@@ -1,2 +1,2 @@
 // What other families may use of the stock family.
-export { refreshAfterStockChange } from "./api";
+export { itemQuery, refreshAfterStockChange } from "./api";

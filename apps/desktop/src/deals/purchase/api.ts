@@ -1,5 +1,5 @@
 // Recording a device purchase.
-import { z } from "zod";
+import { z } from "../../domain/zod";
 import { apiClient, readAnswer } from "../../data/api";
 import { idempotencyHeader } from "../../data/idempotency";
 import type { PurchaseBody } from "./purchaseForm";

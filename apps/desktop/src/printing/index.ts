@@ -1,0 +1,2 @@
+// What other families may use of label printing.
+export { PrintSettingsDialog } from "./PrintSettingsDialog";

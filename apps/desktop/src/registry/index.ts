@@ -1,0 +1,3 @@
+// What other families may use of the IMEI registry check.
+export { ImeiRegistryCheck, type RegistryEntry } from "./ImeiRegistryCheck";
+export { useImeiRegistry } from "./useImeiRegistry";

@@ -1,0 +1,3 @@
+// What other families may use of the repairs family.
+export { afterVoid, repairListQuery, voidPayment } from "./api";
+export { RepairRow } from "./RepairRow";
