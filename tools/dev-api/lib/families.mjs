@@ -8,15 +8,17 @@ import { moneyRoutes, seedMoney } from "../routes/money.mjs";
 import { summaryRoutes } from "../routes/summary.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
 import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
+import { repairsRoutes, seedRepairs } from "../routes/repairs.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedMoney];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedRepairs, seedMoney];
 
 export const familyRoutes = [
   contactsRoutes,
   modelsRoutes,
   stockRoutes,
   registryRoutes,
+  repairsRoutes,
   moneyRoutes,
   devicePurchaseRoutes,
   exportRoutes,

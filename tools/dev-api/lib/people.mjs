@@ -18,14 +18,18 @@ export function normalizePhone(text) {
 
 /** Upper-cases the first letter of every word with Turkish rules (i → İ); the rest stays. */
 export function titleCaseName(text) {
-  let result = "";
-  let atWordStart = true;
-  for (const char of text) {
-    const blank = /\s/.test(char);
-    result += atWordStart && !blank ? char.toLocaleUpperCase("tr-TR") : char;
-    atWordStart = blank;
+  return text.replace(/(^|\s)(\S)/gu, (_match, blank, first) => blank + upperFirst(first));
+}
+
+// Seeds case thousands of names; the locale-aware upper-casing is the slow part.
+const upperCache = new Map();
+function upperFirst(char) {
+  let upper = upperCache.get(char);
+  if (upper === undefined) {
+    upper = char.toLocaleUpperCase("tr-TR");
+    if (upperCache.size < 10_000) upperCache.set(char, upper);
   }
-  return result;
+  return upper;
 }
 
 /** Turkish identity number: 11 digits, no leading 0, two check digits. */
@@ -60,7 +64,13 @@ export function normalizeEmail(text) {
 
 /** Folds Turkish casing for matching: İ, I, ı and i all read as i. */
 export function foldName(text) {
-  return text.replace(/[İIı]/g, "i").replace(/i\u0307/g, "i").toLocaleLowerCase("tr-TR");
+  let folded = foldCache.get(text);
+  if (folded === undefined) {
+    folded = text.replace(/[İIı]/g, "i").replace(/i\u0307/g, "i").toLocaleLowerCase("tr-TR");
+    if (foldCache.size < 20_000) foldCache.set(text, folded);
+  }
+  return folded;
 }
+const foldCache = new Map();
 
 export const turkishCollator = new Intl.Collator("tr-TR", { sensitivity: "base" });

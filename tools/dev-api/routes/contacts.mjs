@@ -486,8 +486,9 @@ export function seedContacts(state) {
   state.contactSeedRepairs = [];
   createLedgerStores(state);
   const rng = generator(20_251_217);
+  const word = () => Math.floor(rng.next() * 0x1_0000_0000).toString(16).padStart(8, "0");
   const uuid = () => {
-    const hex = Array.from({ length: 32 }, () => Math.floor(rng.next() * 16).toString(16)).join("");
+    const hex = word() + word() + word() + word();
     return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-4${hex.slice(13, 16)}-a${hex.slice(17, 20)}-${hex.slice(20)}`;
   };
   state.makeId = uuid;

@@ -14,14 +14,14 @@ export function lazyPage<M extends Record<string, unknown>>(load: () => Promise<
 
 export const screenPages: Record<string, ComponentType | undefined> = {
   "/": lazyPage(() => import("../home/HomePage"), "HomePage"),
-  "/repairs": undefined, // RepairsPage
+  "/repairs": lazyPage(() => import("../repairs/RepairsPage"), "RepairsPage"),
   "/stock": lazyPage(() => import("../stock/StockPage"), "StockPage"),
-  "/contacts": undefined, // ContactsPage
+  "/contacts": lazyPage(() => import("../contacts/ContactsPage"), "ContactsPage"),
   "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
   "/deals": undefined, // DealsPage
   "/models": lazyPage(() => import("../models/ModelsPage"), "ModelsPage"),
   "/analytics": lazyPage(() => import("../analytics/AnalyticsPage"), "AnalyticsPage"),
-  "/settings": undefined, // SettingsPage
+  "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),
 };
 
 export function screenFor(item: NavItem) {

@@ -1,6 +1,6 @@
 // Checks of the account forms against the shared request schemas, giving each
 // failed field its message, or the values to send.
-import type { z } from "zod";
+import type { z } from "../domain/zod";
 import { SharedSchemas } from "../domain/schemas";
 import { accountFormTexts } from "../domain/vocabulary";
 

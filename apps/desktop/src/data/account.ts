@@ -1,7 +1,7 @@
 // The signed-in user, the shop with its branches, its members and invitations: the
 // answer shapes, the API operations and their effect on the query cache.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { BUSINESS_MODULES, BUSINESS_TYPES, MEMBER_ROLES, type BusinessModule, type BusinessType } from "../domain/vocabulary";
 import { apiClient, noContent, readAnswer } from "./api";
 import { invitationKeys, meKeys, shopKeys } from "./queryKeys";

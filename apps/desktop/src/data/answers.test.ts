@@ -2,7 +2,7 @@
 // The answer schemas against the stand-in's real answers (so the two cannot drift
 // apart), and what readAnswer makes of answers of another shape.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/server.mjs";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {

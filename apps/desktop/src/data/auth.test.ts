@@ -5,7 +5,8 @@ import type { GoTrueClient } from "@supabase/auth-js";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/server.mjs";
 import { seedAccounts } from "../../../../tools/dev-api/lib/state.mjs";
-import { authStorageKey, createAuthClient, signOut } from "./auth";
+import { unwrapResponse } from "./api";
+import { authStorageKey, bindAuthClient, createAuthClient, signOut } from "./auth";
 import { standInConfig } from "./configRules";
 import { authErrorMessage } from "./errors";
 
@@ -163,7 +164,15 @@ describe("sign-out without the service", () => {
     });
 
   it.each([
-    ["the local sign-out after a 401", (c: GoTrueClient) => c.signOut({ scope: "local" }).then(() => undefined)],
+    [
+      "the local sign-out after a 401",
+      async (c: GoTrueClient) => {
+        // Through the program's own binding: a 401 answer reaching the API client.
+        bindAuthClient(c);
+        const unauthorized = new Response(JSON.stringify({ error: { code: "unauthorized" } }), { status: 401 });
+        await expect(unwrapResponse(Promise.resolve(unauthorized))).rejects.toMatchObject({ code: "unauthorized" });
+      },
+    ],
     ["the user's own sign-out", (c: GoTrueClient) => signOut(c)],
   ])("%s forgets the session on this computer", async (_name, signOutWith) => {
     const { error } = await auth.signInWithPassword(seedAccounts.demo);
@@ -171,7 +180,7 @@ describe("sign-out without the service", () => {
     expect(stored.has(authStorageKey)).toBe(true);
     const offline = unreachableClient();
     await signOutWith(offline);
-    expect(stored.has(authStorageKey)).toBe(false);
+    await vi.waitFor(() => expect(stored.has(authStorageKey)).toBe(false));
     expect((await offline.getSession()).data.session).toBeNull();
     await offline.stopAutoRefresh();
   });

@@ -44,3 +44,5 @@ export const shopModelKeys = { all: ["shop-models"] as const, list: (shopId: str
 export const modelCategoryKeys = { all: ["model-categories"] as const, shop: (shopId: string) => ["model-categories", shopId] as const };
 export const stockKeys = { all: ["stock"] as const, list: (shopId: string, text: string, category: string | null, filter: string, branch: string | null, order: string) => ["stock", shopId, text, category, filter, branch, order] as const };
 export const itemKeys = { all: ["item"] as const, detail: (shopId: string, itemId: string) => ["item", shopId, itemId] as const };
+export const repairKeys = { all: ["repair"] as const, detail: (shopId: string, repairId: string) => ["repair", shopId, repairId] as const };
+export const repairListKeys = { all: ["repairs"] as const, list: (shopId: string, filter: object) => ["repairs", shopId, filter] as const };

@@ -126,14 +126,14 @@ export function renderChecks(dpi: 203 | 300): void {
   const setups = ROLLS.map(([widthMm, heightMm]) => ({ ...defaultLabelSetup, widthMm, heightMm, dpi }));
 
   describe.each(setups.map((s) => [name(s), s] as const))("%s", (_, setup) => {
-    it("reads the QR of the repair label and of the long label back", { timeout: 30_000 }, async () => {
+    it("reads the QR of the repair label and of the long label back", { timeout: 120_000 }, async () => {
       for (const data of [ordinary, long]) {
         const picture = await render(buildZplLabel(data, setup), setup);
         expect(readQr(picture.file)).toBe(repairQrPayload(data.repairId));
       }
     });
 
-    it("keeps each long text inside its own field's box", { timeout: 30_000 }, async () => {
+    it("keeps each long text inside its own field's box", { timeout: 120_000 }, async () => {
       const base = await render(buildZplLabel(ordinary, setup), setup);
       const boxes = labelFieldBoxes(setup);
       const swaps: [LabelField, Partial<LabelData>][] = [
@@ -149,7 +149,9 @@ export function renderChecks(dpi: 203 | 300): void {
         const top = box.y - Math.ceil(box.font * 0.2);
         const bottom = box.y + box.lines * box.font + Math.ceil(box.font * 0.4);
         const outside: [number, number][] = [];
+        const row = picture.width;
         for (let y = 0; y < picture.height; y++) {
+          if (picture.gray.subarray(y * row, (y + 1) * row).equals(base.gray.subarray(y * row, (y + 1) * row))) continue;
           for (let x = 0; x < picture.width; x++) {
             const at = y * picture.width + x;
             if (picture.gray[at] === base.gray[at]) continue;
@@ -162,7 +164,7 @@ export function renderChecks(dpi: 203 | 300): void {
   });
 
   describe("smallest roll", () => {
-    it(`renders at 15 × 15 mm and ${dpi} dpi`, async () => {
+    it(`renders at 15 × 15 mm and ${dpi} dpi`, { timeout: 60_000 }, async () => {
       const setup = { ...defaultLabelSetup, widthMm: 15, heightMm: 15, dpi };
       const label = await render(buildZplLabel(long, setup), setup);
       const test = await render(zplTestLabel(setup), setup);

@@ -2,7 +2,7 @@
 // up once, one lookup at a time, and each finished lookup is recorded through the
 // API, which classifies it; when recording fails the text is classified here.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { z } from "zod";
+import { z } from "../domain/zod";
 import { isValidImei } from "../domain/identifiers";
 import { REGISTRY_RESULTS, type RegistryResult } from "../domain/vocabulary";
 import { apiClient, unwrapResponse } from "../data/api";

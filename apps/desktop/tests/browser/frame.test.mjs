@@ -431,7 +431,18 @@ describe("answers that take over", () => {
     });
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await signInButton().waitFor();
+    // With the next user's first answer held, a cache that kept anything would
+    // show the frame at once from the old answers; an emptied one shows loading.
+    const held = await fetch(`${standInUrl}/__test/faults`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify([{ method: "GET", path: "/v1/me", holdMs: 1500, when: "before" }]),
+    });
+    assert.equal(held.status, 200);
     await signIn();
+    await page.locator(".ui-screen[aria-busy=true]").waitFor();
+    await page.waitForTimeout(700);
+    assert.equal(await sidebar().count(), 0, "the frame showed answers cached before the 401");
     await signedInFrame();
   });
 });

@@ -13,6 +13,7 @@ import {
   resetStandIn,
   serveDist,
   standInRequests,
+  until,
 } from "./support.mjs";
 
 let page;
@@ -57,18 +58,12 @@ const branchSelect = () => page.getByRole("combobox", { name: /^Şube/ });
 /** Waits until the signed-in frame shows the given shop. */
 async function shownShop(shopId) {
   await shopSelect().waitFor();
-  for (let i = 0; i < 100 && (await shopSelect().inputValue()) !== shopId; i += 1) await page.waitForTimeout(50);
-  assert.equal(await shopSelect().inputValue(), shopId);
+  await until(async () => (await shopSelect().inputValue()) === shopId, { timeout: 5_000, what: `shop ${shopId}` });
 }
 
 /** Waits until the stand-in has seen a request that matches. */
-async function waitForRequest(match, what) {
-  for (let i = 0; i < 100; i += 1) {
-    const found = (await standInRequests()).find(match);
-    if (found) return found;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`no request: ${what}`);
+function waitForRequest(match, what) {
+  return until(async () => (await standInRequests()).find(match), { timeout: 5_000, what: `a request: ${what}` });
 }
 
 /** What the query cache does when the window regains focus: fetch its queries again. */

@@ -1,6 +1,8 @@
-// What the browser tests share: the built page on a tiny static server, the
-// stand-in services on 127.0.0.1:8787 (the address a default build talks to), and
-// Debian's Chromium driven by playwright-core with a fresh profile.
+// What the browser tests share: the built page on a tiny static server that sends
+// the shell's page policy, the stand-in services on 127.0.0.1:8787 (the address a
+// default build talks to), and Debian's Chromium driven by playwright-core with a
+// fresh profile that reports every policy violation.
+import { createHash } from "node:crypto";
 import { mkdtemp, readFile, rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
@@ -23,8 +25,35 @@ const types = {
   ".png": "image/png",
 };
 
-/** Serves dist/ on 127.0.0.1; unknown paths get index.html, as the router expects. */
+const shellConfigPath = resolve(import.meta.dirname, "../../native/shell.json");
+
+/**
+ * The policy the shell sends with the page, composed as the native build composes
+ * it: shell.json's directives in their order with the hosts filled in, then
+ * `script-src 'self'` and the hash of the script index.html loads.
+ */
+export async function pagePolicy() {
+  const shell = JSON.parse(await readFile(shellConfigPath, "utf8"));
+  const hostOf = (name) => {
+    if (!(name in shell.hosts)) throw new Error(`shell.json policy: unknown host ${name}`);
+    return shell.hosts[name];
+  };
+  const directives = shell.app.security.csp;
+  const parts = Object.keys(directives).map((name) => [name, ...directives[name].replace(/\{([^}]*)\}/g, (_, host) => hostOf(host)).split(/\s+/).filter(Boolean)].join(" "));
+  const html = await readFile(join(distDir, "index.html"), "utf8");
+  const entry = /<script[^>]*\bsrc=["']?([^"' >]+\.js)/.exec(html)?.[1];
+  if (!entry) throw new Error("index.html loads no script");
+  const script = await readFile(join(distDir, entry));
+  const hash = createHash("sha256").update(script).digest("base64");
+  return `${parts.join("; ")}; script-src 'self' 'sha256-${hash}'`;
+}
+
+/**
+ * Serves dist/ on 127.0.0.1 with the shell's page policy on HTML answers; unknown
+ * paths get index.html, as the router expects.
+ */
 export async function serveDist() {
+  const policy = await pagePolicy();
   const server = createServer(async (req, res) => {
     const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
     const file = normalize(join(distDir, path));
@@ -32,7 +61,10 @@ export async function serveDist() {
     const chosen = inside && extname(file) ? file : join(distDir, "index.html");
     try {
       const body = await readFile(chosen);
-      res.writeHead(200, { "content-type": types[extname(chosen)] ?? "application/octet-stream" });
+      const type = types[extname(chosen)] ?? "application/octet-stream";
+      const headers = { "content-type": type };
+      if (type.startsWith("text/html")) headers["content-security-policy"] = policy;
+      res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404);
@@ -40,7 +72,11 @@ export async function serveDist() {
     }
   });
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
-  return { url: `http://127.0.0.1:${server.address().port}`, close: () => new Promise((done) => server.close(done)) };
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    policy,
+    close: () => new Promise((done) => server.close(done)),
+  };
 }
 
 /** The stand-in already running on 8787 (scripts/test.sh starts one), else one of our own. */
@@ -67,6 +103,11 @@ export async function clearStandInRequests() {
   await fetch(`${standInUrl}/__test/requests`, { method: "DELETE" });
 }
 
+/**
+ * A fresh Chromium. Every violation of the page policy is collected in
+ * `violations`; `close()` fails when any was seen and not taken with
+ * `takeViolations()`, so a file whose page breaks the policy fails.
+ */
 export async function launchBrowser() {
   const profile = await mkdtemp(join(tmpdir(), "tamrel-chromium-"));
   const context = await chromium.launchPersistentContext(profile, {
@@ -87,11 +128,36 @@ export async function launchBrowser() {
     ],
   });
   context.setDefaultTimeout(10_000);
+  let violations = [];
+  await context.exposeBinding("__policyViolation", ({ page }, report) => {
+    violations.push({ ...report, page: page.url() });
+  });
+  await context.addInitScript(() => {
+    document.addEventListener("securitypolicyviolation", (event) => {
+      globalThis.__policyViolation({
+        directive: event.effectiveDirective,
+        blocked: event.blockedURI,
+        source: `${event.sourceFile}:${event.lineNumber}`,
+        sample: event.sample,
+      });
+    });
+  });
   return {
     context,
+    get violations() {
+      return violations;
+    },
+    takeViolations() {
+      const taken = violations;
+      violations = [];
+      return taken;
+    },
     close: async () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });
+      if (violations.length > 0) {
+        throw new Error(`the page broke its policy:\n${violations.map((v) => JSON.stringify(v)).join("\n")}`);
+      }
     },
   };
 }

@@ -1,0 +1,126 @@
+// A new contact. The fields go to the server as typed; it trims, normalises and
+// checks them. A number another contact holds opens that contact instead.
+import { useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useNavigate } from "react-router-dom";
+import { ApiError, errorMessage } from "../data/errors";
+import { titleCaseName } from "../domain/identifiers";
+import { Button, FormError, TextField } from "../ui/FormKit";
+import { showToast } from "../ui/toasts";
+import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
+import { afterContactCreated, createContact, fetchContact } from "./api";
+import { isNationalIdTextInvalid } from "./rules";
+import { contactTexts } from "./texts";
+
+export interface NewContactFormProps {
+  shopId: string;
+  prefillName: string;
+  prefillPhone: string;
+}
+
+/** The id a contact_exists refusal names, if any. */
+export function existingContactId(failure: unknown): string | null {
+  if (!(failure instanceof ApiError) || failure.code !== "contact_exists") return null;
+  const id = (failure.details as { contactId?: unknown } | undefined)?.contactId;
+  return typeof id === "string" ? id : null;
+}
+
+export function NewContactForm({ shopId, prefillName, prefillPhone }: NewContactFormProps) {
+  const queryClient = useQueryClient();
+  const navigate = useNavigate();
+  const [name, setName] = useState(prefillName);
+  const [phone, setPhone] = useState(prefillPhone);
+  const [email, setEmail] = useState("");
+  const [nationalId, setNationalId] = useState("");
+  const [pending, setPending] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [leaveTo, setLeaveTo] = useState<string | null>(null);
+  const running = useRef(false);
+
+  // Navigate once the guard has been switched off by a render.
+  useEffect(() => {
+    if (leaveTo) navigate(leaveTo, { replace: true });
+  }, [leaveTo, navigate]);
+
+  const idInvalid = isNationalIdTextInvalid(nationalId);
+  const canSave = name.trim() !== "" && !idInvalid && !pending;
+  const dirty =
+    name !== prefillName || phone !== prefillPhone || email.trim() !== "" || nationalId.trim() !== "";
+
+  const openExisting = async (contactId: string) => {
+    // Say whose number it is; the rest of what was typed is not kept.
+    const holder = await fetchContact(shopId, contactId).catch(() => null);
+    showToast({
+      ok: true,
+      title: contactTexts.duplicateNotice(holder?.contact.name ?? phone.trim()),
+      body: contactTexts.duplicateNoticeBody,
+    });
+    setLeaveTo(`/contacts/${contactId}`);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (running.current || !canSave) return;
+    running.current = true;
+    setPending(true);
+    setError(null);
+    try {
+      const contact = await createContact(shopId, { name, phone, email, nationalId });
+      void afterContactCreated(queryClient, shopId);
+      setLeaveTo(`/contacts/${contact.id}`);
+    } catch (failure) {
+      const existing = existingContactId(failure);
+      if (existing) await openExisting(existing);
+      else setError(errorMessage(failure));
+    } finally {
+      running.current = false;
+      setPending(false);
+    }
+  };
+
+  return (
+    <form className="ct-form" onSubmit={(event) => void submit(event)} noValidate>
+      <UnsavedChangesGuard when={dirty && leaveTo === null} />
+      <h2>{contactTexts.newHeading}</h2>
+      <TextField
+        label={contactTexts.name}
+        required
+        autoFocus
+        maxLength={120}
+        value={name}
+        onChange={(text) => setName(titleCaseName(text))}
+      />
+      <div className="ct-two">
+        <TextField
+          label={contactTexts.phone}
+          type="tel"
+          inputMode="tel"
+          placeholder={contactTexts.phonePlaceholder}
+          value={phone}
+          onChange={setPhone}
+        />
+        <TextField label={contactTexts.email} type="email" inputMode="email" value={email} onChange={setEmail} />
+      </div>
+      <TextField
+        label={contactTexts.nationalId}
+        inputMode="numeric"
+        maxLength={14}
+        mono
+        value={nationalId}
+        error={idInvalid ? contactTexts.invalidNationalId : null}
+        onChange={setNationalId}
+      />
+      <div className="fs-footer">
+        <div className="ct-footer-error">
+          <FormError text={error} />
+        </div>
+        <Button kind="ghost" onClick={() => navigate("/contacts")}>
+          {contactTexts.cancel}
+        </Button>
+        <Button type="submit" disabled={!canSave}>
+          {contactTexts.save}
+        </Button>
+      </div>
+    </form>
+  );
+}

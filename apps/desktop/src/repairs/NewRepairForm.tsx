@@ -1,0 +1,217 @@
+// The new ticket, filled in at the counter while the customer waits.
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useNavigate, useSearchParams } from "react-router-dom";
+import { contactQuery } from "../contacts/api";
+import { CustomerPicker, type ContactSummary } from "../contacts/CustomerPicker";
+import { BranchBar, branchSummaryLines, useBranchChoice } from "../data/branchChoice";
+import { ApiError, errorMessage } from "../data/errors";
+import { useIdempotencyKey } from "../data/idempotency";
+import { repairListKeys } from "../data/queryKeys";
+import { useReadyShop } from "../data/shop";
+import { shortDate } from "../domain/dates";
+import { DevicePicker } from "../models/DevicePicker";
+import { deviceChoiceCategory, deviceChoiceLabel, emptyDeviceChoice, type DeviceChoice } from "../models/deviceChoice";
+import { ChoiceGroup } from "../ui/FormKit";
+import { ShieldCheckIcon } from "../ui/icons";
+import { Step, StepLayout, StepList, StepPage, StepSummary, type StepState, type SummaryLine } from "../ui/StepForm";
+import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
+import { useCreateRepair } from "./api";
+import {
+  anyFailed,
+  checkRepairForm,
+  createRepairBody,
+  emptyRepairForm,
+  repairSummaryLines,
+  sameForm,
+  type RepairForm,
+  type RepairFormCheck,
+} from "./formModel";
+import { faultLabel } from "./record";
+import { FaultsStep, TermsStep } from "./steps";
+import { formTexts } from "./texts";
+
+type WarrantyAnswer = "yes" | "no" | null;
+
+/** Ctrl+Enter or Cmd+Enter saves from any field of a form. */
+export function onSaveKey(save: () => void) {
+  return (event: KeyboardEvent) => {
+    if (event.key !== "Enter" || !(event.ctrlKey || event.metaKey)) return;
+    event.preventDefault();
+    save();
+  };
+}
+
+/** The step marks of the two field steps and the "Eksik: " note. */
+export function stepMarks(lines: readonly SummaryLine[]) {
+  const state = (id: string) => lines.find((line) => line.id === id)?.state ?? "todo";
+  const terms: StepState = state("step-terms") === "done" || state("step-terms#price") === "done" ? "done" : "skip";
+  const todo = lines.filter((line) => line.state === "todo").map((line) => String(line.label));
+  return { state, terms, missing: todo.length > 0 ? formTexts.missing(todo) : null };
+}
+
+export const isNetworkFailure = (error: unknown) => error instanceof ApiError && error.code === "network";
+
+export function NewRepairForm() {
+  const { shopId } = useReadyShop();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const branch = useBranchChoice();
+  const [address] = useSearchParams();
+  const presetId = address.get("contactId");
+
+  const [customer, setCustomer] = useState<ContactSummary | null>(null);
+  const [choice, setChoice] = useState<DeviceChoice>(emptyDeviceChoice);
+  const [form, setForm] = useState<RepairForm>(emptyRepairForm);
+  const [covered, setCovered] = useState<WarrantyAnswer>(null);
+  const [errors, setErrors] = useState<RepairFormCheck | null>(null);
+  const [formError, setFormError] = useState<string | null>(null);
+  const [createdId, setCreatedId] = useState<string | null>(null);
+  const idempotencyKey = useIdempotencyKey();
+  const create = useCreateRepair(shopId);
+  const sending = useRef(false);
+
+  // The customer named by the address is taken once, with their visit count.
+  const preset = useQuery(contactQuery(shopId, presetId));
+  const presetTaken = useRef(false);
+  useEffect(() => {
+    if (presetTaken.current || !preset.data) return;
+    presetTaken.current = true;
+    const { id, name, phone } = preset.data.contact;
+    setCustomer({ id, name, phone, repairCount: preset.data.repairs.length });
+  }, [preset.data]);
+
+  const category = deviceChoiceCategory(choice);
+  const deviceText = deviceChoiceLabel(choice);
+
+  // Leave the form only once the ticket exists, replacing the form in the history.
+  useEffect(() => {
+    if (createdId) navigate(`/repairs/${createdId}`, { replace: true });
+  }, [createdId, navigate]);
+
+  const chooseCustomer = (next: ContactSummary | null) => {
+    if (next && next.id !== customer?.id) setChoice(emptyDeviceChoice);
+    setCustomer(next);
+  };
+  const chooseDevice = (next: DeviceChoice) => {
+    setChoice(next);
+    setCovered(null);
+  };
+  const changeForm = (next: RepairForm) => {
+    setForm(next);
+    setErrors(null);
+  };
+
+  const save = () => {
+    if (sending.current || create.isPending) return;
+    if (!customer) return setFormError(formTexts.chooseCustomer);
+    if (!category) return setFormError(formTexts.chooseDevice);
+    const check = checkRepairForm(category, form);
+    setErrors(check);
+    if (anyFailed(check)) return setFormError(null);
+    if (!branch.branchId) return setFormError(formTexts.chooseBranch);
+    const body = createRepairBody(branch.branchId, customer.id, choice, form, covered === "yes");
+    if (!body) return setFormError(formTexts.chooseDevice);
+    setFormError(null);
+    sending.current = true;
+    // One key for this opening of the form: a retry after a lost answer cannot open a second ticket.
+    create.mutate(
+      { body, idempotencyKey },
+      {
+        onSuccess: (repair) => setCreatedId(repair.id),
+        onError: (error) => {
+          // The ticket may have been opened after all: show the list as it now stands.
+          if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairListKeys.all });
+        },
+        onSettled: () => {
+          sending.current = false;
+        },
+      },
+    );
+  };
+
+  const lines = [...branchSummaryLines(branch), ...repairSummaryLines(customer?.name, deviceText, category, form)];
+  const marks = stepMarks(lines);
+  const guarded = !createdId && ((customer !== null && customer.id !== presetId) || !sameForm(form, emptyRepairForm));
+  const warranty = choice.kind === "existing" ? choice.warranty : null;
+
+  return (
+    <div className="rp-form" onKeyDown={onSaveKey(save)}>
+      <UnsavedChangesGuard when={guarded} />
+      <StepPage title={formTexts.newTitle}>
+        <StepLayout>
+          <StepList>
+            <BranchBar choice={branch} />
+            <Step id="step-customer" number={1} title={formTexts.steps.customer} state={marks.state("step-customer")}>
+              <div className="rp-card">
+                <CustomerPicker shopId={shopId} value={customer} onChange={chooseCustomer} />
+              </div>
+            </Step>
+            <Step id="step-device" number={2} title={formTexts.steps.device} state={marks.state("step-device")}>
+              <div className="rp-card">
+                {customer ? (
+                  <DevicePicker shopId={shopId} contactId={customer.id} value={choice} onChange={chooseDevice} />
+                ) : (
+                  <p className="rp-waiting">{formTexts.customerFirst}</p>
+                )}
+              </div>
+            </Step>
+            <Step id="step-faults" number={3} title={formTexts.steps.faults} state={marks.state("step-faults")}>
+              {warranty && (
+                <div className="rp-warranty">
+                  <span>
+                    {formTexts.warrantyQuestion(
+                      Number(warranty.ticketNo),
+                      warranty.faults.map(faultLabel).join(", "),
+                      shortDate(warranty.until),
+                    )}
+                  </span>
+                  <ChoiceGroup<"yes" | "no">
+                    options={[
+                      { value: "yes", label: formTexts.warrantyYes },
+                      { value: "no", label: formTexts.warrantyNo },
+                    ]}
+                    value={covered}
+                    onChange={setCovered}
+                  />
+                </div>
+              )}
+              {category ? (
+                <FaultsStep category={category} form={form} onChange={changeForm} errors={errors} />
+              ) : (
+                <p className="rp-waiting">{formTexts.afterDevice}</p>
+              )}
+            </Step>
+            <Step id="step-terms" number={4} title={formTexts.steps.terms} state={marks.terms}>
+              {category ? (
+                <TermsStep category={category} form={form} onChange={changeForm} errors={errors} />
+              ) : (
+                <p className="rp-waiting">{formTexts.afterDevice}</p>
+              )}
+            </Step>
+          </StepList>
+          <StepSummary
+            title={formTexts.summary}
+            lines={lines}
+            extra={
+              covered === "yes" ? (
+                <span className="rp-covered">
+                  <ShieldCheckIcon /> {formTexts.covered}
+                </span>
+              ) : null
+            }
+            error={formError ?? (create.error ? errorMessage(create.error) : null)}
+            note={marks.missing}
+            action={{
+              label: formTexts.create,
+              tooltip: formTexts.saveTooltip,
+              disabled: create.isPending || !customer || !category,
+              onClick: save,
+            }}
+            secondary={{ label: formTexts.cancel, onClick: () => navigate("/repairs") }}
+          />
+        </StepLayout>
+      </StepPage>
+    </div>
+  );
+}

@@ -1,0 +1,163 @@
+// The list pane of the service desk: view tabs, due filters, order, a search box
+// that a barcode or QR scanner types into, and the rows page by page.
+import { useInfiniteQuery } from "@tanstack/react-query";
+import { useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useNavigate, useSearchParams } from "react-router-dom";
+import { errorMessage } from "../data/errors";
+import { useReadyShop } from "../data/shop";
+import { REPAIR_DUE_FILTERS, REPAIR_SORTS, REPAIR_VIEWS, type RepairDueFilter, type RepairSort, type RepairView } from "../domain/vocabulary";
+import { Button, cx } from "../ui/FormKit";
+import { formStyles } from "../ui/formStyles";
+import { FilterToggle, ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
+import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
+import { repairListQuery } from "./api";
+import { dueFromAddress, readScan, repairListFilter } from "./listQuery";
+import { RepairRow } from "./RepairRow";
+import { listTexts } from "./texts";
+
+const sortOptions = REPAIR_SORTS.map((value) => ({ value, label: listTexts.sorts[value] }));
+
+export function RepairList() {
+  const { shopId, branches, branch } = useReadyShop();
+  const navigate = useNavigate();
+  const [address] = useSearchParams();
+  const [view, setView] = useState<RepairView>("active");
+  // The address's due filter is read once, when the list first shows.
+  const [due, setDue] = useState<RepairDueFilter | null>(() => dueFromAddress(address));
+  const [sort, setSort] = useState<RepairSort>("newest");
+  const [text, setText] = useState("");
+  const search = useDebounced(text.trim());
+  const searching = search !== "";
+  const searchRef = useRef<HTMLInputElement>(null);
+
+  const filter = useMemo(() => repairListFilter({ view, due, sort, search }), [view, due, sort, search]);
+  const query = useInfiniteQuery(repairListQuery(shopId, filter));
+  const rows = query.data?.pages.flatMap((page) => page.repairs) ?? [];
+  const counts = query.data?.pages[0]?.counts;
+
+  const branchNames = useMemo(() => new Map(branches.map((b) => [b.id, b.name])), [branches]);
+  const showBranch = branches.length > 1 && !branch;
+
+  const onSearchKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    const outcome = readScan(event.currentTarget.value);
+    if (outcome.kind === "open") {
+      setText("");
+      navigate(`/repairs/${outcome.repairId}`);
+    } else {
+      setText(outcome.text);
+    }
+  };
+
+  const chooseView = (next: RepairView) => {
+    setView(next);
+    setDue(null);
+  };
+
+  const emptyText = searching ? listTexts.emptySearch : due ? listTexts.emptyDue[due] : listTexts.emptyView[view];
+
+  return (
+    <div className="rp-list-pane">
+      <ScannerKeyFocus search={searchRef} />
+      <input
+        ref={searchRef}
+        type="search"
+        className={formStyles.search}
+        placeholder={listTexts.searchPlaceholder}
+        aria-label={listTexts.searchLabel}
+        value={text}
+        maxLength={200}
+        onChange={(event) => setText(event.target.value)}
+        onKeyDown={onSearchKey}
+      />
+      <div className="rp-tabs" role="tablist" aria-label={listTexts.viewsLabel}>
+        {REPAIR_VIEWS.map((option) => {
+          const chosen = option === view && !searching && !due;
+          const count = option !== "closed" ? counts?.[option] : undefined;
+          return (
+            <button
+              key={option}
+              type="button"
+              role="tab"
+              className="rp-tab"
+              aria-selected={chosen}
+              disabled={searching}
+              onClick={() => chooseView(option)}
+            >
+              {listTexts.views[option]}
+              {count !== undefined && (
+                <span className={cx("rp-count", option === "ready" && count > 0 && "rp-count-alert")}>{count}</span>
+              )}
+            </button>
+          );
+        })}
+      </div>
+      <ListToolbar
+        sort={<SortSelect label={listTexts.sortLabel} value={sort} onChange={setSort} options={sortOptions} on={sort !== "newest"} />}
+      >
+        {REPAIR_DUE_FILTERS.map((option) => (
+          <FilterToggle
+            key={option}
+            label={listTexts.due[option]}
+            on={due === option && !searching}
+            alert={option === "overdue"}
+            disabled={searching}
+            onChange={(on) => setDue(on ? option : null)}
+          />
+        ))}
+      </ListToolbar>
+      {searching && <p className="rp-note">{listTexts.searching}</p>}
+      <RowsArea
+        busy={query.isFetching}
+        dim={query.isPlaceholderData}
+        error={query.isError && rows.length === 0 ? errorMessage(query.error) : null}
+        retry={() => void query.refetch()}
+        empty={query.isSuccess && rows.length === 0 ? emptyText : null}
+      >
+        {rows.map((item) => (
+          <RepairRow key={item.id} item={item} branchName={showBranch ? (branchNames.get(item.branchId) ?? null) : null} />
+        ))}
+      </RowsArea>
+      {query.hasNextPage && (
+        <Button kind="ghost" className="rp-more" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
+          {listTexts.more}
+        </Button>
+      )}
+    </div>
+  );
+}
+
+interface RowsAreaProps {
+  busy: boolean;
+  dim: boolean;
+  error: string | null;
+  retry: () => void;
+  empty: string | null;
+  children: React.ReactNode;
+}
+
+function RowsArea({ busy, dim, error, retry, empty, children }: RowsAreaProps) {
+  if (error) {
+    return (
+      <div className="rp-list-empty" aria-busy={busy}>
+        <span role="alert">{error}</span>
+        <Button kind="ghost" aria-label={listTexts.reloadLabel} title={listTexts.reloadLabel} onClick={retry}>
+          {listTexts.reload}
+        </Button>
+      </div>
+    );
+  }
+  if (empty) {
+    return (
+      <div className="rp-list-empty" aria-busy={busy}>
+        {empty}
+      </div>
+    );
+  }
+  return (
+    <div className={cx("rp-rows", dim && "rp-rows-dim")} aria-busy={busy} data-testid="repair-rows">
+      {children}
+    </div>
+  );
+}

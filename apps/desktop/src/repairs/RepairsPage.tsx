@@ -1,0 +1,50 @@
+// The service desk: the ticket list beside the chosen ticket, and the intake forms.
+import { useEffect } from "react";
+import { useNavigate, useParams } from "react-router-dom";
+import { MessageScreen } from "../ui/screens";
+import { EditRepairPage } from "./EditRepairForm";
+import { NewRepairForm } from "./NewRepairForm";
+import { RepairDetail } from "./RepairDetail";
+import { RepairList } from "./RepairList";
+import { listTexts } from "./texts";
+import "./repairs.css";
+
+/** Ctrl+N or Cmd+N opens a new ticket from anywhere on the desk. */
+function useNewTicketKey() {
+  const navigate = useNavigate();
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "n") return;
+      event.preventDefault();
+      navigate("/repairs/new");
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [navigate]);
+}
+
+export function RepairsPage() {
+  const { id, mode } = useParams();
+  const navigate = useNavigate();
+  useNewTicketKey();
+
+  if (id === "new") return <NewRepairForm />;
+  if (id && mode === "edit") return <EditRepairPage key={id} repairId={id} />;
+
+  return (
+    <section className="rp-page" data-screen="/repairs">
+      <div className="rp-page-head">
+        <h1 className="page-title">{listTexts.title}</h1>
+        <button type="button" className="ui-button ui-button-primary" title={listTexts.newTooltip} onClick={() => navigate("/repairs/new")}>
+          {listTexts.newButton}
+        </button>
+      </div>
+      <div className="rp-split">
+        <RepairList />
+        <div className="rp-pane">
+          {id ? <RepairDetail key={id} repairId={id} /> : <MessageScreen body={listTexts.noSelection} />}
+        </div>
+      </div>
+    </section>
+  );
+}
