@@ -315,6 +315,21 @@ describe("device detail", () => {
     await page.getByRole("dialog").getByText("Bu kayıt zaten iptal edilmiş.").waitFor();
   });
 
+  it("reads the device again when a void fails, so the offers follow what landed", async () => {
+    await start(`/stock/devices/${deviceSeed.sold}`);
+    const pane = page.locator(".st-pane");
+    await armFault({ method: "POST", path: `${shopPath}/sales/${dealSeed.soldSale}/void`, after: "drop" });
+    await pane.getByRole("button", { name: "Satışı iptal et" }).click();
+    const dialog = page.getByRole("dialog", { name: "Satışı iptal et" });
+    await dialog.getByRole("textbox", { name: "İptal sebebi" }).fill("İade");
+    await dialog.getByRole("button", { name: "Satışı iptal et" }).click();
+    // Chromium may send the request again on the cut connection: then the server says it is done.
+    await dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı|Bu kayıt zaten iptal edilmiş/ }).waitFor();
+    await dialog.getByRole("button", { name: "Vazgeç" }).click();
+    await pane.getByRole("button", { name: "Alışı iptal et" }).waitFor();
+    assert.equal(await pane.getByRole("button", { name: "Satışı iptal et" }).count(), 0);
+  });
+
   it("reveals a seller's ID for the purchase asked last only", async () => {
     await start(`/stock/devices/${deviceSeed.boughtTwice}`);
     const pane = page.locator(".st-pane");
