@@ -198,4 +198,67 @@ describe("repair pane", () => {
     assert.notEqual(renewed, repair.trackCode);
     await dialog.getByText(renewed).waitFor();
   });
+
+  it("hands back with a card refund, leaves a rest on credit, refuses too much, and gives back an unrepaired device", async () => {
+    const cases = [
+      {
+        name: "refund",
+        paid: 150000,
+        act: async (dialog) => {
+          await dialog.getByText("Fazla alınan: ₺500").waitFor();
+          await dialog.getByRole("radiogroup", { name: "Ödeme şekli" }).getByRole("radio", { name: "Kart" }).click();
+        },
+        payments: [{ amount: 50000, method: "card", direction: "out" }],
+      },
+      {
+        name: "credit",
+        paid: 0,
+        act: async (dialog) => {
+          await dialog.getByRole("radio", { name: "Veresiye" }).click();
+          await dialog.getByText("Kalan ₺1.000 veresiye olarak müşterinin hesabına yazılacak.").waitFor();
+        },
+        payments: [],
+      },
+    ];
+    for (const { paid, act, payments } of cases) {
+      const repair = await startWith({ estimate: 100000 }, [{ to: "diagnosing" }, { to: "in_repair" }, { to: "ready" }]);
+      if (paid) await api("POST", `/repairs/${repair.id}/payments`, { amount: paid, method: "cash" });
+      await page.reload();
+      await pane().getByRole("button", { name: "Teslim et" }).first().click();
+      const dialog = page.getByRole("dialog", { name: "Teslim et" });
+      await act(dialog);
+      await dialog.getByRole("button", { name: "Teslimi tamamla" }).click();
+      await dialog.waitFor({ state: "hidden" });
+      assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/deliver`)).body.payments, payments);
+    }
+
+    const repair = await startWith({ estimate: 100000 }, [{ to: "diagnosing" }, { to: "in_repair" }, { to: "ready" }]);
+    await pane().getByRole("button", { name: "Teslim et" }).first().click();
+    const dialog = page.getByRole("dialog", { name: "Teslim et" });
+    await dialog.getByRole("textbox", { name: "Alınan tutar (₺)" }).fill("1200");
+    await dialog.getByText("Alınan tutar kalan borçtan fazla olamaz.").waitFor();
+    assert.equal(await dialog.getByRole("button", { name: "Teslimi tamamla" }).isDisabled(), true);
+    await dialog.getByRole("radio", { name: "Tamir edilmedi" }).click();
+    assert.equal(await dialog.getByRole("textbox", { name: "Son fiyat (₺)" }).inputValue(), "");
+    assert.equal(await dialog.getByRole("textbox", { name: "Garanti (gün)" }).count(), 0);
+    await dialog.getByRole("button", { name: "Teslimi tamamla" }).click();
+    await dialog.waitFor({ state: "hidden" });
+    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/deliver`)).body, { outcome: "unrepaired", finalPrice: 0, payments: [] });
+    await badge().getByText("Tamirsiz iade").waitFor();
+    // A closed ticket offers no change at all.
+    assert.equal(await pane().locator(".rp-node:not([disabled])").count(), 0);
+  });
+
+  it("hides a revealed lock code by itself after a minute", async () => {
+    await page.clock.install();
+    const repair = await startWith({ passcode: { kind: "pin", value: "482913" } });
+    await pane().getByRole("button", { name: "Göster" }).click();
+    await pane().getByText("482913").waitFor();
+    await page.clock.fastForward(59_000);
+    assert.equal(await pane().getByText("482913").count(), 1);
+    await page.clock.fastForward(2_000);
+    await pane().getByText("482913").waitFor({ state: "detached" });
+    await pane().getByRole("button", { name: "Göster" }).waitFor();
+    assert.equal((await standInCalls("GET", `${shopPath}/repairs/${repair.id}/passcode`)).length, 1);
+  });
 });
