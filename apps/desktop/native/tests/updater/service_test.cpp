@@ -115,6 +115,25 @@ TEST_F(ServiceTest, NoNewerReleaseAnswersNullAndHoldsNothing) {
   EXPECT_EQ(host_.resources_.size(), 0u);
 }
 
+// The page checks every six hours; each offer replaces the one before, so the
+// releases it holds stay one, unless an installation of the earlier was asked for.
+TEST_F(ServiceTest, ANewOfferReplacesTheEarlierOne) {
+  auto package = make_package();
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
+  std::vector<std::uint32_t> rids;
+  for (int i = 0; i < 5; ++i) rids.push_back(call("check", json::object()).value()["rid"].get<std::uint32_t>());
+  EXPECT_EQ(host_.resources_.size(), 1u);
+  EXPECT_TRUE(host_.resources_.get<ReleaseResource>(rids.back()));
+
+  // One the page tried to install stays for a retry.
+  server_->set(kPackagePath, {500, "down"});
+  EXPECT_FALSE(call("download_and_install", {{"onEvent", "__CHANNEL__:1"}, {"rid", rids.back()}}).ok());
+  auto next = call("check", json::object()).value()["rid"].get<std::uint32_t>();
+  EXPECT_TRUE(host_.resources_.get<ReleaseResource>(rids.back()));
+  EXPECT_TRUE(host_.resources_.get<ReleaseResource>(next));
+  EXPECT_EQ(host_.resources_.size(), 2u);
+}
+
 TEST_F(ServiceTest, AClosedReleaseCannotBeInstalled) {
   auto package = make_package();
   publish("0.1.3", package, sign_release(package, "0.1.3"));
