@@ -222,8 +222,18 @@ describe("device picker in the repair intake", () => {
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).waitFor();
   }
 
-  it("adds a missing model from the picker without sending the intake form", async () => {
+  it("adds a missing model from the picker without sending the intake form, and asks the catalogue once per search", async () => {
     await toDeviceStep();
+    const search = page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" });
+    await search.fill("galaxy s23");
+    await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
+    await search.fill("");
+    await page.getByRole("button", { name: /Apple iPhone 6 Plus/ }).waitFor();
+    await search.fill("galaxy s23");
+    await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
+    await page.waitForTimeout(400);
+    const asked = (await standInCalls("GET", `${shopPath}/models`)).map((c) => query(c).get("q"));
+    assert.deepEqual(asked.filter((q) => q === "galaxy s23"), ["galaxy s23"], "a fresh answer is not asked again");
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("Nova X9 Lite");
     await page.getByText("Bu aramada model bulunamadı.").waitFor();
     await page.getByRole("button", { name: "Listede yok, ekle" }).click();
@@ -313,6 +323,21 @@ describe("device detail", () => {
     await page.getByRole("dialog").getByRole("textbox", { name: "İptal sebebi" }).fill("tekrar");
     await page.getByRole("dialog").getByRole("button", { name: "Satışı iptal et" }).click();
     await page.getByRole("dialog").getByText("Bu kayıt zaten iptal edilmiş.").waitFor();
+  });
+
+  it("reads the device again when a void fails, so the offers follow what landed", async () => {
+    await start(`/stock/devices/${deviceSeed.sold}`);
+    const pane = page.locator(".st-pane");
+    await armFault({ method: "POST", path: `${shopPath}/sales/${dealSeed.soldSale}/void`, after: "drop" });
+    await pane.getByRole("button", { name: "Satışı iptal et" }).click();
+    const dialog = page.getByRole("dialog", { name: "Satışı iptal et" });
+    await dialog.getByRole("textbox", { name: "İptal sebebi" }).fill("İade");
+    await dialog.getByRole("button", { name: "Satışı iptal et" }).click();
+    // Chromium may send the request again on the cut connection: then the server says it is done.
+    await dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı|Bu kayıt zaten iptal edilmiş/ }).waitFor();
+    await dialog.getByRole("button", { name: "Vazgeç" }).click();
+    await pane.getByRole("button", { name: "Alışı iptal et" }).waitFor();
+    assert.equal(await pane.getByRole("button", { name: "Satışı iptal et" }).count(), 0);
   });
 
   it("reveals a seller's ID for the purchase asked last only", async () => {
