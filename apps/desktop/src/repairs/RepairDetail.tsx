@@ -4,8 +4,10 @@ import { Link } from "react-router-dom";
 import { dateTime } from "../domain/dates";
 import { formatPhone } from "../domain/phone";
 import { repairStatusLabels } from "../domain/vocabulary";
+import { useShop } from "../data/account";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
+import { PrintMenu } from "../printing/PrintMenu";
 import { Badge, Card, KeyValue } from "../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { repairQuery } from "./api";
@@ -13,7 +15,8 @@ import { faultLabel, STATUS_ROAD } from "./record";
 import { detailTexts } from "./texts";
 
 export function RepairDetail({ repairId }: { repairId: string }) {
-  const { shopId } = useReadyShop();
+  const { shopId, shopName, branches } = useReadyShop();
+  const shop = useShop(shopId);
   const query = useQuery(repairQuery(shopId, repairId));
   if (query.isPending) return <LoadingScreen />;
   if (query.isError) return <ErrorScreen message={errorMessage(query.error)} retry={() => void query.refetch()} />;
@@ -41,6 +44,12 @@ export function RepairDetail({ repairId }: { repairId: string }) {
         <KeyValue k={detailTexts.faults} value={repair.faults.map(faultLabel).join(", ")} />
         <KeyValue k={detailTexts.created} value={dateTime(repair.createdAt)} />
       </Card>
+      <PrintMenu
+        repair={repair}
+        shopName={shopName}
+        branchName={branches.find((b) => b.id === repair.branchId)?.name ?? ""}
+        pickupDays={shop.data?.shop.pickupDays ?? 15}
+      />
     </section>
   );
 }
