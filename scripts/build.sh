@@ -6,6 +6,7 @@
 # stand-in services of tools/dev-api.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/node-env.sh"  # the pinned Node first on PATH when the system's is too old
 build_dir=${TAMREL_BUILD_DIR:-$here/build}
 
 if [ "${TAMREL_PAGE_MODE:-}" = release ]; then

@@ -16,6 +16,7 @@
 #                     the signature is checked against it before anything is written
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/node-env.sh"
 
 key=${TAMREL_MINISIGN_KEY:-}
 base_url=${TAMREL_RELEASE_BASE_URL:-}

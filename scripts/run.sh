@@ -4,6 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+source "$here/scripts/node-env.sh"
 "$here/scripts/build.sh"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

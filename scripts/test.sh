@@ -7,11 +7,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+source "$here/scripts/node-env.sh"
 "$here/scripts/build.sh"
 
 work=$(mktemp -d /tmp/tamrel-test.XXXXXX)
 chmod 755 "$work"  # CUPS backends run as user lp and must reach the private spool
 mkdir -p -m 700 "$work/home" "$work/run"
+# npm keeps its own cache (the node-choice test fetches through it), not the throwaway home.
+export npm_config_cache=${npm_config_cache:-$HOME/.npm}
 export TAMREL_TEST_WORK=$work TAMREL_ROOT=$here TAMREL_BUILD_DIR=${TAMREL_BUILD_DIR:-$here/build}
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
   XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache

@@ -47,6 +47,7 @@ run_suite() {  # name command...
   echo "=== $name"
   if "$@"; then passed=$((passed + 1)); summary+=("ok    $name"); else failed=$((failed + 1)); summary+=("FAIL  $name"); fi
 }
+run_suite "node choice (install-deps)" bash "$here/scripts/tests/node-choice.sh"
 run_suite "native (ctest)" ctest --test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300
 run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
 if (cd "$here/apps/desktop" && node -e 'process.exit(require("./package.json").scripts?.["test:browser"] ? 0 : 1)'); then

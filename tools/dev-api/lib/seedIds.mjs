@@ -4,6 +4,11 @@ export const seedIds = {
   staffUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000002",
   pendingUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000003",
   newUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000004",
+  managerUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000005",
+  mehmetUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000006",
+  elifUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000007",
+  canUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000008",
+  leavingUser: "5e3d0c4a-1b2c-4d5e-8f60-000000000009",
   teknoShop: "7a1f2e3d-4c5b-4a69-9786-000000000001",
   maviShop: "7a1f2e3d-4c5b-4a69-9786-000000000002",
   teknoMerkez: "9c8b7a6d-5e4f-4321-a0b1-000000000001",
@@ -26,4 +31,18 @@ export const seedAccounts = {
   staff: { email: "ali@tamrel.test", password: "tamrel-staff-1" },
   pending: { email: "bekleyen@tamrel.test", password: "tamrel-pending-1" },
   newcomer: { email: "yeni@tamrel.test", password: "tamrel-new-1" },
+  manager: { email: "zeynep@tamrel.test", password: "tamrel-manager-1" },
+  mehmet: { email: "mehmet@tamrel.test", password: "tamrel-staff-2" },
+  elif: { email: "elif@tamrel.test", password: "tamrel-staff-3" },
+  can: { email: "can@tamrel.test", password: "tamrel-staff-4" },
+  /** Kept for the account deletion tests: staff of Mavi İletişim, in no other test's way. */
+  leaving: { email: "deniz@tamrel.test", password: "tamrel-leave-1" },
+};
+
+/** Join codes of the seed: two pending in Tekno GSM, one expired and one used (neither listed). */
+export const seedInvitations = {
+  staff: { code: "BEKLE234", role: "staff", hoursLeft: 30 },
+  manager: { code: "MUDUR567", role: "manager", hoursLeft: 20 },
+  expired: { code: "GECMS789", role: "staff", hoursLeft: -2 },
+  used: { code: "KULLAN23", role: "staff", hoursLeft: 100, used: true },
 };

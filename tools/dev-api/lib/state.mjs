@@ -2,9 +2,9 @@
 // put back by /__test/reset.
 import { randomUUID } from "node:crypto";
 import { familySeeds } from "./families.mjs";
-import { seedAccounts, seedIds } from "./seedIds.mjs";
+import { seedAccounts, seedIds, seedInvitations } from "./seedIds.mjs";
 
-export { seedAccounts, seedIds } from "./seedIds.mjs";
+export { seedAccounts, seedIds, seedInvitations } from "./seedIds.mjs";
 
 export const defaultConfig = () => ({
   /** Requests whose x-desktop-version is below this answer app_outdated. */
@@ -23,6 +23,8 @@ export const defaultConfig = () => ({
   apiDelayMs: 0,
   /** Page size of the paged lists (tests shrink it to reach later pages quickly). */
   pageSize: 50,
+  /** Lifetime of a new invitation code, hours. */
+  invitationHours: 168,
   /** The shops' calendar day for SIM windows, registrations and warranties ("YYYY-MM-DD"); null: Istanbul's today. */
   today: null,
   /** The stand-in's clock: an ISO instant that stands for now (null: the real time). */
@@ -117,4 +119,35 @@ function seed(state) {
       branchIds: [seedIds.teknoKadikoy],
     },
   );
+  seedTeam(state);
+}
+
+/** Tekno GSM's wider team and join codes, and an account kept for deletion tests. */
+function seedTeam(state) {
+  addUser(state, seedIds.managerUser, seedAccounts.manager, "Zeynep Arslan", "+905331234567");
+  addUser(state, seedIds.mehmetUser, seedAccounts.mehmet, "Mehmet Öztürk");
+  addUser(state, seedIds.elifUser, seedAccounts.elif, "Elif Şahin");
+  addUser(state, seedIds.canUser, seedAccounts.can, "Can Yıldız");
+  addUser(state, seedIds.leavingUser, seedAccounts.leaving, "Deniz Kara");
+  const member = (shopId, userId, role, branchIds) => ({ id: randomUUID(), shopId, userId, role, branchIds });
+  state.members.push(
+    member(seedIds.teknoShop, seedIds.managerUser, "manager", [seedIds.teknoMerkez, seedIds.teknoKadikoy]),
+    member(seedIds.teknoShop, seedIds.mehmetUser, "staff", [seedIds.teknoBornova]),
+    member(seedIds.teknoShop, seedIds.elifUser, "staff", [seedIds.teknoKadikoy, seedIds.teknoBornova]),
+    member(seedIds.teknoShop, seedIds.canUser, "staff", [seedIds.teknoMerkez, seedIds.teknoDepo]),
+    member(seedIds.maviShop, seedIds.leavingUser, "staff", [seedIds.maviMerkez]),
+  );
+  const branchesOf = { staff: [seedIds.teknoKadikoy], manager: [seedIds.teknoMerkez] };
+  for (const { code, role, hoursLeft, used = false } of Object.values(seedInvitations)) {
+    state.invitations.push({
+      id: randomUUID(),
+      shopId: seedIds.teknoShop,
+      code,
+      role,
+      branchIds: branchesOf[role],
+      expiresAt: new Date(Date.now() + hoursLeft * 3_600_000).toISOString(),
+      used,
+      revoked: false,
+    });
+  }
 }

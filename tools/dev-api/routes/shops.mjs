@@ -2,22 +2,23 @@
 import { randomUUID } from "node:crypto";
 import { modulesOf, requireShop, shopAnswer } from "../lib/access.mjs";
 import { apiError, boundedText, requireId } from "../lib/http.mjs";
+import { normalizePhone } from "../lib/phone.mjs";
 
 const BUSINESS_TYPES = ["phone", "computer", "both"];
-const e164 = /^\+[1-9]\d{7,14}$/;
 
 function intInRange(value, field, min, max) {
   if (!Number.isInteger(value) || value < min || value > max) throw apiError(400, "validation_failed", { field });
   return value;
 }
 
-/** An edit body's nullable text: blank clears it. */
-function nullableText(value, field, max, check) {
+/** An edit body's nullable text: blank clears it; `clean` answers the stored form or null to refuse. */
+function nullableText(value, field, max, clean = (text) => text) {
   if (value === null || (typeof value === "string" && value.trim() === "")) return null;
   if (typeof value !== "string") throw apiError(400, "validation_failed", { field });
   const text = value.trim();
-  if ([...text].length > max || (check && !check(text))) throw apiError(400, "validation_failed", { field });
-  return text;
+  const stored = [...text].length > max ? null : clean(text);
+  if (stored === null) throw apiError(400, "validation_failed", { field });
+  return stored;
 }
 
 function findBranch(shop, params) {
@@ -77,7 +78,7 @@ export function shopRoutes(router, state) {
     const branch = findBranch(shop, params);
     const next = {};
     if (body?.name !== undefined) next.name = boundedText(body.name, "name", 80);
-    if (body?.phone !== undefined) next.phone = nullableText(body.phone, "phone", 16, (t) => e164.test(t));
+    if (body?.phone !== undefined) next.phone = nullableText(body.phone, "phone", 40, normalizePhone);
     if (body?.address !== undefined) next.address = nullableText(body.address, "address", 200);
     Object.assign(branch, next);
     return { body: shopAnswer(shop, member) };

@@ -1,9 +1,8 @@
 // Members of a shop and the one-time join codes that invite new ones.
 import { randomInt, randomUUID } from "node:crypto";
-import { membershipOf, requireShop } from "../lib/access.mjs";
+import { membershipOf, requireShop, visibleBranches } from "../lib/access.mjs";
 import { apiError, requireId, uuidPattern } from "../lib/http.mjs";
 
-const INVITATION_DAYS = 7;
 const CODE_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
 function newCode(state) {
@@ -30,11 +29,15 @@ function branchIdsOf(value, shop, { max = 50 } = {}) {
   return ids;
 }
 
-/** The edit rule: owners edit anyone but owners and themselves; managers their own branches' staff. */
-function canEdit(viewer, member) {
+/**
+ * The edit rule: owners edit anyone but owners and themselves; managers edit staff
+ * who work only in branches the manager's shop answer lists (the open ones).
+ */
+function canEdit(shop, viewer, member) {
   if (member.userId === viewer.userId || member.role === "owner") return false;
   if (viewer.role === "owner") return true;
-  return viewer.role === "manager" && member.role === "staff" && member.branchIds.every((id) => viewer.branchIds.includes(id));
+  const seen = visibleBranches(shop, viewer).map((b) => b.id);
+  return viewer.role === "manager" && member.role === "staff" && member.branchIds.every((id) => seen.includes(id));
 }
 
 const pending = (invitation) => !invitation.used && !invitation.revoked && Date.parse(invitation.expiresAt) > Date.now();
@@ -51,7 +54,7 @@ export function teamRoutes(router, state) {
     const memberId = requireId(params.memberId);
     const member = state.members.find((m) => m.id === memberId && m.shopId === shop.id);
     if (!member) throw apiError(404, "not_found");
-    if (!canEdit(viewer, member)) throw apiError(403, "forbidden");
+    if (!canEdit(shop, viewer, member)) throw apiError(403, "forbidden");
     const change = {};
     if (body?.role !== undefined) {
       if (!["manager", "staff"].includes(body.role) || viewer.role !== "owner") throw apiError(400, "validation_failed", { field: "role" });
@@ -68,7 +71,7 @@ export function teamRoutes(router, state) {
     const memberId = requireId(params.memberId);
     const index = state.members.findIndex((m) => m.id === memberId && m.shopId === shop.id);
     if (index < 0) throw apiError(404, "not_found");
-    if (!canEdit(viewer, state.members[index])) throw apiError(403, "forbidden");
+    if (!canEdit(shop, viewer, state.members[index])) throw apiError(403, "forbidden");
     state.members.splice(index, 1);
     return { body: { members: memberList(state, shop.id) } };
   });
@@ -90,7 +93,7 @@ export function teamRoutes(router, state) {
       code: newCode(state),
       role: body.role,
       branchIds,
-      expiresAt: new Date(Date.now() + INVITATION_DAYS * 86_400_000).toISOString(),
+      expiresAt: new Date(Date.now() + state.config.invitationHours * 3_600_000).toISOString(),
       used: false,
       revoked: false,
     };

@@ -21,7 +21,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/deals": undefined, // DealsPage
   "/models": lazyPage(() => import("../models/ModelsPage"), "ModelsPage"),
   "/analytics": lazyPage(() => import("../analytics/AnalyticsPage"), "AnalyticsPage"),
-  "/settings": undefined, // SettingsPage
+  "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),
 };
 
 export function screenFor(item: NavItem) {

@@ -9,7 +9,8 @@ import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { Button, FormError, TextField, cx } from "../ui/FormKit";
 import { Card } from "../ui/pieces";
-import { afterPaymentVoided, ledgerQuery, voidAccountPayment, type LedgerEntry } from "./api";
+import { afterVoid, voidPayment } from "../repairs/api";
+import { ledgerQuery, type LedgerEntry } from "./api";
 import { balanceText, balanceTone, canVoidEntry, ledgerEntryContext, ledgerEntryTitle, signedAmount } from "./rules";
 import { ledgerTexts } from "./texts";
 
@@ -107,9 +108,9 @@ function VoidPanel({ shopId, entry, onClose }: { shopId: string; entry: LedgerEn
     setPending(true);
     setError(null);
     try {
-      await voidAccountPayment(shopId, entry.paymentId, reason);
+      await voidPayment(shopId, entry.paymentId, reason);
       onClose();
-      void afterPaymentVoided(queryClient);
+      void afterVoid(queryClient);
     } catch (failure) {
       setError(errorMessage(failure));
     } finally {

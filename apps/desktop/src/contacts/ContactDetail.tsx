@@ -2,13 +2,15 @@
 // the tabs of their account, repairs, deals and known devices.
 import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useRef, useState } from "react";
-import { Link, useNavigate } from "react-router-dom";
+import { useNavigate } from "react-router-dom";
 import { ApiError, errorMessage } from "../data/errors";
 import { useReadyShop, type ReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { formatPhone } from "../domain/phone";
-import { deviceCategoryLabels, repairStatusLabels, type PaymentDirection } from "../domain/vocabulary";
+import { deviceCategoryLabels, type PaymentDirection } from "../domain/vocabulary";
+import { repairListQuery } from "../repairs/api";
+import { RepairRow } from "../repairs/RepairRow";
 import { CollectPaymentDialog, type TillBranch } from "../ui/CollectPaymentDialog";
 import { Button, cx } from "../ui/FormKit";
 import type { PaymentNow } from "../ui/payment";
@@ -17,7 +19,6 @@ import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import {
   afterAccountPayment,
   contactQuery,
-  contactRepairsQuery,
   payOnAccount,
   type ContactAnswer,
   type DealSummary,
@@ -195,19 +196,12 @@ function PaymentOnAccount({ shop, contactId, run, onClose }: { shop: ReadyShop; 
 }
 
 function ContactRepairs({ shopId, contactId }: { shopId: string; contactId: string }) {
-  const repairs = useInfiniteQuery(contactRepairsQuery(shopId, contactId));
+  const repairs = useInfiniteQuery(repairListQuery(shopId, { contactId }));
   const rows = repairs.data?.pages.flatMap((page) => page.repairs) ?? [];
   return (
     <Card>
       {rows.map((repair) => (
-        <Link key={repair.id} to={`/repairs/${repair.id}`} className="ct-line ct-link" data-testid="repair-row">
-          <span className="ct-line-top">
-            <span>
-              #{repair.ticketNo} · {repair.device}
-            </span>
-            <Badge label={repairStatusLabels[repair.status]} />
-          </span>
-        </Link>
+        <RepairRow key={repair.id} item={repair} />
       ))}
       {repairs.isSuccess && rows.length === 0 && <p className="muted">{detailTexts.noRepairs}</p>}
       {repairs.isError && <p className="muted">{errorMessage(repairs.error)}</p>}

@@ -10,7 +10,6 @@ import {
   DEVICE_CATEGORIES,
   PAYMENT_DIRECTIONS,
   PAYMENT_METHODS,
-  REPAIR_STATUSES,
   type ContactSort,
   type PaymentDirection,
   type PaymentMethod,
@@ -113,16 +112,6 @@ const payment = z.object({
 });
 const paymentAnswer = z.object({ payment });
 
-/** Rows of the contact's repairs, as the repairs route lists them. */
-const repairRow = z.object({
-  id: z.string(),
-  ticketNo: z.number().int(),
-  device: z.string(),
-  status: z.enum(REPAIR_STATUSES),
-});
-export const contactRepairPageAnswer = z.object({ repairs: z.array(repairRow), next: nextOffset });
-export type ContactRepairRow = z.output<typeof repairRow>;
-
 // --- request bodies --------------------------------------------------------------
 
 /** The create body, fields as typed; the picker takes no national id. */
@@ -191,21 +180,6 @@ export const payOnAccount = (shopId: string, contactId: string, body: PaymentBod
     contactRoute.payments.$post({ param: { shopId, contactId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }),
   ).then((a) => a.payment);
 
-/** Voids a payment; `reason` is sent only when one was typed. */
-export const voidAccountPayment = (shopId: string, paymentId: string, reason: string) => {
-  const trimmed = reason.trim();
-  return readAnswer(
-    z.unknown(),
-    shops.payments[":paymentId"].void.$post({ param: { shopId, paymentId }, json: trimmed ? { reason: trimmed } : {} }),
-  ).then(() => undefined);
-};
-
-export const fetchContactRepairs = (shopId: string, contactId: string, offset: number) =>
-  readAnswer(
-    contactRepairPageAnswer,
-    shops.repairs.$get({ param: { shopId }, query: { contactId, ...offsetQuery(offset) } }),
-  );
-
 // --- queries ---------------------------------------------------------------------
 
 export const contactsQuery = (shopId: string, q: string, sort?: ContactSort) =>
@@ -231,14 +205,6 @@ export const ledgerQuery = (shopId: string, contactId: string) =>
     getNextPageParam,
   });
 
-export const contactRepairsQuery = (shopId: string, contactId: string) =>
-  infiniteQueryOptions({
-    queryKey: ["repairs", shopId, { contactId }] as const,
-    queryFn: ({ pageParam }) => fetchContactRepairs(shopId, contactId, pageParam),
-    initialPageParam,
-    getNextPageParam,
-  });
-
 // --- cache effects ---------------------------------------------------------------
 
 const invalidateFirst = (queryClient: QueryClient, ...firsts: string[]) =>
@@ -260,6 +226,3 @@ export const afterContactDeleted = (queryClient: QueryClient, shopId: string) =>
 /** After a payment on account, and after a payment's outcome is unknown. */
 export const afterAccountPayment = (queryClient: QueryClient) =>
   invalidateFirst(queryClient, "contact", "contacts", "repair", "summary");
-
-export const afterPaymentVoided = (queryClient: QueryClient) =>
-  invalidateFirst(queryClient, "repair", "repairs", "contact", "contacts", "summary");

@@ -223,6 +223,32 @@ const moneyEntry = z
     return { ...rest, customCategory: custom.data };
   });
 
+const shopUpdate = z
+  .object({
+    repairWarrantyDays: warrantyDaysSchema.optional(),
+    pickupDays: pickupDaysSchema.optional(),
+    modules: modulesSchema.optional(),
+  })
+  .transform(dropAbsent)
+  .refine((body) => Object.keys(body).length > 0, { message: "nothing to update" });
+
+const branchUpdate = z
+  .object({
+    name: boundedText(1, 80),
+    phone: blankAsNull(phoneSchema).optional(),
+    address: blankAsNull(boundedText(0, 200)).optional(),
+  })
+  .transform(dropAbsent);
+
+const memberRoleChoice = z.enum(["manager", "staff"]);
+
+const memberUpdate = z
+  .object({ role: memberRoleChoice.optional(), branchIds: memberBranchIdList.optional() })
+  .transform(dropAbsent)
+  .refine((body) => Object.keys(body).length > 0, { message: "nothing to change" });
+
+const invitationCreate = z.object({ role: memberRoleChoice, branchIds: invitationBranchIdList });
+
 /** One JSON answer of the e-Devlet IMEI query; other keys are ignored. */
 const imeiRegistryAnswer = z.object({
   TURKIYESESSIONID: z.string().regex(/^[A-Za-z0-9_-]{1,128}$/),
@@ -305,6 +331,10 @@ export const SharedSchemas = {
   catalogueModel,
   identifier: identifierSchema,
   moneyEntry,
+  shopUpdate,
+  branchUpdate,
+  memberUpdate,
+  invitationCreate,
   imeiRegistryAnswer,
   imeiCheck,
 } as const;

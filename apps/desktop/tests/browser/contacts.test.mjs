@@ -442,6 +442,9 @@ describe("the ledger", () => {
     await until(async () => (await standInCalls("GET", `${shopPath}/repairs`)).length > 0, { what: "the repairs request" });
     const [request] = await standInCalls("GET", `${shopPath}/repairs`);
     assert.deepEqual([...new URLSearchParams(request.query)].sort(), [["contactId", seedIds.contactOwes], ["offset", "0"]]);
+    const rows = page.locator("[role=tabpanel] a[href^='/repairs/']");
+    await rows.first().waitFor();
+    assert.match(await rows.first().innerText(), /#\d+/);
     assert.deepEqual(await page.getByRole("tab").allInnerTexts(), ["Hesap hareketleri", "Tamirler", "Alımlar", "Satışlar"].concat(
       (await page.getByRole("tab", { name: "Cihazlar" }).count()) ? ["Cihazlar"] : [],
     ));

@@ -455,4 +455,22 @@ TEST_F(FrameEndToEnd, SignedInFrameInLightAndDark) {
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 }
 
+TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "stock_scan.js");
+  auto window = window_of(*program);
+  ASSERT_TRUE(program->after("E2E-STAGE stock-ready", 40s)) << program->out() << program->err();
+  // A scanner types the label's text quickly and ends with Return, wherever the focus is.
+  for (const auto& step : {"type --delay 8 " + quote("IMEI:351475149000068 SN:R5CT20ABCDE"), std::string("key Return")}) {
+    auto typed = xdotool(window, step);
+    ASSERT_EQ(typed.status, 0) << step << ": " << typed.text;
+  }
+  auto r = result_of(*program);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  EXPECT_EQ((*r)["path"], "/stock/devices/17e50000-0000-4000-8000-000000000005") << *r;
+  EXPECT_NE((*r)["heading"].get<std::string>().find("Samsung Galaxy S22 Ultra"), std::string::npos) << *r;
+  EXPECT_EQ((*r)["search"], "") << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
 }  // namespace

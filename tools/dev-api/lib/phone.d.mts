@@ -1,0 +1,1 @@
+export function normalizePhone(text: unknown): string | null;
