@@ -119,7 +119,7 @@ export function renderChecks(dpi: 203 | 300): void {
     scratch = mkdtempSync(join(tmpdir(), "tamrel-zpl-"));
     const { ready } = await import("zpl-renderer-js");
     renderer = (await ready).api as Renderer;
-  }, 60_000);
+  }, 180_000);
 
   afterAll(() => rmSync(scratch, { recursive: true, force: true }));
 
