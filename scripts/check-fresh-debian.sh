@@ -137,7 +137,7 @@ git -C "$here" ls-files -z --cached --others --exclude-standard \
 # The first command installs everything (network); the tests then run on loopback alone.
 step install-deps
 in_tree "cd /root/tamrel && scripts/install-deps.sh" >"$out/install-deps.log" 2>&1 || fail "install-deps.sh"
-in_tree "cd /root/tamrel && . scripts/node-env.sh && echo \"node: \$(command -v node) \$(node --version)\"" \
+in_tree "cd /root/tamrel && here=/root/tamrel && . scripts/node-env.sh && echo \"node: \$(command -v node) \$(node --version)\"" \
   | tee -a "$out/install-deps.log"
 
 step test.sh

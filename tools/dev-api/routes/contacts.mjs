@@ -63,6 +63,11 @@ function setName(contact, name) {
   contact.folded = foldName(name);
 }
 
+/** Any change of who is listed or of a name makes the cached name order stale. */
+const touch = (state) => {
+  state.contactsVersion = (state.contactsVersion ?? 0) + 1;
+};
+
 export function addContact(state, input) {
   const phone = input.phone ? normalizePhone(input.phone) : null;
   if (input.phone && !phone) throw apiError(400, "validation_failed", { field: "phone", message: "invalid phone" });
@@ -81,6 +86,7 @@ export function addContact(state, input) {
   };
   setName(contact, titleCaseName(String(input.name).trim()));
   state.contacts.set(contact.id, contact);
+  touch(state);
   setPhone(state, contact, phone);
   return contact;
 }
@@ -131,7 +137,18 @@ function factsOf(state, kind, shopId, contactId) {
   }
 }
 
-export function contactRow(state, contact) {
+/** Repairs per contact of a shop, counted in one pass for a whole list page. */
+function repairCounts(state, shopId) {
+  const counts = new Map();
+  for (const repair of valuesOf(state.repairs)) {
+    if (repair?.shopId !== shopId) continue;
+    const id = repair.contactId ?? repair.contact?.id;
+    if (id) counts.set(id, (counts.get(id) ?? 0) + 1);
+  }
+  return counts;
+}
+
+export function contactRow(state, contact, counts) {
   return {
     id: contact.id,
     name: contact.name,
@@ -139,7 +156,7 @@ export function contactRow(state, contact) {
     email: contact.email,
     nationalIdTail: contact.nationalId ? contact.nationalId.slice(-NATIONAL_ID_TAIL) : null,
     balance: balanceOf(state, contact.id),
-    repairCount: factsOf(state, "repairs", contact.shopId, contact.id).length,
+    repairCount: counts ? (counts.get(contact.id) ?? 0) : factsOf(state, "repairs", contact.shopId, contact.id).length,
   };
 }
 
@@ -193,17 +210,34 @@ function matcher(q) {
 
 const byName = (a, b) => turkishCollator.compare(a.name, b.name) || (a.id < b.id ? -1 : 1);
 
-function sorted(state, contacts, sort) {
+/**
+ * The shop's live contacts in Turkish name order, and each one's place in it. Kept
+ * until a contact is added, renamed or deleted: collation is the costly part of a list.
+ */
+function nameOrder(state, shopId) {
+  state.contactOrders ??= new Map();
+  const cached = state.contactOrders.get(shopId);
+  if (cached && cached.version === state.contactsVersion) return cached;
+  const list = [...state.contacts.values()].filter((c) => c.shopId === shopId && !c.deleted).sort(byName);
+  const order = { version: state.contactsVersion, list, rank: new Map(list.map((c, i) => [c.id, i])) };
+  state.contactOrders.set(shopId, order);
+  return order;
+}
+
+function sortedContacts(state, shopId, sort, keep) {
+  const { list, rank } = nameOrder(state, shopId);
+  const chosen = list.filter(keep);
   const balance = (c) => balanceOf(state, c.id);
+  const byRank = (a, b) => rank.get(a.id) - rank.get(b.id);
   switch (sort) {
     case "nameDesc":
-      return contacts.sort((a, b) => -byName(a, b));
+      return chosen.reverse();
     case "owes":
-      return contacts.sort((a, b) => balance(b) - balance(a) || byName(a, b));
+      return chosen.sort((a, b) => balance(b) - balance(a) || byRank(a, b));
     case "owed":
-      return contacts.sort((a, b) => balance(a) - balance(b) || byName(a, b));
+      return chosen.sort((a, b) => balance(a) - balance(b) || byRank(a, b));
     default:
-      return contacts.sort(byName);
+      return chosen;
   }
 }
 
@@ -225,11 +259,12 @@ export function contactsRoutes(router, state) {
       throw apiError(400, "validation_failed", { field: "balance" });
     }
     const matches = matcher(q);
-    let list = [...state.contacts.values()].filter((c) => c.shopId === shop.id && !c.deleted && matches(c));
-    if (balanceFilter === "owes") list = list.filter((c) => balanceOf(state, c.id) > 0);
-    if (balanceFilter === "owed") list = list.filter((c) => balanceOf(state, c.id) < 0);
-    const { page, next } = paginate(sorted(state, list, sort ?? "nameAsc"), query, state.config.pageSize);
-    return { body: { contacts: page.map((c) => contactRow(state, c)), next } };
+    const keep = (c) =>
+      matches(c) &&
+      (balanceFilter === null || (balanceFilter === "owes" ? balanceOf(state, c.id) > 0 : balanceOf(state, c.id) < 0));
+    const { page, next } = paginate(sortedContacts(state, shop.id, sort ?? "nameAsc", keep), query, state.config.pageSize);
+    const counts = repairCounts(state, shop.id);
+    return { body: { contacts: page.map((c) => contactRow(state, c, counts)), next } };
   });
 
   router.add("POST", "/v1/shops/:shopId/contacts", ({ user, params, body }) => {
@@ -268,6 +303,7 @@ export function contactsRoutes(router, state) {
     const holder = holderOf(state, shop.id, phone, contact.id);
     if (holder) throw apiError(409, "contact_exists", { contactId: holder.id });
     setName(contact, name);
+    touch(state);
     setPhone(state, contact, phone);
     contact.email = email;
     contact.nationalId = nationalId;
@@ -282,6 +318,7 @@ export function contactsRoutes(router, state) {
     if (balanceOf(state, contact.id) !== 0) throw apiError(409, "contact_has_balance");
     setPhone(state, contact, null);
     contact.deleted = true;
+    touch(state);
     return { body: {} };
   });
 

@@ -18,7 +18,7 @@ export const screenPages: Record<string, ComponentType | undefined> = {
   "/stock": lazyPage(() => import("../stock/StockPage"), "StockPage"),
   "/contacts": lazyPage(() => import("../contacts/ContactsPage"), "ContactsPage"),
   "/money": lazyPage(() => import("../money/MoneyPage"), "MoneyPage"),
-  "/deals": undefined, // DealsPage
+  "/deals": lazyPage(() => import("../deals/DealsPage"), "DealsPage"),
   "/models": lazyPage(() => import("../models/ModelsPage"), "ModelsPage"),
   "/analytics": lazyPage(() => import("../analytics/AnalyticsPage"), "AnalyticsPage"),
   "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),

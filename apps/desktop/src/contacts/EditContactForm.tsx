@@ -131,7 +131,7 @@ function ContactEditor({ shopId, contact }: { shopId: string; contact: Contact }
         </div>
         <TextField label={contactTexts.email} type="email" inputMode="email" value={email} onChange={setEmail} />
       </div>
-      <p className="fs-hint">{contactTexts.emptyRemoves}</p>
+      <p className="fs-hint ct-hint-tight">{contactTexts.emptyRemoves}</p>
       <NationalIdFields
         shopId={shopId}
         contact={contact}

@@ -59,6 +59,9 @@ export function useVoidDeal(shopId: string) {
   return useMutation({
     mutationFn: (input: VoidDealInput) => voidDeal(shopId, input),
     onSuccess: () => refreshAfterStockChange(queryClient),
+    // A refusal means the screen was behind the server, and without an answer the void
+    // may have landed: either way the screens read the server's state again.
+    onError: () => refreshAfterStockChange(queryClient),
   });
 }
 

@@ -1,5 +1,6 @@
 // Adds one of the shop's own models, from the model screen and from the model picker.
 import { useId, useState, type FormEvent } from "react";
+import { createPortal } from "react-dom";
 import { errorMessage } from "../data/errors";
 import { deviceCategoryLabels, MODEL_CATEGORY_ORDER, type DeviceCategory } from "../domain/vocabulary";
 import { Dialog } from "../ui/Dialog";
@@ -25,12 +26,14 @@ export function AddModelDialog({ shopId, initialName, onAdded, onClose }: AddMod
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
+    // React passes a submit on to the forms around the portal; the calling form must not see it.
     event.stopPropagation();
     if (!body || adding.isPending) return;
     adding.mutate(body, { onSuccess: onAdded });
   };
 
-  return (
+  // Outside the page's DOM, so that the picker's own form never holds this one.
+  return createPortal(
     <Dialog open onClose={() => !adding.isPending && onClose()} title={modelFormTexts.dialogTitle}>
       <form className="md-form" onSubmit={submit}>
         <div className="ui-field">
@@ -54,6 +57,7 @@ export function AddModelDialog({ shopId, initialName, onAdded, onClose }: AddMod
           </Button>
         </div>
       </form>
-    </Dialog>
+    </Dialog>,
+    document.body,
   );
 }

@@ -121,6 +121,13 @@ describe("IdentifiersInput lookups", () => {
     expect(screen.getByText("IMEI / seri no girilmedi. Cihazı sonra bulmak zorlaşır.")).toBeTruthy();
   });
 
+  it("keeps a scanner's Return from sending the form around it", () => {
+    render(<Harness />);
+    type("IMEI 1", VALID);
+    expect(fireEvent.keyDown(screen.getByLabelText("IMEI 1"), { key: "Enter" })).toBe(false);
+    expect(fireEvent.keyDown(screen.getByLabelText("IMEI 1"), { key: "a" })).toBe(true);
+  });
+
   it("offers only the serial for a laptop", () => {
     render(<Harness category="laptop" />);
     expect(screen.queryByLabelText("IMEI 1")).toBeNull();

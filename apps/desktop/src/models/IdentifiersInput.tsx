@@ -1,7 +1,7 @@
 // IMEIs and serial number of a new device: each field read by the identifier
 // rules, each valid reading looked up once so a device on record is reused.
 // A lookup answer counts only while its identifier is still the field's reading.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { errorMessage } from "../data/errors";
 import { carriesImei, type DeviceCategory } from "../domain/vocabulary";
 import { Button, FormError, TextField } from "../ui/FormKit";
@@ -48,6 +48,11 @@ const readAll = (texts: Texts): Readings => ({
   imei2: readIdentifier("imei", texts.imei2),
   serial: readIdentifier("serial", texts.serial),
 });
+
+/** A scanner ends its text with Return: in these fields it must not send the form around them. */
+export function holdScannerReturn(event: KeyboardEvent<HTMLInputElement>) {
+  if (event.key === "Enter") event.preventDefault();
+}
 
 export function IdentifiersInput({ shopId, category, identifiers, onChange, onKnown }: IdentifiersInputProps) {
   const withImei = carriesImei(category);
@@ -142,6 +147,7 @@ export function IdentifiersInput({ shopId, category, identifiers, onChange, onKn
             spellCheck={false}
             onChange={(text) => change(field, text)}
             onBlur={() => setLeft((state) => ({ ...state, [field]: true }))}
+            onKeyDown={holdScannerReturn}
             error={identifierMessage(kindOf(field), texts[field], left[field], field === "imei2" ? texts.imei1 : undefined)}
           />
         ))}

@@ -6,6 +6,7 @@ import { Button, FormError } from "../ui/FormKit";
 import { Badge } from "../ui/pieces";
 import { useDebounced } from "../ui/listTools";
 import { AddModelDialog } from "./AddModelDialog";
+import { holdScannerReturn } from "./IdentifiersInput";
 import { useModelSearch, type DeviceModel } from "./api";
 import { storageLabel } from "./deviceChoice";
 import { pickerTexts } from "./texts";
@@ -34,6 +35,7 @@ export function ModelPicker({ shopId, onPick }: ModelPickerProps) {
           placeholder={pickerTexts.modelSearch}
           value={text}
           onChange={(e) => setText(e.target.value)}
+          onKeyDown={holdScannerReturn}
         />
         <Button kind="second" onClick={() => setAdding(true)}>
           {pickerTexts.notListed}

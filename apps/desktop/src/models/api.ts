@@ -26,7 +26,6 @@ export const modelPageAnswer = z.object({ models: z.array(deviceModelRecord), ne
 export type ModelPage = z.output<typeof modelPageAnswer>;
 export const modelCategoriesAnswer = z.object({ categories: z.array(z.enum(DEVICE_CATEGORIES)) });
 export const addModelAnswer = z.object({ model: deviceModelRecord });
-export const updateModelAnswer = z.object({ model: deviceModelRecord }).or(z.unknown());
 
 // --- bodies ----------------------------------------------------------------------
 
@@ -123,7 +122,7 @@ export function useUpdateModel(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: ({ modelId, body }: { modelId: string; body: ModelBody }) =>
-      readAnswer(updateModelAnswer, models()[":modelId"].$patch({ param: { shopId, modelId }, json: body })),
+      readAnswer(z.unknown(), models()[":modelId"].$patch({ param: { shopId, modelId }, json: body })),
     onSuccess: () => refreshAfterModelChange(queryClient),
   });
 }

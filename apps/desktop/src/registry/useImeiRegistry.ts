@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { z } from "../domain/zod";
 import { isValidImei } from "../domain/identifiers";
 import { REGISTRY_RESULTS, type RegistryResult } from "../domain/vocabulary";
-import { apiClient, unwrapResponse } from "../data/api";
+import { apiClient, readAnswer } from "../data/api";
 import { isShell } from "../data/bridge";
 import { classifyRegistryStatus, edevletTransport, queryImeiRegistry, type RegistryLookup } from "./lookup";
 
@@ -37,12 +37,11 @@ export const imeiCheckAnswer = z.object({
 });
 export type ImeiCheck = z.infer<typeof imeiCheckAnswer>;
 
-export async function recordImeiCheck(shopId: string, branchId: string, imei: string, lookup: RegistryLookup) {
-  const answer = await unwrapResponse(
+export const recordImeiCheck = (shopId: string, branchId: string, imei: string, lookup: RegistryLookup) =>
+  readAnswer(
+    imeiCheckAnswer,
     apiClient.v1.shops[":shopId"]["imei-checks"].$post({ param: { shopId }, json: { branchId, imei, ...lookup } }),
   );
-  return imeiCheckAnswer.parse(answer);
-}
 
 export interface ImeiRegistry {
   views: Record<string, RegistryView>;

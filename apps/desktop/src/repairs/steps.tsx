@@ -86,26 +86,34 @@ export function TermsStep({ category, form, onChange, errors, storedLock = false
           </label>
         </div>
         <div className="rp-estimate">
-          <TextField
-            label={formTexts.estimate}
+          <input
+            className="ui-input"
+            aria-label={formTexts.estimate}
             inputMode="decimal"
             placeholder="0"
             value={form.estimate}
             maxLength={20}
-            onChange={(estimate) => onChange({ ...form, estimate })}
+            aria-invalid={errors?.range ? true : undefined}
+            onChange={(event) => onChange({ ...form, estimate: event.target.value })}
           />
           {form.range && (
-            <TextField
-              label={formTexts.estimateMax}
+            <input
+              className="ui-input"
+              aria-label={formTexts.estimateMax}
               inputMode="decimal"
               placeholder={formTexts.estimateMax}
               value={form.estimateMax}
               maxLength={20}
-              error={errors?.range ? formTexts.rangeError : null}
-              onChange={(estimateMax) => onChange({ ...form, estimateMax })}
+              aria-invalid={errors?.range ? true : undefined}
+              onChange={(event) => onChange({ ...form, estimateMax: event.target.value })}
             />
           )}
         </div>
+        {errors?.range && (
+          <p className="rp-error" role="alert">
+            {formTexts.rangeError}
+          </p>
+        )}
       </div>
       <div className="ui-field">
         <label className="ui-field-caption" htmlFor={noteId}>

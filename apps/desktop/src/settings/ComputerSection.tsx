@@ -1,6 +1,7 @@
 // This computer's settings: the label printer, and inside the program its version.
 import { useEffect, useState } from "react";
 import { invokeCommand, isShell } from "../data/bridge";
+import { PrintSettingsDialog } from "../printing/PrintSettingsDialog";
 import { Button } from "../ui/FormKit";
 import { Card } from "../ui/pieces";
 import { settingsTexts } from "./texts";
@@ -27,14 +28,16 @@ function useProgramVersion(): string | null {
 
 export function ComputerSection() {
   const version = useProgramVersion();
+  const [printing, setPrinting] = useState(false);
   return (
     <>
       <Card title={texts.printerTitle}>
         <p className="settings-hint">{texts.printerHint}</p>
-        <Button kind="second" className="settings-card-button" disabled title={settingsTexts.notYet}>
+        <Button kind="second" className="settings-card-button" onClick={() => setPrinting(true)}>
           {texts.printerButton}
         </Button>
       </Card>
+      {printing && <PrintSettingsDialog onClose={() => setPrinting(false)} />}
       {version && <p className="settings-version">{texts.version(version)}</p>}
     </>
   );

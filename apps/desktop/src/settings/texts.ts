@@ -128,7 +128,4 @@ export const settingsTexts = {
     printerButton: "Yazıcı ayarları",
     version: (version: string) => `Tamrel ${version}`,
   },
-
-  /** Shown where a dialog of another screen family will open once it is part of the program. */
-  notYet: "Bu bölüm yakında burada olacak.",
 } as const;

@@ -3,6 +3,7 @@
 import { keepPreviousData, queryOptions, useInfiniteQuery, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { z } from "zod";
 import { apiClient, readAnswer } from "../data/api";
+import { ApiError } from "../data/errors";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
 import { itemKeys, stockKeys } from "../data/queryKeys";
 import {
@@ -172,6 +173,11 @@ export function useUpdateItem(shopId: string, itemId: string) {
       queryClient.setQueryData(itemKeys.detail(shopId, itemId), detail);
       return queryClient.invalidateQueries({ queryKey: stockKeys.all });
     },
+    // Without an answer the change may have landed: show the server's values again.
+    onError: (error) =>
+      error instanceof ApiError && (error.code === "network" || error.status >= 500)
+        ? queryClient.invalidateQueries({ queryKey: itemKeys.detail(shopId, itemId) })
+        : undefined,
   });
 }
 

@@ -213,6 +213,54 @@ describe("device stock", () => {
   });
 });
 
+describe("device picker in the repair intake", () => {
+  async function toDeviceStep() {
+    await start("/repairs/new");
+    const { body } = await asOwner("GET", `${shopPath}/contacts/${seedIds.contactPlain}`);
+    await page.getByRole("searchbox", { name: "İsim veya telefonla ara" }).fill(body.contact.name);
+    await page.locator(".ct-result", { hasText: body.contact.name }).first().click();
+    await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).waitFor();
+  }
+
+  it("adds a missing model from the picker without sending the intake form", async () => {
+    await toDeviceStep();
+    await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("Nova X9 Lite");
+    await page.getByText("Bu aramada model bulunamadı.").waitFor();
+    await page.getByRole("button", { name: "Listede yok, ekle" }).click();
+    const dialog = page.getByRole("dialog", { name: "Yeni model" });
+    assert.equal(await dialog.getByRole("textbox", { name: "Model" }).inputValue(), "Nova X9 Lite");
+    await dialog.getByRole("textbox", { name: "Marka" }).fill("Acme");
+    await dialog.getByRole("button", { name: "Modeli ekle" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.locator(".md-variant-summary").getByText("Acme Nova X9 Lite", { exact: true }).waitFor();
+    assert.equal((await standInCalls("POST", `${shopPath}/repairs`)).length, 0);
+  });
+
+  it("reuses a device found by IMEI, and an answer for an IMEI typed away from never offers it", async () => {
+    await toDeviceStep();
+    await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("iphone 13 pro max");
+    await page.getByRole("button", { name: /Apple iPhone 13 Pro Max/ }).first().click();
+    const first = page.getByRole("textbox", { name: "IMEI 1" });
+    await first.fill("35147514900006");
+    await first.blur();
+    await page.getByText("Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor).").waitFor();
+    await armFault({ method: "GET", path: `${shopPath}/items/lookup`, holdMs: 1500, when: "before" });
+    await first.fill(imeiFrom(900_006));
+    await first.fill(imeiFrom(900_008));
+    const notice = page.getByRole("status").filter({ hasText: "Bu cihaz kayıtlı: " });
+    await notice.filter({ hasText: "Apple iPhone 14 Pro Max" }).waitFor();
+    await page.waitForTimeout(1800);
+    assert.equal(await page.getByText(/Bu cihaz kayıtlı: Samsung/).count(), 0, "the late answer for the first IMEI is dropped");
+    const lookups = (await standInCalls("GET", `${shopPath}/items/lookup`)).map((c) => query(c).get("identifier"));
+    assert.deepEqual(lookups, [imeiFrom(900_006), imeiFrom(900_008)]);
+
+    await page.getByRole("button", { name: "Bu cihazı kullan" }).click();
+    const card = page.getByRole("button", { name: /Apple iPhone 14 Pro Max/, pressed: true });
+    await card.waitFor();
+    assert.equal(await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).count(), 0);
+  });
+});
+
 describe("device detail", () => {
   it("saves an edit from the answer without reading the device again", async () => {
     await start(`/stock/devices/${deviceSeed.costly}`);
@@ -265,6 +313,21 @@ describe("device detail", () => {
     await page.getByRole("dialog").getByRole("textbox", { name: "İptal sebebi" }).fill("tekrar");
     await page.getByRole("dialog").getByRole("button", { name: "Satışı iptal et" }).click();
     await page.getByRole("dialog").getByText("Bu kayıt zaten iptal edilmiş.").waitFor();
+  });
+
+  it("reads the device again when a void fails, so the offers follow what landed", async () => {
+    await start(`/stock/devices/${deviceSeed.sold}`);
+    const pane = page.locator(".st-pane");
+    await armFault({ method: "POST", path: `${shopPath}/sales/${dealSeed.soldSale}/void`, after: "drop" });
+    await pane.getByRole("button", { name: "Satışı iptal et" }).click();
+    const dialog = page.getByRole("dialog", { name: "Satışı iptal et" });
+    await dialog.getByRole("textbox", { name: "İptal sebebi" }).fill("İade");
+    await dialog.getByRole("button", { name: "Satışı iptal et" }).click();
+    // Chromium may send the request again on the cut connection: then the server says it is done.
+    await dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı|Bu kayıt zaten iptal edilmiş/ }).waitFor();
+    await dialog.getByRole("button", { name: "Vazgeç" }).click();
+    await pane.getByRole("button", { name: "Alışı iptal et" }).waitFor();
+    assert.equal(await pane.getByRole("button", { name: "Satışı iptal et" }).count(), 0);
   });
 
   it("reveals a seller's ID for the purchase asked last only", async () => {

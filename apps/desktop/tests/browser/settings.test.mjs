@@ -195,6 +195,11 @@ describe("shop", () => {
     assert.equal(await card("Varsayılan tamir garantisi").count(), 0);
     assert.equal(await card("Teslim alma süresi").count(), 0);
     await card("Verileriniz").getByText("Tüm kayıtlarınızı tek bir Excel dosyası olarak indirin.").waitFor();
+    await button(card("Verileriniz"), "Excel'e aktar").click();
+    const dialog = page.getByRole("dialog", { name: "Verileri dışa aktar" });
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "Kapat" }).first().click();
+    await dialog.waitFor({ state: "hidden" });
   });
 });
 
@@ -326,11 +331,12 @@ describe("team", () => {
     await button(dialog, "Vazgeç").click();
     assert.equal((await standInCalls("DELETE", "/v1/shops/:id/members/:member")).length, 0);
     await button(editor, "İşletmeden çıkar").click();
+    const reads = (await standInCalls("GET", "/v1/shops/:id/members")).length;
     await button(dialog, "İşletmeden çıkar").click();
     await until(async () => (await row("Elif Şahin").count()) === 0, { what: "Elif removed" });
     await card("Çalışan davet et").waitFor();
     assert.equal((await standInCalls("DELETE", "/v1/shops/:id/members/:member")).length, 1);
-    assert.equal((await standInCalls("GET", "/v1/shops/:id/members")).length, 0, "the list was read again");
+    assert.equal((await standInCalls("GET", "/v1/shops/:id/members")).length, reads, "the list was read again");
   });
 
   it("makes codes in a shop of several branches and of one, copies the share text, and revokes a code", async () => {
@@ -540,6 +546,13 @@ describe("this computer", () => {
     await openSettings(seedAccounts.staff, "computer");
     await card("Yazıcı ayarları").getByText(/^Etiket yazıcısı, rulo boyu/).waitFor();
     assert.equal(await page.locator(".settings-content").getByText(/^Tamrel /).count(), 0);
+    await button(card("Yazıcı ayarları"), "Yazıcı ayarları").click();
+    const dialog = page.getByRole("dialog", { name: "Yazıcı ayarları (bu bilgisayar)" });
+    await dialog.waitFor();
+    await shoot("print-settings");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "hidden" });
+    await card("Yazıcı ayarları").waitFor();
   });
 
   it("shows the program's version inside the shell, and nothing when the call fails", async () => {

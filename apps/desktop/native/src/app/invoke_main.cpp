@@ -3,6 +3,7 @@
 // "ok <json>" or "err <text>" (exit status 0 or 1).
 
 #include "lib/command_bridge.hpp"
+#include "lib/json_text.hpp"
 
 #include <condition_variable>
 #include <csignal>
@@ -50,11 +51,12 @@ int main(int argc, char** argv) {
   }
   nlohmann::json args = nlohmann::json::object();
   if (argc == 3) {
-    args = nlohmann::json::parse(argv[2], nullptr, false);
-    if (args.is_discarded()) {
-      std::cerr << "tamrel-invoke: the arguments are not JSON\n";
+    auto parsed = tamrel::json_text::parse(argv[2]);
+    if (!parsed) {
+      std::cerr << "tamrel-invoke: the arguments are " << parsed.error() << "\n";
       return 2;
     }
+    args = std::move(parsed).value();
   }
   LoopThread loop;
   tamrel::CommandBridge bridge(tamrel::NativeCommands::platform(), loop);

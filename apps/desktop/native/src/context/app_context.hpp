@@ -71,6 +71,9 @@ class Permissions {
   // Whether `plugin:opener|open_url` may open url (the five allowed patterns,
   // matched against the whole normalised URL).
   [[nodiscard]] bool url_in_scope(std::string_view url) const;
+  // The normalised URL when it is in scope: what the opener hands on, so that no
+  // reading of the URL other than the one checked can widen the scope.
+  [[nodiscard]] std::optional<std::string> url_to_open(std::string_view url) const;
   [[nodiscard]] std::size_t command_count() const;
 };
 

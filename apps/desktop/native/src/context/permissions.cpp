@@ -16,11 +16,15 @@ bool Permissions::allows(std::string_view command, std::string_view window_label
   return std::binary_search(generated::kGrantedCommands.begin(), generated::kGrantedCommands.end(), command);
 }
 
-bool Permissions::url_in_scope(std::string_view url) const {
+bool Permissions::url_in_scope(std::string_view url) const { return url_to_open(url).has_value(); }
+
+std::optional<std::string> Permissions::url_to_open(std::string_view url) const {
   auto canonical = normalise_url(url);
-  if (!canonical) return false;
-  return std::any_of(generated::kOpenUrlScope.begin(), generated::kOpenUrlScope.end(),
-                     [&](std::string_view pattern) { return glob_match(pattern, *canonical); });
+  if (!canonical) return std::nullopt;
+  bool allowed = std::any_of(generated::kOpenUrlScope.begin(), generated::kOpenUrlScope.end(),
+                             [&](std::string_view pattern) { return glob_match(pattern, *canonical); });
+  if (!allowed) return std::nullopt;
+  return canonical;
 }
 
 std::size_t Permissions::command_count() const { return generated::kGrantedCommands.size(); }

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration)
@@ -130,7 +132,10 @@ class SpawnSetup {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attrs_, &defaults);
-    posix_spawnattr_setflags(&attrs_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own, so that ending the tool at its time limit also
+    // ends whatever it started (a helper that keeps the pipes open, say).
+    posix_spawnattr_setpgroup(&attrs_, 0);
+    posix_spawnattr_setflags(&attrs_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -164,6 +169,31 @@ bool drain_into(Fd& fd, std::string& sink, int& error) {
   error = errno;
   fd.close();
   return false;
+}
+
+// Ends the tool and everything in its process group.
+void kill_tool(pid_t pid) {
+  ::kill(-pid, SIGKILL);
+  ::kill(pid, SIGKILL);
+}
+
+// Waits until the tool has ended, without reaping it (its process group id stays
+// reserved), at most until the deadline (none: for as long as it takes). Answers
+// 1 when it ended, 0 at the deadline, -1 with errno on failure.
+int wait_for_end(pid_t pid, const std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    siginfo_t info{};
+    int waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (deadline ? WNOHANG : 0));
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited < 0) return -1;
+    if (info.si_pid == pid) return 1;
+    if (std::chrono::steady_clock::now() >= *deadline) return 0;
+    std::this_thread::sleep_for(std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    *deadline - std::chrono::steady_clock::now()) +
+                                                    std::chrono::milliseconds(1)));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace
@@ -237,12 +267,12 @@ Run SpawnRunner::run(const Command& command) {
       if (errno == EINTR) continue;
       result.failure = Failure::Wait;
       result.error = system_text(errno);
-      ::kill(pid, SIGKILL);
+      kill_tool(pid);
       break;
     }
     if (ready == 0) {
       timed_out = true;
-      ::kill(pid, SIGKILL);
+      kill_tool(pid);
       break;
     }
     for (nfds_t i = 0; i < count; ++i) {
@@ -272,6 +302,15 @@ Run SpawnRunner::run(const Command& command) {
     }
   }
 
+  // A tool may close its output and go on running: the time limit holds for its
+  // end too, not only for its output.
+  if (wait_for_end(pid, timed_out ? std::nullopt : deadline) == 0) {
+    timed_out = true;
+    kill_tool(pid);
+  }
+  // Helpers the tool left behind in its group go with it (the group's id is still
+  // the unreaped tool's, so it names no one else).
+  ::kill(-pid, SIGKILL);
   int status = 0;
   pid_t waited = -1;
   do {

@@ -114,10 +114,17 @@ bool is_bad_queue_name(std::string_view name) {
   return utf8::trim(name).empty() || name.front() == '-';
 }
 
+std::chrono::milliseconds tool_limit(std::string_view program) {
+  if (program == "lp") return kLpLimit;
+  if (program == "cancel") return kCancelLimit;
+  return kLpstatLimit;
+}
+
 Result<process::Output> cups(Platform& platform, const std::string& program, std::vector<std::string> args) {
   process::Command command;
   command.program = program;
   command.args = std::move(args);
+  command.time_limit = tool_limit(program);
   command.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
   auto run = platform.tools.run(command);
   if (!run.ok()) return make_error(program + ": " + run.error);

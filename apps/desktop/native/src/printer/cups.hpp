@@ -7,6 +7,7 @@
 #include "lib/result.hpp"
 #include "printer/platform.hpp"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,17 @@ namespace tamrel::printer::os {
 [[nodiscard]] bool is_bad_queue_name(std::string_view name);
 
 // ---- tool functions ----
+
+// How long each tool may run before it is ended (with everything it started). The
+// scheduler answers lpstat and cancel in milliseconds; a stuck one must not hold the
+// window (list_printers runs on the main thread) or a print. lp may take longer to
+// spool a large job through a busy scheduler.
+inline constexpr std::chrono::milliseconds kLpstatLimit{5'000};
+inline constexpr std::chrono::milliseconds kCancelLimit{5'000};
+inline constexpr std::chrono::milliseconds kLpLimit{30'000};
+
+// The limit for a CUPS tool by its name (lpstat's for any other).
+[[nodiscard]] std::chrono::milliseconds tool_limit(std::string_view program);
 
 // Runs a CUPS tool with LC_ALL=C and LANG=C; the error is "{program}: {error}".
 Result<process::Output> cups(Platform& platform, const std::string& program, std::vector<std::string> args);

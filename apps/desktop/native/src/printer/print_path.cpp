@@ -20,6 +20,7 @@ Result<std::string> submit(Platform& platform, const std::string& name, std::str
   lp.args = {"-d", name, "-o", "raw"};
   lp.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
   lp.input = std::string(data);
+  lp.time_limit = os::tool_limit("lp");
   auto run = platform.tools.run(lp);
   switch (run.failure) {
     case process::Failure::None:

@@ -34,6 +34,10 @@ namespace {
 
 constexpr std::size_t kStartupStack = 8 * 1024 * 1024;
 constexpr const char* kAppRoot = "shell://localhost/";
+// Shown when the page's web process ends twice within a minute.
+constexpr const char* kCrashNotice =
+    "Tamrel'in penceresi beklenmedik biçimde kapandı ve yeniden açılamadı. Programı kapatıp yeniden başlatın.";
+constexpr const char* kCrashQuit = "Çık";
 
 // ---------------------------------------------------------------------------
 // Main thread and process
@@ -155,6 +159,49 @@ Result<context::AppContext> context_on_startup_thread(StartupFault fault) {
 }
 
 // ---------------------------------------------------------------------------
+// Webview guards
+
+// Right-click offers editing only. WebKit's own items would act behind the page's
+// back: Back, Forward and Reload restart the page while native channels keep their
+// callback ids, and "Download Linked File" copies any URL, file: ones included,
+// to the disk without the navigation guard being asked.
+bool is_editing_action(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keeps the editing items; TRUE (no menu at all) when none is left.
+gboolean keep_editing_items(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* at = items; at != nullptr; at = at->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+    if (webkit_context_menu_item_is_separator(item) ||
+        !is_editing_action(webkit_context_menu_item_get_stock_action(item))) {
+      webkit_context_menu_remove(menu, item);
+    }
+  }
+  g_list_free(items);
+  return webkit_context_menu_get_n_items(menu) == 0 ? TRUE : FALSE;
+}
+
+// Nothing reaches the disk through WebKit: files are saved by save_download alone.
+void refuse_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload* d, gchar*, gpointer) -> gboolean {
+                     webkit_download_cancel(d);
+                     return TRUE;  // decided: no destination
+                   }),
+                   nullptr);
+  webkit_download_cancel(download);
+}
+
+// ---------------------------------------------------------------------------
 // The application
 
 class Shell;
@@ -210,6 +257,10 @@ class Shell : public ServiceHost {
   void build_menu(GtkWidget* box);
   void run_script(const std::string& script);
   void on_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void on_load_changed(WebKitLoadEvent event);
+  void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
+  void load_app();
+  void show_crash_notice();
   void on_scheme_request(WebKitURISchemeRequest* request);
   gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
   void hand_to_opener(const char* uri);
@@ -233,6 +284,12 @@ class Shell : public ServiceHost {
   GtkApplication* app_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  std::string app_url_;
+  // Counts the documents the main frame has shown (and web processes lost): a
+  // channel or an answer belongs to the document it was made for and is dropped
+  // once another one is there, so it can never reach a callback id of the next page.
+  std::uint64_t page_generation_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> last_crash_;
   bool fullscreen_ = false;
   bool restart_ = false;
   int status_ = 0;
@@ -255,7 +312,10 @@ int Shell::run() {
   // 1–4: the services the program registers, in this order.
   auto opener = options_.opener ? options_.opener : std::make_shared<SystemOpener>();
   opener_service_ = std::make_shared<OpenerService>(
-      opener, [this](std::string_view url) { return context_ && context_->permissions.url_in_scope(url); });
+      opener, [this](std::string_view url) -> std::optional<std::string> {
+        if (!context_) return std::nullopt;
+        return context_->permissions.url_to_open(url);
+      });
   router_.add(opener_service_);
   router_.add(make_updater_service());
   router_.add(std::make_shared<ProcessService>());
@@ -362,6 +422,7 @@ Result<void> Shell::create_window() {
       web, "shell",
       [](WebKitURISchemeRequest* request, gpointer self) { static_cast<Shell*>(self)->on_scheme_request(request); },
       this, nullptr);
+  g_signal_connect(web, "download-started", G_CALLBACK(refuse_download), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   webkit_security_manager_register_uri_scheme_as_secure(security, "shell");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "shell");
@@ -414,6 +475,16 @@ Result<void> Shell::create_window() {
                      return static_cast<Shell*>(self)->on_decide_policy(decision, type);
                    }),
                    this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(keep_editing_items), nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     static_cast<Shell*>(self)->on_load_changed(event);
+                   }),
+                   this);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+                     static_cast<Shell*>(self)->on_web_process_terminated(reason);
+                   }),
+                   this);
   // New windows never open inside the program; their links went through the policy above.
   g_signal_connect(view_, "create",
                    G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
@@ -456,8 +527,8 @@ Result<void> Shell::create_window() {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
-  std::string url = config.url.find("://") != std::string::npos ? config.url : kAppRoot + config.url;
-  webkit_web_view_load_uri(view_, url.c_str());
+  app_url_ = config.url.find("://") != std::string::npos ? config.url : kAppRoot + config.url;
+  webkit_web_view_load_uri(view_, app_url_.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   if (options_.on_window) options_.on_window(window_, view_);
@@ -555,10 +626,13 @@ void Shell::on_message(JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   std::thread::id main_id = main_id_;
   MainThread* main = &main_thread_;
-  ServiceReply answer = [pending, main_id, main](CommandResult result) {
-    std::string text = encode_answer(result);
-    if (std::this_thread::get_id() == main_id) return pending->answer(text);
-    main->post([pending, text = std::move(text)] { pending->answer(text); });
+  const std::uint64_t generation = page_generation_;
+  ServiceReply answer = [this, pending, main_id, main, generation](CommandResult result) {
+    auto deliver = [this, pending, generation, text = encode_answer(result)] {
+      if (page_generation_ == generation) pending->answer(text);  // else the page that asked is gone
+    };
+    if (std::this_thread::get_id() == main_id) return deliver();
+    main->post(std::move(deliver));
   };
   char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   dispatcher_->dispatch(text != nullptr ? std::string_view(text) : std::string_view(), std::move(answer));
@@ -574,8 +648,56 @@ void Shell::run_script(const std::string& script) {
 Result<std::shared_ptr<ChannelSender>> Shell::open_channel(const nlohmann::json& arg) {
   auto id = parse_channel_arg(arg);
   if (!id) return make_error("invalid channel argument");
+  const std::uint64_t generation = page_generation_;
   return std::shared_ptr<ChannelSender>(std::make_shared<ShellChannelSender>(
-      *id, [this](const std::string& script) { run_script(script); }, main_thread_));
+      *id,
+      [this, generation](const std::string& script) {
+        if (page_generation_ == generation) run_script(script);  // else its page is gone
+      },
+      main_thread_));
+}
+
+void Shell::load_app() {
+  if (view_ != nullptr) webkit_web_view_load_uri(view_, app_url_.c_str());
+}
+
+void Shell::on_load_changed(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_COMMITTED || view_ == nullptr) return;
+  ++page_generation_;
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (uri != nullptr && is_app_page(uri)) return;
+  // The main frame shows the application or nothing: a blank or made-up document
+  // there would leave a window without the page and its bridge.
+  std::cerr << "the window left the application for " << (uri != nullptr ? uri : "(none)") << "; loading it again\n";
+  main_thread_.post([this] { load_app(); });
+}
+
+void Shell::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+  ++page_generation_;
+  const auto now = std::chrono::steady_clock::now();
+  std::cerr << "the page's web process ended ("
+            << (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash") << ")\n";
+  // Once is bad luck; twice within a minute would only repeat itself.
+  if (last_crash_ && now - *last_crash_ < std::chrono::minutes(1)) return show_crash_notice();
+  last_crash_ = now;
+  load_app();
+}
+
+void Shell::show_crash_notice() {
+  if (window_ == nullptr) return;
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(window_), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE,
+                                             "%s", kCrashNotice);
+  gtk_window_set_title(GTK_WINDOW(dialog), context_->product_name.c_str());
+  gtk_dialog_add_button(GTK_DIALOG(dialog), kCrashQuit, GTK_RESPONSE_CLOSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer shell) {
+                     gtk_widget_destroy(GTK_WIDGET(self));
+                     auto* owner = static_cast<Shell*>(shell);
+                     if (owner->window_ != nullptr) gtk_widget_destroy(owner->window_);
+                     g_application_quit(G_APPLICATION(owner->app_));
+                   }),
+                   this);
+  gtk_widget_show_all(dialog);
 }
 
 void Shell::request_restart() {
@@ -626,8 +748,13 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request) {
 // Navigation guard
 
 gboolean Shell::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    return FALSE;  // responses: WebKit's default
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // WebKit's default for a response it cannot show is to download it.
+    if (webkit_response_policy_decision_is_mime_type_supported(WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+      return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
   }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));

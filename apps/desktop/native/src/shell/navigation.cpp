@@ -22,12 +22,16 @@ bool is_app_url(std::string_view uri, std::string_view root) {
 
 }  // namespace
 
+bool is_app_page(std::string_view uri) { return is_app_url(uri, "shell://localhost"); }
+
 Navigation decide_navigation(std::string_view uri) {
-  if (is_app_url(uri, "shell://localhost") || is_app_url(uri, "blob:shell://localhost")) return Navigation::allow;
+  if (is_app_page(uri)) return Navigation::allow;
   if (uri == "about:blank" || uri == "about:srcdoc") return Navigation::allow;
   if (starts_with_scheme(uri, "https:") || starts_with_scheme(uri, "http:") || starts_with_scheme(uri, "mailto:")) {
     return Navigation::hand_to_opener;
   }
+  // blob: included: a document the page made would run with the page's origin and
+  // bridge outside its policy's entry script, and the page has no use for one.
   return Navigation::refuse;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/page_call.hpp"
 
 #include "lib/command_bridge.hpp"
+#include "lib/json_text.hpp"
 
 #include <atomic>
 #include <exception>
@@ -33,8 +34,10 @@ Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text) {
   origin.origin = std::string(text.substr(0, first));
   origin.top_frame = text.substr(first + 1, second - first - 1) == "1";
 
-  auto body = nlohmann::json::parse(text.substr(second + 1), nullptr, false);
-  if (body.is_discarded() || !body.is_object()) return make_error("malformed bridge message");
+  auto parsed = json_text::parse(text.substr(second + 1));
+  if (!parsed) return make_error("malformed bridge message: " + parsed.error());
+  auto& body = parsed.value();
+  if (!body.is_object()) return make_error("malformed bridge message");
   auto cmd = body.find("cmd");
   if (cmd == body.end() || !cmd->is_string()) return make_error("malformed bridge message: no command name");
 

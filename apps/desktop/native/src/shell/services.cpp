@@ -1,5 +1,7 @@
 #include "shell/services.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace tamrel::shell {
@@ -18,6 +20,26 @@ std::optional<std::string> text_arg(const ServiceCall& call, std::string_view se
   return std::nullopt;
 }
 
+// A query field's name with its percent escapes decoded, in lower case and without
+// surrounding blanks (mail clients are lenient in reading it).
+std::string decoded_lower(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      c = static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else if (c == '+') {
+      c = ' ';
+    }
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  auto first = out.find_first_not_of(" \t");
+  auto last = out.find_last_not_of(" \t");
+  return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+}
+
 CommandResult from(const Result<void>& done) {
   return done ? CommandResult::success() : CommandResult::failure(done.error());
 }
@@ -29,9 +51,31 @@ std::string OpenerService::out_of_scope_text(std::string_view url) {
   return text.append(url);
 }
 
+bool OpenerService::mailto_names_attachment(std::string_view url) {
+  if (url.size() < 7 || !std::equal(url.begin(), url.begin() + 7, "mailto:", [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+      })) {
+    return false;
+  }
+  auto query = url.find('?');
+  if (query == std::string_view::npos) return false;
+  std::string_view rest = url.substr(query + 1);
+  while (!rest.empty()) {
+    auto end = rest.find_first_of("&;");
+    auto field = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    auto name = decoded_lower(field.substr(0, field.find('=')));
+    if (name == "attach" || name == "attachment") return true;
+  }
+  return false;
+}
+
 Result<void> OpenerService::open_in_scope(const std::string& url) {
-  if (!in_scope_(url)) return make_error(out_of_scope_text(url));
-  return opener_->open_uri(url);
+  auto canonical = in_scope_(url);
+  if (!canonical || mailto_names_attachment(*canonical) || mailto_names_attachment(url)) {
+    return make_error(out_of_scope_text(url));
+  }
+  return opener_->open_uri(*canonical);
 }
 
 bool OpenerService::handle(const ServiceCall& call, ServiceReply reply) {

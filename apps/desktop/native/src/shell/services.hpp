@@ -27,7 +27,8 @@ class WebviewZoom {
   virtual Result<void> set_zoom(const std::string& label, double value) = 0;
 };
 
-using UrlScope = std::function<bool(std::string_view url)>;
+// The URL to open, normalised, when url is in the opener's scope; nothing otherwise.
+using UrlScope = std::function<std::optional<std::string>(std::string_view url)>;
 
 // plugin:opener|open_url (scoped) and plugin:opener|reveal_item_in_dir.
 class OpenerService : public ShellService {
@@ -36,9 +37,14 @@ class OpenerService : public ShellService {
       : opener_(std::move(opener)), in_scope_(std::move(in_scope)) {}
   [[nodiscard]] std::string_view name() const override { return "opener"; }
   bool handle(const ServiceCall& call, ServiceReply reply) override;
-  // Opens url when it is in scope; the navigation guard uses this too.
+  // Opens the normalised form of url when it is in scope and, for mailto:, names no
+  // attachment; the navigation guard uses this too.
   Result<void> open_in_scope(const std::string& url);
   static std::string out_of_scope_text(std::string_view url);
+  // Whether a mailto: URL asks for an attachment ("attach" or "attachment" in its
+  // query, in any letter case or percent-encoded): some mail clients attach the
+  // local file it names.
+  static bool mailto_names_attachment(std::string_view url);
 
  private:
   std::shared_ptr<Opener> opener_;

@@ -1,5 +1,7 @@
 #include "updater/release.hpp"
 
+#include "lib/json_text.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -45,8 +47,10 @@ Result<void> require_https(std::string_view url) {
 }
 
 Result<Release> parse_release(std::string_view body, std::string_view platform) {
-  json doc = json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) return make_error("malformed release description: not a JSON object");
+  auto read = json_text::parse(body);
+  if (!read) return make_error("malformed release description: " + read.error());
+  json doc = std::move(read).value();
+  if (!doc.is_object()) return make_error("malformed release description: not a JSON object");
   auto version = optional_text(doc, "version");
   if (!version) return make_error("malformed release description: no \"version\"");
   auto parsed = parse_version(*version);

@@ -64,12 +64,13 @@ TEST(AssetTable, ServesEveryBuiltFileByteForByte) {
 TEST(AssetTable, ScriptHashIsTheSha256OfTheServedScript) {
   ASSERT_EQ(sodium_init() >= 0, true);
   const auto& table = generated_assets();
-  std::vector<std::string> scripts;
-  for (const auto& entry : table.entries()) {
-    if (entry.path.ends_with(".js")) scripts.emplace_back(entry.path);
-  }
-  ASSERT_EQ(scripts.size(), 1U);
-  auto served = table.get(scripts.front());
+  // The entry script is the one the page loads; the others are chunks it imports.
+  auto page = table.get("/index.html");
+  ASSERT_TRUE(page.has_value());
+  auto src = page->find("src=\"/assets/");
+  ASSERT_NE(src, std::string::npos) << *page;
+  auto entry = page->substr(src + 5, page->find('"', src + 5) - src - 5);
+  auto served = table.get(entry);
   ASSERT_TRUE(served.has_value());
   EXPECT_EQ(table.script_hash(), sha256_policy_source(*served));
   EXPECT_EQ(table.script_hash().size(), 53U);

@@ -131,6 +131,13 @@ TEST(Permissions, CommandsAndUrlScope) {
   EXPECT_EQ(permissions.command_count(), 106U);
 }
 
+TEST(Permissions, TheUrlToOpenIsTheNormalisedOne) {
+  const Permissions permissions;
+  EXPECT_EQ(permissions.url_to_open("HTTPS://Wa.Me:443/a/./b/../905321234567"), "https://wa.me/a/905321234567");
+  EXPECT_EQ(permissions.url_to_open("https://takip.tamrel.app/r/%7e1"), "https://takip.tamrel.app/r/~1");
+  EXPECT_EQ(permissions.url_to_open("https://evil.example/"), std::nullopt);
+}
+
 TEST(UrlScope, CanonicalForm) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"HTTPS://Wa.Me", "https://wa.me/"},

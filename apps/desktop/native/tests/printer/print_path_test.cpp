@@ -195,6 +195,19 @@ TEST(Tracking, AJobStillQueuedAt15sIsCancelledAsOffline) {
   EXPECT_TRUE(f.jobs.asked.empty());
 }
 
+// No tool may hang the print or the window: lp, lpstat and cancel each run with a limit.
+TEST(Tracking, EveryToolRunsWithItsTimeLimit) {
+  FakePlatform f;
+  script_ready_queue(f, 1000);
+  (void)print_now(f.platform, kQueue, "x");
+  ASSERT_EQ(f.tools.calls.back().line, "cancel Zebra-7");
+  for (const auto& call : f.tools.calls) {
+    const auto& program = call.command.program;
+    auto expected = program == "lp" ? 30'000ms : 5'000ms;
+    EXPECT_EQ(call.command.time_limit, std::optional<std::chrono::milliseconds>(expected)) << call.line;
+  }
+}
+
 TEST(Tracking, AProblemAppearingMidwayCancelsWithItsText) {
   FakePlatform f;
   auto looks = std::make_shared<int>(0);

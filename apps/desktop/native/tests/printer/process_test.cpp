@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <thread>
 
 namespace tamrel::process {
@@ -94,6 +96,49 @@ TEST(SpawnRunner, TheTimeLimitKillsTheTool) {
   EXPECT_EQ(r.failure, Failure::TimedOut);
   EXPECT_FALSE(r.output.exited);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+bool process_is_gone(pid_t pid) {
+  // Gone, or a zombie waiting for a parent that is not this test.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  auto close = text.rfind(')');
+  return !stat.good() || text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z");
+}
+
+// A tool that closes its output and goes on running is still held to its limit,
+// and what it started goes with it.
+TEST(SpawnRunner, TheTimeLimitHoldsForAToolThatClosesItsOutput) {
+  auto quiet = command("sh", {"-c", "exec >&- 2>&-; sleep 6"});
+  quiet.time_limit = 500ms;
+  auto begun = std::chrono::steady_clock::now();
+  auto ended = run(quiet);
+  EXPECT_EQ(ended.failure, Failure::TimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s);
+
+  auto sleeper = command("sh", {"-c", "sleep 30 & echo $!; exec >&- 2>&-; sleep 30"});
+  sleeper.time_limit = 500ms;
+  auto started = std::chrono::steady_clock::now();
+  auto r = run(sleeper);
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(r.failure, Failure::TimedOut);
+  EXPECT_EQ(r.error, "Connection timed out");
+  EXPECT_FALSE(r.output.success());
+  EXPECT_LT(took, 2s);
+  EXPECT_GE(took, 450ms);
+  pid_t helper = std::stoi(r.output.out);
+  for (int i = 0; i < 100 && !process_is_gone(helper); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(process_is_gone(helper)) << "the tool's own child outlived its limit";
+}
+
+// A tool that ends at once but leaves a helper holding its output open.
+TEST(SpawnRunner, AHelperKeepingTheOutputOpenIsEndedAtTheLimit) {
+  auto tool = command("sh", {"-c", "sleep 30 & echo started"});
+  tool.time_limit = 500ms;
+  auto started = std::chrono::steady_clock::now();
+  auto r = run(tool);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  EXPECT_EQ(r.output.out, "started\n");
 }
 
 TEST(SpawnRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {

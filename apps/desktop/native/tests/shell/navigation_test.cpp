@@ -14,7 +14,7 @@ TEST(Navigation, OnlyAppPagesStayInTheWindow) {
       {"shell://localhost/", Navigation::allow},
       {"shell://localhost", Navigation::allow},
       {"shell://localhost?x=1", Navigation::allow},
-      {"blob:shell://localhost/0b1c", Navigation::allow},
+      {"blob:shell://localhost/0b1c", Navigation::refuse},
       {"about:blank", Navigation::allow},
       {"about:srcdoc", Navigation::allow},
       {"shell://localhost.evil.example/", Navigation::refuse},
@@ -32,6 +32,16 @@ TEST(Navigation, OnlyAppPagesStayInTheWindow) {
       {"", Navigation::refuse},
   };
   for (const auto& c : cases) EXPECT_EQ(decide_navigation(c.uri), c.expected) << c.uri;
+}
+
+TEST(Navigation, OnlyAppPagesMayBeTheMainFrame) {
+  for (const char* uri : {"shell://localhost/index.html", "shell://localhost", "shell://localhost/#/repairs"}) {
+    EXPECT_TRUE(is_app_page(uri)) << uri;
+  }
+  for (const char* uri : {"about:blank", "about:srcdoc", "blob:shell://localhost/0b1c", "shell://localhost.evil/",
+                          "https://tamrel.app/", ""}) {
+    EXPECT_FALSE(is_app_page(uri)) << uri;
+  }
 }
 
 }  // namespace

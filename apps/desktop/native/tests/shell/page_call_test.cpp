@@ -180,5 +180,25 @@ TEST_F(DispatchFixture, EveryCallIsAnsweredExactlyOnce) {
   EXPECT_FALSE(send("shell://localhost", true, "{oops").ok());
 }
 
+// A call nested hundreds of thousands deep (under a megabyte) would overflow the
+// stack when its arguments are copied: it is refused when read, like any malformed
+// message, and nothing runs. Depth up to the limit still works.
+TEST_F(DispatchFixture, DeeplyNestedMessagesAreRefusedBeforeAnythingRuns) {
+  auto nested = [](std::size_t depth) {
+    return R"({"cmd":"computer_name","args":{"x":)" + std::string(depth, '[') + std::string(depth, ']') + "}}";
+  };
+  for (std::size_t depth : {std::size_t{400'000}, std::size_t{63}}) {
+    auto answer = send("shell://localhost", true, nested(depth));
+    ASSERT_FALSE(answer.ok()) << depth;
+    EXPECT_EQ(answer.error(), "malformed bridge message: nested deeper than 64 levels") << depth;
+  }
+  EXPECT_TRUE(native_calls.empty());
+  // Brackets inside texts are not nesting; 62 levels inside the two objects are fine.
+  EXPECT_EQ(send("shell://localhost", true, R"({"cmd":"computer_name","args":{"x":")" + std::string(500, '[') + R"("}})")
+                .value(),
+            "native");
+  EXPECT_EQ(send("shell://localhost", true, nested(62)).value(), "native");
+}
+
 }  // namespace
 }  // namespace tamrel::shell

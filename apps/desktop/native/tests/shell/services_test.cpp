@@ -34,8 +34,40 @@ CommandResult call(ShellService& service, std::string command, nlohmann::json ar
 
 struct OpenerFixture : ::testing::Test {
   std::shared_ptr<MockOpener> opener = std::make_shared<MockOpener>();
-  OpenerService service{opener, [](std::string_view url) { return url.starts_with("https://tamrel.example/"); }};
+  // Stands in for the real scope: reads the URL its own way (lower case, one blank
+  // less) and answers that reading when it is allowed.
+  OpenerService service{opener, [](std::string_view url) -> std::optional<std::string> {
+                          std::string canonical;
+                          for (char c : url) {
+                            if (c != ' ') canonical += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                          }
+                          if (canonical.starts_with("https://tamrel.example/") || canonical.starts_with("mailto:")) {
+                            return canonical;
+                          }
+                          return std::nullopt;
+                        }};
 };
+
+TEST_F(OpenerFixture, OpensTheUrlAsCheckedNotAsSent) {
+  EXPECT_CALL(*opener, open_uri("https://tamrel.example/indir/")).WillOnce(Return(Result<void>{}));
+  EXPECT_TRUE(call(service, "open_url", {{"url", "HTTPS://Tamrel.Example/indir/ "}}).ok());
+}
+
+TEST_F(OpenerFixture, RefusesMailtoLinksThatAskForAttachments) {
+  EXPECT_CALL(*opener, open_uri("mailto:destek@tamrel.example?subject=servis&body=merhaba"))
+      .WillOnce(Return(Result<void>{}));
+  EXPECT_TRUE(call(service, "open_url", {{"url", "mailto:destek@tamrel.example?subject=servis&body=merhaba"}}).ok());
+  for (const char* url : {"mailto:a@tamrel.example?attach=/etc/passwd",
+                          "mailto:a@tamrel.example?subject=x&attachment=file:///home/u/.ssh/id_rsa",
+                          "mailto:a@tamrel.example?ATTACH=/etc/passwd", "MAILTO:a@tamrel.example?%61ttach=/x",
+                          "mailto:a@tamrel.example?body=x;attach=/x", "mailto:a@tamrel.example?attach"}) {
+    EXPECT_EQ(call(service, "open_url", {{"url", url}}).error(), std::string("Not allowed to open url ") + url);
+  }
+  // A field that only mentions the word is not an attachment.
+  EXPECT_FALSE(OpenerService::mailto_names_attachment("mailto:a@tamrel.example?subject=attach"));
+  EXPECT_FALSE(OpenerService::mailto_names_attachment("mailto:a@tamrel.example?attachments=x"));
+  EXPECT_FALSE(OpenerService::mailto_names_attachment("https://tamrel.example/?attach=x"));
+}
 
 TEST_F(OpenerFixture, OpensOnlyUrlsInScope) {
   EXPECT_CALL(*opener, open_uri("https://tamrel.example/indir/")).WillOnce(Return(Result<void>{}));

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -40,10 +42,12 @@ std::string slurp(const fs::path& file) {
 // One run of the test host with its output in files.
 class HostRun {
  public:
-  HostRun(const fs::path& work, std::vector<std::string> args, bool with_display = true) : out_(work / "out"), err_(work / "err") {
+  HostRun(const fs::path& work, std::vector<std::string> args, bool with_display = true,
+          std::map<std::string, std::optional<std::string>> env = {})
+      : out_(work / "out"), err_(work / "err") {
     std::vector<std::string> words{kHost};
     words.insert(words.end(), args.begin(), args.end());
-    tamrel::test_support::SpawnRequest request{words, out_, err_};
+    tamrel::test_support::SpawnRequest request{words, out_, err_, false, false, std::move(env)};
     if (!with_display) request.env["DISPLAY"] = std::nullopt;
     pid_ = tamrel::test_support::spawn_with_output(request);
   }
@@ -88,6 +92,20 @@ class HostRun {
       std::this_thread::sleep_for(50ms);
     }
   }
+  // The rest of the first line of either stream that contains marker (WebKit writes
+  // the page's console lines to one or the other).
+  std::optional<std::string> after(const std::string& marker, std::chrono::milliseconds limit = 30s) const {
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      std::istringstream lines(slurp(out_) + "\n" + slurp(err_));
+      for (std::string l; std::getline(lines, l);) {
+        if (auto at = l.find(marker); at != std::string::npos) return l.substr(at + marker.size());
+      }
+      if (std::chrono::steady_clock::now() > until) return std::nullopt;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] std::string out() const { return slurp(out_); }
   [[nodiscard]] std::string err() const { return slurp(err_); }
 
@@ -146,6 +164,7 @@ TEST_F(ShellUnderX, PageSeesTheShellAndTheBridgeAnswersEveryCall) {
             "invalid args `value` for command `secure_set`: command secure_set missing required key value");
   EXPECT_EQ(r["updater"].contains("error"), true);
   EXPECT_EQ(r["outOfScope"]["error"], "Not allowed to open url https://elsewhere.example/");
+  EXPECT_EQ(r["deep"]["error"], "malformed bridge message: nested deeper than 64 levels") << r["deep"];
   EXPECT_EQ(r["concurrent"], true);
   EXPECT_EQ(r["stillShell"], true);
   EXPECT_EQ(r["handlerHidden"], true);
@@ -161,6 +180,127 @@ TEST_F(ShellUnderX, PageSeesTheShellAndTheBridgeAnswersEveryCall) {
     if (l.starts_with("OPEN ")) opened.push_back(l.substr(5));
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"https://tamrel.app/gizlilik/", "https://takip.tamrel.app/abc"}));
+}
+
+// Every file under folder whose name is one of names.
+std::vector<fs::path> files_named(const fs::path& folder, const std::set<std::string>& names) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (names.contains(it->path().filename().string())) found.push_back(it->path());
+  }
+  return found;
+}
+
+TEST_F(ShellUnderX, RightClickOffersOnlyEditingAndNoDownloadReachesTheDisk) {
+  fs::create_directories(work_ / "home/Downloads");
+  auto args = page_args();
+  args.insert(args.end(), {"--script", kProbes + "/menu.js", "--quit", "--download", "file:///etc/passwd"});
+  HostRun host(work_, args, true, {{"HOME", (work_ / "home").string()}, {"XDG_DOWNLOAD_DIR", std::nullopt}});
+  auto window = host.line("WINDOW");
+  auto rects_text = host.after("STAGE menu ");
+  ASSERT_TRUE(window && rects_text) << host.out() << host.err();
+  auto rects = nlohmann::json::parse(*rects_text, nullptr, false);
+  ASSERT_TRUE(rects.is_object()) << *rects_text;
+  for (const char* id : {"m-text", "m-link", "m-image", "m-plain", "m-field"}) {
+    auto at = std::to_string(rects[id]["x"].get<int>()) + " " + std::to_string(rects[id]["y"].get<int>());
+    command_output("xdotool windowfocus --sync " + *window + " mousemove --window " + *window + " " + at +
+                   " click 3 2>&1");
+    std::this_thread::sleep_for(400ms);
+    command_output("xdotool key Escape 2>&1");
+    std::this_thread::sleep_for(200ms);
+  }
+  command_output("xdotool windowfocus --sync " + *window + " key F9 2>&1");
+  ASSERT_EQ(host.wait(), 0) << host.err();
+  auto r = nlohmann::json::parse(host.line("RESULT", 0ms).value_or("{}"));
+  EXPECT_EQ(r["contextmenus"], (nlohmann::json{"m-text", "m-link", "m-image", "m-plain", "m-field"}))
+      << "not every right-click reached the page: " << r;
+
+  // Menus were shown on the selection (copy) and in the field (editing) only; the
+  // link, the image and the plain page got none.
+  std::vector<std::string> menus;
+  std::istringstream lines(host.out());
+  for (std::string l; std::getline(lines, l);) {
+    if (l.starts_with("MENU")) menus.push_back(l.size() > 5 ? l.substr(5) : "");
+  }
+  EXPECT_EQ(menus, (std::vector<std::string>{"copy", "cut,copy,paste,select-all"})) << host.out();
+
+  // WebKit was asked for two downloads (the page's own and the context menu's way),
+  // and neither left anything on the disk.
+  EXPECT_NE(host.out().find("DOWNLOAD-STARTED file:///etc/passwd"), std::string::npos) << host.out();
+  EXPECT_EQ(host.out().find("DOWNLOAD-FINISHED /"), std::string::npos) << host.out();
+  EXPECT_EQ(files_named(work_, {"passwd", "kayit.js", "probe.js"}), std::vector<fs::path>{});
+  EXPECT_EQ(r["href"], "shell://localhost/index.html");
+}
+
+TEST_F(ShellUnderX, TheMainFrameShowsOnlyTheApplication) {
+  auto args = page_args();
+  args.insert(args.end(), {"--script", kProbes + "/leave.js", "--each-page"});
+  HostRun host(work_, args);
+  auto back = host.after("RESULT {\"visits\":2,");
+  ASSERT_TRUE(back) << host.out() << host.err();
+  auto r = nlohmann::json::parse("{\"visits\":2," + *back);
+  EXPECT_EQ(r["afterBlob"], "shell://localhost/index.html") << "a blob: document was shown: " << r;
+  EXPECT_EQ(r["href"], "shell://localhost/index.html") << r;
+  EXPECT_EQ(r["name"], "Tamrel") << "no bridge on the page brought back";
+  EXPECT_NE(host.err().find("the window left the application for about:blank"), std::string::npos) << host.err();
+}
+
+// The WebKit web processes this program started.
+std::vector<pid_t> web_processes_of(pid_t parent) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    auto name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    auto stat = slurp(entry.path() / "stat");
+    auto close = stat.rfind(')');
+    auto open = stat.find('(');
+    if (close == std::string::npos || open == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent && stat.substr(open + 1, close - open - 1).starts_with("WebKitWebProces")) {
+      found.push_back(std::stoi(name));
+    }
+  }
+  return found;
+}
+
+TEST_F(ShellUnderX, AKilledWebProcessBringsThePageBackOnceThenOffersToQuit) {
+  auto args = page_args();
+  args.insert(args.end(), {"--script", kProbes + "/crash.js", "--each-page"});
+  HostRun host(work_, args);
+  auto window = host.line("WINDOW");
+  ASSERT_TRUE(window && host.after("STAGE crash-me")) << host.out() << host.err();
+  auto web = web_processes_of(host.pid());
+  ASSERT_EQ(web.size(), 1U) << host.err();
+  ASSERT_EQ(kill(web[0], SIGKILL), 0);
+
+  auto back = host.after("RESULT {\"visits\":2,");
+  ASSERT_TRUE(back) << host.out() << host.err();
+  auto r = nlohmann::json::parse("{\"visits\":2," + *back);
+  EXPECT_EQ(r["href"], "shell://localhost/index.html") << r;
+  EXPECT_EQ(r["name"], "Tamrel") << r;
+
+  // A second crash within a minute: a notice with one button, which quits.
+  ASSERT_TRUE(host.after("STAGE crash-me-again"));
+  web = web_processes_of(host.pid());
+  ASSERT_EQ(web.size(), 1U) << host.err();
+  ASSERT_EQ(kill(web[0], SIGKILL), 0);
+  std::string notice;
+  for (int i = 0; i < 100 && notice.empty(); ++i) {
+    std::this_thread::sleep_for(100ms);
+    std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);) {
+      if (!id.empty() && id != *window) notice = id;
+    }
+  }
+  ASSERT_FALSE(notice.empty()) << "no notice window: " << host.err();
+  EXPECT_EQ(host.out().find("RESULT {\"visits\":3"), std::string::npos) << "loaded a third time";
+  command_output("xdotool windowfocus --sync " + notice + " key Return 2>&1");
+  EXPECT_EQ(host.wait(20s), 0) << host.err();
 }
 
 TEST_F(ShellUnderX, WindowHasItsSizeLimitsAndTitleAndQuitEndsWithZero) {

@@ -48,6 +48,11 @@ bool Permissions::url_in_scope(std::string_view url) const {
   return url.starts_with("https://tamrel.app/") || url.starts_with("https://takip.tamrel.app/") || url.starts_with("mailto:");
 }
 
+std::optional<std::string> Permissions::url_to_open(std::string_view url) const {
+  if (!url_in_scope(url)) return std::nullopt;
+  return std::string(url);
+}
+
 std::size_t Permissions::command_count() const { return kGranted.size(); }
 
 std::string AppContext::page_csp() const { return csp + "; script-src 'self' " + std::string(assets->script_hash()); }

@@ -8,6 +8,12 @@
 //                      and print "RESULT <json>" (or "SCRIPT-ERROR <text>")
 //   --quit             quit after the script ran (exit status 0)
 //   --record-opener    print "OPEN <url>" / "REVEAL <paths>" instead of opening
+//   --each-page        run the script again on every later page the window shows
+//   --download URI     once the page is ready, ask WebKit to download URI (as its
+//                      context menu's "Download Linked File" would)
+// Always printed: "COMMITTED <uri>" for each document of the main frame, "MENU
+// <items>" for each context menu the shell lets through, "DOWNLOAD-STARTED <uri>",
+// "DOWNLOAD-FINISHED <path>" and "DOWNLOAD-FAILED <text>" for WebKit downloads.
 // Stdout lines are flushed as they come so that tests can follow them.
 
 #include "shell/shell.hpp"
@@ -70,11 +76,19 @@ class RecordingOpener : public shell::Opener {
 
 struct Driver {
   std::string script;
+  std::string download;
   bool quit = false;
+  bool each_page = false;
+  int pages = 0;
   WebKitWebView* view = nullptr;
   GtkWidget* window = nullptr;
   int polls = 0;
 };
+
+Driver& driver_of_process() {
+  static Driver driver;
+  return driver;
+}
 
 void print_line(const char* tag, const std::string& text) {
   std::printf("%s %s\n", tag, text.c_str());
@@ -123,6 +137,10 @@ gboolean poll_ready(gpointer data) {
         if (value != nullptr) g_object_unref(value);
         if (ready) {
           print_line("READY", "");
+          if (!driver->download.empty()) {
+            webkit_web_view_download_uri(driver->view, driver->download.c_str());
+            driver->download.clear();
+          }
           if (!driver->script.empty()) run_probe(driver);
           else if (driver->quit && driver->window != nullptr) gtk_window_close(GTK_WINDOW(driver->window));
         } else {
@@ -141,11 +159,74 @@ std::optional<shell::StartupFault> fault_named(std::string_view name) {
   return std::nullopt;
 }
 
+const char* stock_action_name(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return "cut";
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return "copy";
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return "paste";
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return "select-all";
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE: return "delete";
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD: return "reload";
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK: return "back";
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK: return "download-link";
+    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT: return "inspect";
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS: return "input-methods";
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION: return "none";
+    default: return "other";
+  }
+}
+
+// Records what the shell lets through; runs after the shell's own handlers.
+void watch_the_view(WebKitWebView* view) {
+  g_signal_connect(view, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                  gpointer) -> gboolean {
+                     std::string items;
+                     for (GList* at = webkit_context_menu_get_items(menu); at != nullptr; at = at->next) {
+                       auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+                       if (!items.empty()) items += ",";
+                       items += webkit_context_menu_item_is_separator(item)
+                                    ? "separator"
+                                    : stock_action_name(webkit_context_menu_item_get_stock_action(item));
+                     }
+                     print_line("MENU", items);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(webkit_web_view_get_context(view), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+                     print_line("DOWNLOAD-STARTED", uri != nullptr ? uri : "");
+                     g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* d, gpointer) {
+                                        const char* to = webkit_download_get_destination(d);
+                                        print_line("DOWNLOAD-FINISHED", to != nullptr ? to : "");
+                                      }),
+                                      nullptr);
+                     g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError* error, gpointer) {
+                                        print_line("DOWNLOAD-FAILED", error != nullptr ? error->message : "");
+                                      }),
+                                      nullptr);
+                   }),
+                   nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer data) {
+                     if (event != WEBKIT_LOAD_COMMITTED) return;
+                     auto* driver = static_cast<Driver*>(data);
+                     const char* uri = webkit_web_view_get_uri(v);
+                     print_line("COMMITTED", uri != nullptr ? uri : "");
+                     // The first page's script is started from on_window.
+                     if (++driver->pages > 1 && driver->each_page) {
+                       driver->polls = 0;
+                       g_timeout_add(50, poll_ready, driver);
+                     }
+                   }),
+                   &driver_of_process());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   shell::ShellOptions options;
-  static Driver driver;
+  Driver& driver = driver_of_process();
   for (int i = 1; i < argc; ++i) options.restart_args.emplace_back(argv[i]);
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -169,6 +250,10 @@ int main(int argc, char** argv) {
       std::ostringstream text;
       text << in.rdbuf();
       driver.script = text.str();
+    } else if (arg == "--each-page") {
+      driver.each_page = true;
+    } else if (arg == "--download") {
+      driver.download = next();
     } else if (arg == "--quit") {
       driver.quit = true;
     } else if (arg == "--record-opener") {
@@ -178,9 +263,10 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  options.on_window = [](GtkWidget* window, WebKitWebView* view) {
+  options.on_window = [&driver](GtkWidget* window, WebKitWebView* view) {
     driver.window = window;
     driver.view = view;
+    watch_the_view(view);
     // Page console lines go to stdout ("CONSOLE …") for diagnosis.
     webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
     std::printf("WINDOW %lu\n", gtk_widget_get_window(window) ? GDK_WINDOW_XID(gtk_widget_get_window(window)) : 0UL);

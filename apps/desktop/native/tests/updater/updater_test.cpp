@@ -58,6 +58,10 @@ TEST_F(UpdaterTest, CheckFailsWithAClearTextOnBadDescriptionsAndTransport) {
     const char* expected_part;
   } cases[] = {
       {"not JSON", {200, "<html>"}, "malformed release description"},
+      // Under the 1 MiB answer limit, but deep enough to overflow the stack when copied.
+      {"nested 200,000 deep",
+       {200, R"({"version":"9.0.0","notes":)" + std::string(200'000, '[') + std::string(200'000, ']') + "}"},
+       "malformed release description: nested deeper than 64 levels"},
       {"no version", {200, R"({"platforms":{}})"}, "no \"version\""},
       {"bad version", {200, R"({"version":"next","platforms":{}})"}, "invalid version"},
       {"no package for this platform",

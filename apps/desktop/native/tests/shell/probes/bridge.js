@@ -13,6 +13,10 @@ out.wrongCase = await settle(bridge.invoke('Computer_name', {}));
 out.missingArg = await settle(bridge.invoke('secure_set', { key: 'k' }));
 out.updater = await settle(bridge.invoke('plugin:updater|check', { headers: [] }));
 out.outOfScope = await settle(bridge.invoke('plugin:opener|open_url', { url: 'https://elsewhere.example/' }));
+// Arguments nested far deeper than any real call: refused when read, answered as an error.
+let deep = [];
+for (let i = 0; i < 5000; i++) deep = [deep];
+out.deep = await settle(bridge.invoke('computer_name', { x: deep }));
 // 200 calls at once: each promise gets its own answer.
 const many = await Promise.all(Array.from({ length: 200 }, (_, i) =>
   bridge.invoke(i % 2 ? 'plugin:app|name' : 'Nope' + i).then((v) => v, (e) => e)));
