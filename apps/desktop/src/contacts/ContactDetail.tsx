@@ -11,7 +11,7 @@ import { formatPhone } from "../domain/phone";
 import { deviceCategoryLabels, type PaymentDirection } from "../domain/vocabulary";
 import { repairListQuery } from "../repairs/api";
 import { RepairRow } from "../repairs/RepairRow";
-import { CollectPaymentDialog, type TillBranch } from "../ui/CollectPaymentDialog";
+import { CollectPaymentDialog } from "../ui/CollectPaymentDialog";
 import { Button, cx } from "../ui/FormKit";
 import type { PaymentNow } from "../ui/payment";
 import { Badge, Card, InfoBlock } from "../ui/pieces";
@@ -26,7 +26,7 @@ import {
 } from "./api";
 import { AccountLedger } from "./AccountLedger";
 import { NationalIdReveal } from "./NationalIdReveal";
-import { balanceText, balanceTone } from "./rules";
+import { balanceText, balanceTone, paymentBody, tillChoice } from "./rules";
 import { detailTexts } from "./texts";
 
 export function ContactDetail({ contactId }: { contactId: string }) {
@@ -36,12 +36,6 @@ export function ContactDetail({ contactId }: { contactId: string }) {
   if (query.data) return <ContactView shop={shop} answer={query.data} />;
   if (query.isError) return <ErrorScreen message={errorMessage(query.error)} retry={() => void query.refetch()} />;
   return <LoadingScreen />;
-}
-
-/** The tills a payment may go to: the sidebar's branch when it is open, else every open one. */
-export function tillChoice(shop: Pick<ReadyShop, "branch" | "branches">): { fixed: string | null; offered: TillBranch[] } {
-  if (shop.branch && !shop.branch.locked && !shop.branch.closed) return { fixed: shop.branch.id, offered: [] };
-  return { fixed: null, offered: shop.branches.filter((b) => !b.locked && !b.closed) };
 }
 
 interface PaymentRun {
@@ -159,7 +153,7 @@ function PaymentOnAccount({ shop, contactId, run, onClose }: { shop: ReadyShop; 
   const [pending, setPending] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const running = useRef(false);
-  const till = tillChoice(shop);
+  const till = tillChoice(shop.branch, shop.branches);
 
   const submit = async (paid: PaymentNow, key: string, pickedBranch: string | null) => {
     const branchId = till.fixed ?? pickedBranch;
@@ -168,7 +162,7 @@ function PaymentOnAccount({ shop, contactId, run, onClose }: { shop: ReadyShop; 
     setPending(true);
     setError(null);
     try {
-      await payOnAccount(shop.shopId, contactId, { amount: paid.amount, method: paid.method, direction: run.direction, branchId }, key);
+      await payOnAccount(shop.shopId, contactId, paymentBody(paid, run.direction, branchId), key);
       void afterAccountPayment(queryClient);
       onClose();
     } catch (failure) {

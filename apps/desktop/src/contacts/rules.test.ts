@@ -8,6 +8,8 @@ import {
   ledgerEntryContext,
   ledgerEntryTitle,
   newContactSearch,
+  paymentBody,
+  tillChoice,
   pickerNewLabelQuery,
   pickerPrefill,
   readContactSort,
@@ -164,5 +166,35 @@ describe("edit body", () => {
     ["10000000147", true],
   ])("national id text %j invalid: %s", (text, invalid) => {
     expect(isNationalIdTextInvalid(text)).toBe(invalid);
+  });
+});
+
+describe("payment bodies and tills", () => {
+  const branch = (id: string, extra: { locked?: boolean; closed?: boolean } = {}) => ({
+    id,
+    name: id.toUpperCase(),
+    locked: extra.locked ?? false,
+    closed: extra.closed ?? false,
+  });
+  const merkez = branch("m");
+  const kadikoy = branch("k");
+  const depo = branch("d", { locked: true, closed: true });
+
+  it.each([
+    ["the sidebar's open branch takes it", merkez, [merkez, kadikoy, depo], "m", []],
+    ["all branches: the open ones are offered", null, [merkez, kadikoy, depo], null, ["m", "k"]],
+    ["a locked sidebar branch: the open ones are offered", depo, [merkez, kadikoy, depo], null, ["m", "k"]],
+    ["one open branch: offered alone, so preselected", null, [merkez, depo], null, ["m"]],
+  ])("%s", (_name, chosen, branches, fixed, offered) => {
+    const till = tillChoice(chosen, branches);
+    expect(till.fixed).toBe(fixed);
+    expect(till.offered.map((b) => b.id)).toEqual(offered);
+  });
+
+  it.each([
+    [{ amount: 50_000, method: "cash" as const }, "out" as const, { amount: 50_000, method: "cash", direction: "out", branchId: "m" }],
+    [{ amount: 1, method: "card" as const }, "in" as const, { amount: 1, method: "card", direction: "in", branchId: "m" }],
+  ])("body of %j going %s", (paid, direction, body) => {
+    expect(paymentBody(paid, direction, "m")).toStrictEqual(body);
   });
 });

@@ -4,7 +4,8 @@ import { readLocal, storageKeys, writeLocal } from "../data/storage";
 import { formatMoney } from "../domain/money";
 import { digitsOnly, isValidNationalId, titleCaseName } from "../domain/identifiers";
 import { CONTACT_SORTS, paymentMethodLabels, type ContactSort } from "../domain/vocabulary";
-import type { ContactUpdateBody, LedgerEntry } from "./api";
+import type { PaymentDirection, PaymentMethod } from "../domain/vocabulary";
+import type { ContactUpdateBody, LedgerEntry, PaymentBody } from "./api";
 import { contactTexts, ledgerTexts } from "./texts";
 
 /** "₺1.250 borçlu" above 0, "₺500 alacaklı" below 0, the zero text at 0. */
@@ -118,4 +119,35 @@ export function contactUpdateBody(fields: { name: string; phone: string; email: 
 /** Whether a typed national id shows the validity message: not blank and its digits invalid. */
 export function isNationalIdTextInvalid(text: string): boolean {
   return text.trim() !== "" && !isValidNationalId(digitsOnly(text));
+}
+
+/** A payment on account: the dialog's amount and method, the direction of the button pressed, the till. */
+export function paymentBody(
+  paid: { amount: number; method: PaymentMethod },
+  direction: PaymentDirection,
+  branchId: string,
+): PaymentBody {
+  return { amount: paid.amount, method: paid.method, direction, branchId };
+}
+
+export interface TillBranchChoice {
+  id: string;
+  name: string;
+  locked: boolean;
+  closed: boolean;
+}
+
+/**
+ * Where a payment's money goes: the sidebar's branch when it can take money, else
+ * one of the open branches (the dialog asks when there are several).
+ */
+export function tillChoice(
+  chosen: TillBranchChoice | null,
+  branches: readonly TillBranchChoice[],
+): { fixed: string | null; offered: { id: string; name: string }[] } {
+  if (chosen && !chosen.locked && !chosen.closed) return { fixed: chosen.id, offered: [] };
+  return {
+    fixed: null,
+    offered: branches.filter((b) => !b.locked && !b.closed).map(({ id, name }) => ({ id, name })),
+  };
 }
