@@ -141,8 +141,11 @@ in_tree "cd /root/tamrel && here=/root/tamrel && . scripts/node-env.sh && echo \
   | tee -a "$out/install-deps.log"
 
 step test.sh
-in_tree --private-net "cd /root/tamrel && scripts/test.sh" >"$out/test.sh.log" 2>&1 || fail "scripts/test.sh"
+# A failing suite is reported, and the window is still tried: both results count.
+tests_status=0
+in_tree --private-net "cd /root/tamrel && scripts/test.sh" >"$out/test.sh.log" 2>&1 || tests_status=$?
 grep -E '^(ok|FAIL)  |^suites:' "$out/test.sh.log" || true
+[ "$tests_status" -eq 0 ] || echo "check-fresh-debian: scripts/test.sh failed (status $tests_status); see $out/test.sh.log" >&2
 
 step run.sh
 # Xvfb, a D-Bus session, run.sh; then wait for the window, let the page settle,
@@ -197,4 +200,8 @@ cp "$tree/root/signed-in.png" "$out/signed-in.png"
 echo "check-fresh-debian: screenshots $out/signin.png and $out/signed-in.png"
 
 step ""
+if [ "$tests_status" -ne 0 ]; then
+  echo "check-fresh-debian: FAILED: scripts/test.sh (the window opened) after $(( $(date +%s) - started ))s" >&2
+  exit 1
+fi
 echo "check-fresh-debian: all steps passed in $(( $(date +%s) - started ))s"

@@ -41,7 +41,7 @@ build_packages=(build-essential cmake pkg-config git ca-certificates curl
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libbrotli-dev libsodium-dev libarchive-dev libcups2-dev libssl-dev)
 run_packages=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client cups-daemon
-  xdotool x11-utils imagemagick chromium webkit2gtk-driver minisign openssl netcat-openbsd procps pkexec
+  xdotool xclip x11-utils imagemagick chromium webkit2gtk-driver minisign openssl netcat-openbsd procps pkexec
   zbar-tools poppler-utils python3-openpyxl gnumeric)
 
 missing=()
@@ -56,12 +56,15 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-npm_install() {  # npm ci when the lock file changed since the last install
-  local dir=$1
+npm_install() {  # npm ci when the lock file differs from the one last installed
+  local dir=$1 mark
   [ -f "$dir/package-lock.json" ] || return 0  # nothing to install
-  if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+  # Compared by content: a lock file copied or restored with an old time still counts.
+  mark="$dir/node_modules/.tamrel-installed-lock"
+  if [ ! -f "$mark" ] || ! cmp -s "$dir/package-lock.json" "$mark"; then
     echo "install-deps: npm ci in ${dir#$here/}"
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$dir/package-lock.json" "$mark"
   fi
 }
 npm_install "$here/apps/desktop"

@@ -2,7 +2,10 @@
 // computed from the records held. Other families' stores are read defensively: a
 // family that has not landed counts as zeros and empty lists. Voided records never
 // count. Days, weeks (from Monday), months and hours are Istanbul's.
+import * as repairStore from "./repairStore.mjs";
 import { addDays, daysBetween, istanbulDay, mondayOf, monthStart, recordsOf, weekdayHour } from "./clock.mjs";
+
+const listItemOfRepairs = typeof repairStore.repairListItem === "function" ? repairStore.repairListItem : null;
 
 const num = (value) => (Number.isFinite(value) ? value : 0);
 const dayOf = (instant) => {
@@ -14,13 +17,16 @@ const dayOf = (instant) => {
 export const emptySources = () => ({ device: 0, product: 0, repair: 0, income: 0, expense: 0 });
 export const netOf = (s) => s.device + s.product + s.repair + s.income - s.expense;
 
-/** A closed repair: delivered, returned or cancelled. */
+/** A closed repair: the device has left the shop, repaired or not. */
 export function isClosedRepair(repair) {
-  return Boolean(repair.deliveredAt) || ["delivered", "cancelled", "returned"].includes(repair.status);
+  return Boolean(repair.deliveredAt);
 }
 
 function partsCost(repair) {
-  return recordsOf(repair.parts).reduce((sum, p) => (p?.removedAt || p?.voidedAt ? sum : sum + num(p?.cost) * (num(p?.quantity) || 1)), 0);
+  return recordsOf(repair.parts).reduce(
+    (sum, p) => (p?.removedAt || p?.voidedAt ? sum : sum + num(p?.unitCost ?? p?.cost) * (num(p?.qty ?? p?.quantity) || 1)),
+    0,
+  );
 }
 
 /** The records of one shop within a branch scope. */
@@ -109,8 +115,9 @@ export function isDueToday(repair, now) {
   return !isClosedRepair(repair) && Boolean(end) && dayOf(end) === istanbulDay(now) && !isOverdue(repair, now);
 }
 
-/** A repair as the lists show it, from whatever the record holds. */
+/** A repair as the lists show it: the repairs family's list entry when it is there. */
 export function repairListEntry(state, repair) {
+  if (listItemOfRepairs) return listItemOfRepairs(state, repair);
   const contact = state.contacts instanceof Map ? state.contacts.get(repair.contactId) : null;
   return {
     id: repair.id,

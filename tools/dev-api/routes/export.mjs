@@ -6,6 +6,7 @@ import { requireShop } from "../lib/access.mjs";
 import { istanbulDay, nowOf, recordsOf } from "../lib/clock.mjs";
 import { apiError } from "../lib/http.mjs";
 import { branchName, branchScope } from "../lib/scope.mjs";
+import { repairContact, repairDevice, repairPaid } from "../lib/repairStore.mjs";
 import { writeWorkbook } from "../lib/xlsx.mjs";
 import { deviceName } from "./stock.mjs";
 
@@ -25,7 +26,29 @@ const categoryLabels = {
   expense: { rent: "Kira", salary: "Maaş", utilities: "Elektrik/Su/Doğalgaz", internet: "İnternet/Telefon", tax: "Vergi/Muhasebe", pos_fee: "Banka/POS komisyonu", shipping: "Kargo", food: "Yemek/Çay", cleaning: "Temizlik", other: "Diğer" },
   income: { line: "Hat/Operatör primi", bill_commission: "Fatura tahsilat komisyonu", imei_registration: "IMEI kayıt hizmeti", data_transfer: "Veri aktarma/Kurulum", scrap: "Hurda satışı", other: "Diğer" },
 };
-const repairStatusLabels = { received: "Teslim alındı", diagnosing: "İnceleniyor", waiting_approval: "Onay bekliyor", waiting_parts: "Parça bekliyor", repairing: "Tamirde", ready: "Hazır", delivered: "Teslim edildi", cancelled: "İptal" };
+const repairStatusLabels = {
+  received: "Teslim alındı",
+  diagnosing: "Arıza tespiti",
+  awaiting_approval: "Onay bekleniyor",
+  awaiting_parts: "Parça bekleniyor",
+  in_repair: "Tamirde",
+  ready: "Hazır",
+  delivered: "Teslim edildi",
+  returned_unrepaired: "Tamirsiz iade",
+};
+
+/** A repair's device, customer and money, through the repairs family's store helpers. */
+function repairFacts(state, repair) {
+  try {
+    return {
+      device: repairDevice(state, repair).device ?? "",
+      customer: repairContact(state, repair).name ?? "",
+      paid: repairPaid(state, repair),
+    };
+  } catch {
+    return { device: "", customer: "", paid: null };
+  }
+}
 
 function moneyCategory(entry) {
   if (entry.category === "custom" && entry.customCategory) return entry.customCategory;
@@ -95,16 +118,19 @@ export function exportSheets(state, shop, branchIds, { nationalIds = false } = {
   const repairs = recordsOf(state.repairs)
     .filter(inScope)
     .sort(newestFirst)
-    .map((r) => [
-      r.ticketNo ?? r.number ?? "",
-      day(r.createdAt),
-      branchName(shop, r.branchId),
-      contactName(r.contactId) || (r.customerName ?? ""),
-      r.deviceName ?? r.device?.name ?? r.modelName ?? "",
-      repairStatusLabels[r.status] ?? r.status ?? "",
-      lira(r.finalPrice ?? r.price ?? r.estimate ?? null),
-      lira(r.paid ?? null),
-    ]);
+    .map((r) => {
+      const facts = repairFacts(state, r);
+      return [
+        r.ticketNo ?? "",
+        day(r.createdAt),
+        branchName(shop, r.branchId),
+        facts.customer || contactName(r.contactId),
+        facts.device,
+        repairStatusLabels[r.status] ?? r.status ?? "",
+        lira(r.finalPrice ?? r.approvedPrice ?? r.estimate ?? null),
+        lira(facts.paid),
+      ];
+    });
 
   const paymentRows = recordsOf(state.payments)
     .filter(inScope)

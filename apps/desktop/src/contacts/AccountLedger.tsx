@@ -11,7 +11,7 @@ import { Button, FormError, TextField, cx } from "../ui/FormKit";
 import { Card } from "../ui/pieces";
 import { afterVoid, voidPayment } from "../repairs/api";
 import { ledgerQuery, type LedgerEntry } from "./api";
-import { balanceText, balanceTone, canVoidEntry, ledgerEntryContext, ledgerEntryTitle, signedAmount } from "./rules";
+import { balanceText, canVoidEntry, ledgerEntryContext, ledgerEntryTitle, signedAmount } from "./rules";
 import { ledgerTexts } from "./texts";
 
 export function AccountLedger({ contactId }: { contactId: string }) {
@@ -80,7 +80,7 @@ function LedgerLine({ shopId, entry, own, voidable, panelOpen, onOpenPanel }: Le
         <div className="ct-void-note">{entry.voidReason ? ledgerTexts.voidedWith + entry.voidReason : ledgerTexts.voided}</div>
       )}
       <div className="ct-line-actions">
-        <span className={cx("ct-line-balance", balanceTone(entry.balance) && `ct-${balanceTone(entry.balance)}`)}>
+        <span className="ct-line-balance">
           {ledgerTexts.balance}: {balanceText(entry.balance)}
         </span>
         {voidable && !panelOpen && (

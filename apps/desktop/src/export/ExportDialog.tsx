@@ -97,7 +97,8 @@ export function ExportDialog({ onClose }: { onClose: () => void }) {
             {failed && <FormError text={exportTexts.failed} />}
             <div className="export-actions">
               {running && (
-                <Button kind="second" onClick={cancel}>
+                // Takes the focus from the start button it disables, so Escape still reaches the dialog.
+                <Button kind="second" onClick={cancel} autoFocus>
                   {exportTexts.cancel}
                 </Button>
               )}

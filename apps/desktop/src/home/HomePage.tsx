@@ -9,6 +9,7 @@ import { useReadyShop, type ModuleSet } from "../data/shop";
 import { cx } from "../ui/FormKit";
 import { Card, KeyValue } from "../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
+import { RepairRow } from "../repairs/RepairRow";
 import { useDailyProfit, useSummary, type DailyProfit, type DueRepair, type HomeSummary } from "./homeData";
 import { homeTexts } from "./texts";
 import { dayAndMonth } from "./labels";
@@ -154,6 +155,9 @@ export function StockCard({ finances, modules }: { finances: Finances; modules: 
 }
 
 export function DueList({ kind, due }: { kind: "overdue" | "today"; due: { count: number; repairs: DueRepair[] } }) {
+  const { branches, branch } = useReadyShop();
+  // The branch is named only where the rows may come from several.
+  const branchNameOf = (id: string) => (branches.length > 1 && !branch ? (branches.find((b) => b.id === id)?.name ?? null) : null);
   return (
     <Card
       title={
@@ -171,18 +175,8 @@ export function DueList({ kind, due }: { kind: "overdue" | "today"; due: { count
       {due.repairs.length === 0 ? (
         <p className="muted">{kind === "overdue" ? homeTexts.noOverdue : homeTexts.noneToday}</p>
       ) : (
-        due.repairs.map((repair) => <DueRow key={repair.id} repair={repair} />)
+        due.repairs.map((repair) => <RepairRow key={repair.id} item={repair} branchName={branchNameOf(repair.branchId)} />)
       )}
     </Card>
-  );
-}
-
-function DueRow({ repair }: { repair: DueRepair }) {
-  return (
-    <Link to={`/repairs/${repair.id}`} className="home-due-row">
-      <span className="mono">#{repair.ticketNo ?? ""}</span>
-      <span className="home-due-name">{repair.customerName ?? ""}</span>
-      <span className="muted">{repair.deviceName ?? ""}</span>
-    </Link>
   );
 }

@@ -3,16 +3,9 @@ import { useQuery } from "@tanstack/react-query";
 import { z } from "zod";
 import { apiClient, readAnswer } from "../data/api";
 import { analyticsKeys, summaryKeys } from "../data/queryKeys";
+import { repairListItemSchema, type RepairListItem } from "../repairs/record";
 
-/** A repair as the lists show it; the repairs family reads the rest of its fields. */
-const repairListItemSchema = z.looseObject({
-  id: z.string(),
-  ticketNo: z.union([z.number(), z.string()]).nullish(),
-  status: z.string().nullish(),
-  customerName: z.string().nullish(),
-  deviceName: z.string().nullish(),
-});
-export type DueRepair = z.output<typeof repairListItemSchema>;
+export type DueRepair = RepairListItem;
 
 const dueSchema = z.object({ count: z.number().int(), repairs: z.array(repairListItemSchema) });
 

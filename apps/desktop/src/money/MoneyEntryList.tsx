@@ -18,14 +18,14 @@ export interface MoneyEntryListProps {
   onCategory: (category: string | null) => void;
   onSort: (sort: MoneyEntrySort) => void;
   activeId: string | undefined;
+  list: ReturnType<typeof useMoneyEntries>;
 }
 
 const ALL = "__all__";
 
-export function MoneyEntryList({ tab, category, sort, onCategory, onSort, activeId }: MoneyEntryListProps) {
+export function MoneyEntryList({ list, tab, category, sort, onCategory, onSort, activeId }: MoneyEntryListProps) {
   const { shopId, role, branches, branch } = useReadyShop();
   const kind = tab === "all" ? null : tab;
-  const list = useMoneyEntries(shopId, { kind, category, sort });
   const pages = list.data?.pages ?? [];
   const items = listItems(pages, sort);
   const showBranch = branches.length > 1 && branch === null;

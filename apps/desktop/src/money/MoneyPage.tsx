@@ -3,15 +3,13 @@
 import { useEffect, useState } from "react";
 import { useNavigate, useParams, useSearchParams } from "react-router-dom";
 import type { MoneyEntrySort } from "../domain/vocabulary";
-import { moneyEntryKeys } from "../data/queryKeys";
 import { useReadyShop } from "../data/shop";
-import { useQueryClient, type InfiniteData } from "@tanstack/react-query";
 import { Button, cx } from "../ui/FormKit";
 import { MessageScreen } from "../ui/screens";
 import { MoneyEntryDetail } from "./MoneyEntryDetail";
 import { MoneyEntryForm } from "./MoneyEntryForm";
 import { MoneyEntryList, type MoneyTab } from "./MoneyEntryList";
-import type { MoneyEntry, MoneyEntryPage } from "./moneyData";
+import { useMoneyEntries, type MoneyEntry } from "./moneyData";
 import { moneyTexts } from "./texts";
 import "./money.css";
 
@@ -40,7 +38,6 @@ export function MoneyPage() {
   const { id } = useParams();
   const [search] = useSearchParams();
   const navigate = useNavigate();
-  const queryClient = useQueryClient();
   const [tab, setTab] = useState<MoneyTab>(() => tabFromSearch(search.get("kind")));
   const [category, setCategory] = useState<string | null>(null);
   const [sort, setSort] = useState<MoneyEntrySort>("newest");
@@ -52,8 +49,9 @@ export function MoneyPage() {
   useNewEntryKey(openForm);
 
   const kind = tab === "all" ? null : tab;
-  const pages = queryClient.getQueryData<InfiniteData<MoneyEntryPage>>(moneyEntryKeys.list(shopId, { kind, category, sort }));
-  const loaded = pages?.pages.flatMap((page) => page.entries).find((entry) => entry.id === id);
+  const list = useMoneyEntries(shopId, { kind, category, sort });
+  // Only the current choice's rows count, not the previous choice's shown while it loads.
+  const loaded = list.isPlaceholderData ? undefined : list.data?.pages.flatMap((page) => page.entries).find((entry) => entry.id === id);
   const shown = loaded ?? (saved && saved.id === id ? saved : undefined);
 
   const onSaved = (entry: MoneyEntry | null) => {
@@ -91,7 +89,7 @@ export function MoneyPage() {
         </Button>
       </header>
       <div className="money-split">
-        <MoneyEntryList tab={tab} category={category} sort={sort} onCategory={setCategory} onSort={setSort} activeId={id} />
+        <MoneyEntryList list={list} tab={tab} category={category} sort={sort} onCategory={setCategory} onSort={setSort} activeId={id} />
         <div className="money-detail-pane">
           {shown ? (
             <MoneyEntryDetail key={shown.id} entry={shown} />

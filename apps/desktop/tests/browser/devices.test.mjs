@@ -222,8 +222,18 @@ describe("device picker in the repair intake", () => {
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).waitFor();
   }
 
-  it("adds a missing model from the picker without sending the intake form", async () => {
+  it("adds a missing model from the picker without sending the intake form, and asks the catalogue once per search", async () => {
     await toDeviceStep();
+    const search = page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" });
+    await search.fill("galaxy s23");
+    await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
+    await search.fill("");
+    await page.getByRole("button", { name: /Apple iPhone 6 Plus/ }).waitFor();
+    await search.fill("galaxy s23");
+    await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
+    await page.waitForTimeout(400);
+    const asked = (await standInCalls("GET", `${shopPath}/models`)).map((c) => query(c).get("q"));
+    assert.deepEqual(asked.filter((q) => q === "galaxy s23"), ["galaxy s23"], "a fresh answer is not asked again");
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("Nova X9 Lite");
     await page.getByText("Bu aramada model bulunamadı.").waitFor();
     await page.getByRole("button", { name: "Listede yok, ekle" }).click();

@@ -327,3 +327,8 @@ export async function callApi(token, method, path, body, headers = {}) {
   }
   return { status: answer.status, body: parsed, headers: answer.headers };
 }
+
+/** Clears the stand-in's faults that are still armed. */
+export async function clearFaults() {
+  await fetch(`${standInUrl}/__test/faults`, { method: "DELETE" });
+}

@@ -1,0 +1,245 @@
+// The money of a repair: the payments card (take a payment, void one) and the
+// delivery that closes the ticket with its final price and last payments.
+import { useQueryClient } from "@tanstack/react-query";
+import { useRef, useState, type FormEvent } from "react";
+import { errorMessage } from "../data/errors";
+import { useIdempotencyKey } from "../data/idempotency";
+import { repairKeys } from "../data/queryKeys";
+import { amountToInput, formatMoney } from "../domain/money";
+import { repairPrice } from "../domain/repairs";
+import { PAYMENT_METHODS, paymentMethodLabels, type DeliveryOutcome, type PaymentMethod } from "../domain/vocabulary";
+import { CollectPaymentDialog } from "../ui/CollectPaymentDialog";
+import { ConfirmDialog, Dialog } from "../ui/Dialog";
+import { Button, ChoiceGroup, cx, FormError, TextField } from "../ui/FormKit";
+import { PaymentChoice } from "../ui/PaymentChoice";
+import { initialPaymentChoice, type PaymentChoiceState } from "../ui/payment";
+import { Card, KeyValue } from "../ui/pieces";
+import { useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
+import { defaultFinalPrice, deliveryValues, paymentLine } from "./detailRules";
+import { isNetworkFailure } from "./NewRepairForm";
+import { isClosed, type Payment, type Repair } from "./record";
+import { moneyTexts } from "./texts";
+
+export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair: Repair }) {
+  const queryClient = useQueryClient();
+  const [collecting, setCollecting] = useState(false);
+  const [voiding, setVoiding] = useState<Payment | null>(null);
+  const pay = useAddRepairPayment(shopId, repair.id);
+  const voidCall = useVoidPayment(shopId);
+  const closed = isClosed(repair);
+  const price = repairPrice(repair);
+  const rest = price === null ? null : price - repair.paid;
+  const priceLabel = repair.finalPrice !== null ? moneyTexts.finalPrice : repair.approvedPrice !== null ? moneyTexts.approvedPrice : moneyTexts.estimatedPrice;
+  // After a lost answer the payment may have landed: show the record as it now stands.
+  const refreshAfter = (error: unknown) => {
+    if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
+  };
+
+  return (
+    <Card title={moneyTexts.title}>
+      {price !== null && <KeyValue k={priceLabel} value={formatMoney(price)} />}
+      <KeyValue k={moneyTexts.paid} value={formatMoney(repair.paid)} />
+      {rest !== null && rest > 0 && (
+        <KeyValue k={closed ? moneyTexts.restOnAccount : moneyTexts.rest} value={formatMoney(rest)} strong={!closed} />
+      )}
+      {rest !== null && rest < 0 && <KeyValue k={moneyTexts.overpaid} value={formatMoney(-rest)} strong tone="payable" />}
+      {repair.payments.length > 0 && (
+        <ul className="rp-lines">
+          {repair.payments.map((payment) => {
+            const line = paymentLine(payment);
+            return (
+              <li key={payment.id} className={cx("rp-line", payment.voidedAt && "rp-line-void")}>
+                <span className="rp-line-text">{line.text}</span>
+                <strong>{line.amount}</strong>
+                {!payment.voidedAt && (
+                  <button
+                    type="button"
+                    className="rp-x"
+                    aria-label={moneyTexts.voidLabel}
+                    title={moneyTexts.voidLabel}
+                    onClick={() => {
+                      voidCall.reset();
+                      setVoiding(payment);
+                    }}
+                  >
+                    ✕
+                  </button>
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      {!voiding && voidCall.error && <FormError text={errorMessage(voidCall.error)} />}
+      {!closed && (
+        <Button
+          kind="second"
+          onClick={() => {
+            pay.reset();
+            setCollecting(true);
+          }}
+        >
+          {moneyTexts.collect}
+        </Button>
+      )}
+      <ConfirmDialog
+        open={voiding !== null}
+        title={moneyTexts.voidLabel}
+        body={voiding ? moneyTexts.voidBody(formatMoney(voiding.amount)) : ""}
+        actionLabel={moneyTexts.voidLabel}
+        pending={voidCall.isPending}
+        onCancel={() => setVoiding(null)}
+        onConfirm={() => voiding && voidCall.mutate({ paymentId: voiding.id }, { onSettled: () => setVoiding(null) })}
+      />
+      <CollectPaymentDialog
+        open={collecting}
+        suggested={rest !== null && rest > 0 ? rest : null}
+        pending={pay.isPending}
+        error={pay.error ? errorMessage(pay.error) : null}
+        onClose={() => setCollecting(false)}
+        onSubmit={(payment, idempotencyKey) => {
+          if (pay.isPending) return;
+          pay.mutate(
+            { body: { amount: payment.amount, method: payment.method }, idempotencyKey },
+            { onSuccess: () => setCollecting(false), onError: refreshAfter },
+          );
+        }}
+      />
+    </Card>
+  );
+}
+
+export interface DeliverDialogProps {
+  shopId: string;
+  repair: Repair;
+  defaultWarrantyDays: number;
+  onClose: () => void;
+}
+
+export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: DeliverDialogProps) {
+  const queryClient = useQueryClient();
+  const deliver = useDeliverRepair(shopId, repair.id);
+  // One key for this opening: a retry after a lost answer cannot book the money twice.
+  const idempotencyKey = useIdempotencyKey();
+  const sending = useRef(false);
+  const giveBack = repair.status === "returned_unrepaired";
+  const [outcome, setOutcome] = useState<DeliveryOutcome>(giveBack ? "unrepaired" : "repaired");
+  const [finalText, setFinalText] = useState(() => amountToInput(defaultFinalPrice(repair, giveBack ? "unrepaired" : "repaired")));
+  const [warrantyText, setWarrantyText] = useState(String(defaultWarrantyDays));
+  const [choice, setChoice] = useState<PaymentChoiceState>(initialPaymentChoice);
+  const [refundMethod, setRefundMethod] = useState<PaymentMethod>("cash");
+  const [overpayment, setOverpayment] = useState<"refund" | "keep">("refund");
+  const values = deliveryValues({ paid: repair.paid, outcome, finalText, warrantyText, choice, overpayment, refundMethod });
+
+  const chooseOutcome = (next: DeliveryOutcome) => {
+    setOutcome(next);
+    setFinalText(amountToInput(defaultFinalPrice(repair, next)));
+    setChoice(initialPaymentChoice);
+  };
+
+  const submit = (event?: FormEvent) => {
+    event?.preventDefault();
+    if (!values.canSubmit || values.final === null || deliver.isPending || sending.current) return;
+    sending.current = true;
+    deliver.mutate(
+      {
+        body: {
+          outcome,
+          finalPrice: values.final,
+          ...(outcome === "repaired" ? { warrantyDays: Number(warrantyText.trim()) } : {}),
+          payments: values.sent,
+        },
+        idempotencyKey,
+      },
+      {
+        onSuccess: onClose,
+        onError: (error) => {
+          if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
+        },
+        onSettled: () => {
+          sending.current = false;
+        },
+      },
+    );
+  };
+
+  const methodOptions = PAYMENT_METHODS.map((method) => ({ value: method, label: paymentMethodLabels[method] }));
+  return (
+    <Dialog open wide onClose={() => !deliver.isPending && onClose()} title={giveBack ? moneyTexts.giveBack : moneyTexts.deliver}>
+      <form className="rp-deliver" onSubmit={submit} noValidate>
+        {!giveBack && (
+          <ChoiceGroup<DeliveryOutcome>
+            options={[
+              { value: "repaired", label: moneyTexts.outcomes.repaired },
+              { value: "unrepaired", label: moneyTexts.outcomes.unrepaired },
+            ]}
+            value={outcome}
+            onChange={chooseOutcome}
+          />
+        )}
+        <div className="rp-two">
+          <TextField
+            label={moneyTexts.finalPriceField}
+            required
+            data-autofocus
+            inputMode="decimal"
+            value={finalText}
+            maxLength={20}
+            error={values.final === null ? moneyTexts.badAmount : null}
+            onChange={setFinalText}
+          />
+          {outcome === "repaired" && (
+            <TextField
+              label={moneyTexts.warrantyField}
+              required
+              inputMode="numeric"
+              value={warrantyText}
+              maxLength={3}
+              error={values.warrantyError ? moneyTexts.badWarranty : null}
+              onChange={(text) => setWarrantyText(text.replace(/\D/g, "").slice(0, 3))}
+            />
+          )}
+        </div>
+        {repair.paid > 0 && <p className="rp-hint">{moneyTexts.paidBefore(formatMoney(repair.paid))}</p>}
+        {values.refund > 0 ? (
+          <>
+            <p className="rp-warn">{moneyTexts.excess(formatMoney(values.refund))}</p>
+            <ChoiceGroup<"refund" | "keep">
+              options={[
+                { value: "refund", label: moneyTexts.refund },
+                { value: "keep", label: moneyTexts.keep },
+              ]}
+              value={overpayment}
+              onChange={setOverpayment}
+            />
+            {overpayment === "refund" ? (
+              <>
+                <p className="rp-hint">{moneyTexts.refundText(formatMoney(values.refund))}</p>
+                <ChoiceGroup<PaymentMethod> label={moneyTexts.method} options={methodOptions} value={refundMethod} onChange={setRefundMethod} />
+              </>
+            ) : (
+              <p className="rp-hint">{moneyTexts.keepText(formatMoney(values.refund))}</p>
+            )}
+          </>
+        ) : (
+          values.owed > 0 && (
+            <>
+              <PaymentChoice owed={values.owed} state={choice} onChange={setChoice} credit={values.credit} />
+              {values.tooMuch && <p className="rp-error">{moneyTexts.tooMuch}</p>}
+              {values.payments === null && <p className="rp-error">{moneyTexts.badAmount}</p>}
+            </>
+          )
+        )}
+        {values.credit > 0 && choice.mode !== "mixed" ? (
+          <p className="rp-warn">{moneyTexts.creditText(formatMoney(values.credit))}</p>
+        ) : (
+          values.refund === 0 && !values.tooMuch && values.final !== null && values.credit === 0 && <p className="rp-ok">{moneyTexts.allPaid}</p>
+        )}
+        {deliver.error && <FormError text={errorMessage(deliver.error)} />}
+        <Button type="submit" disabled={!values.canSubmit || deliver.isPending}>
+          {moneyTexts.complete}
+        </Button>
+      </form>
+    </Dialog>
+  );
+}

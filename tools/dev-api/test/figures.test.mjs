@@ -1,0 +1,111 @@
+// Summary, daily nets, the analytics report and the export: who may ask, what adds
+// up, and the workbook's streaming settings.
+import assert from "node:assert/strict";
+import { after, before, beforeEach, describe, it } from "node:test";
+import { seedAccounts, seedIds } from "../lib/state.mjs";
+import { crc32, columnName, xmlText } from "../lib/xlsx.mjs";
+import { startDevApi } from "../server.mjs";
+
+let api;
+before(async () => {
+  api = await startDevApi({ port: 0 });
+});
+after(() => api.close());
+beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
+
+async function tokenOf(account) {
+  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, { method: "POST", headers: { apikey: "k" }, body: JSON.stringify(account) });
+  return (await answer.json()).access_token;
+}
+
+async function get(path, token, headers = {}) {
+  const answer = await fetch(`${api.url}/v1/shops/${seedIds.teknoShop}${path}`, { headers: { authorization: `Bearer ${token}`, ...headers } });
+  const type = answer.headers.get("content-type") ?? "";
+  return { status: answer.status, headers: answer.headers, body: type.includes("json") ? await answer.json() : Buffer.from(await answer.arrayBuffer()) };
+}
+
+describe("figures", () => {
+  it("gives staff no finances and refuses them both analytics routes", async () => {
+    const staff = await tokenOf(seedAccounts.staff);
+    const summary = await get("/summary", staff);
+    assert.equal(summary.status, 200);
+    assert.equal(summary.body.finances, undefined);
+    assert.ok(summary.body.trade);
+    for (const path of ["/analytics", "/analytics/report?range=7d", "/export"]) assert.equal((await get(path, staff)).status, 403, path);
+  });
+
+  it("thirty daily nets add up to the summary's net; a new expense moves both", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    const check = async () => {
+      const [summary, daily, report] = await Promise.all([get("/summary", owner), get("/analytics", owner), get("/analytics/report?range=30d", owner)]);
+      assert.equal(daily.body.daily.length, 30);
+      const sum = daily.body.daily.reduce((total, d) => total + d.net, 0);
+      assert.equal(sum, summary.body.finances.netProfit30);
+      assert.equal(report.body.total.net, sum);
+      assert.equal(report.body.line.reduce((total, p) => total + p.net, 0), sum);
+      return sum;
+    };
+    const before = await check();
+    await fetch(`${api.url}/v1/shops/${seedIds.teknoShop}/money-entries`, {
+      method: "POST",
+      headers: { authorization: `Bearer ${owner}` },
+      body: JSON.stringify({ branchId: seedIds.teknoMerkez, kind: "expense", category: "rent", amount: 77_700, method: "cash" }),
+    });
+    assert.equal(await check(), before - 77_700);
+  });
+
+  it("shapes each range and compares branches only across several", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    const shapes = { "7d": [7, 7], "30d": [30, 30], "12w": [null, 12], "12m": [12, 12] };
+    for (const [range, [points, bars]] of Object.entries(shapes)) {
+      const { body } = await get(`/analytics/report?range=${range}`, owner);
+      if (points) assert.equal(body.line.length, points, range);
+      assert.equal(body.buckets.length, bars, range);
+      assert.equal(body.heatmap.length, 7);
+      assert.ok(body.heatmap.every((row) => row.length === 24));
+      assert.ok(Array.isArray(body.branches), range);
+    }
+    const weeks = (await get("/analytics/report?range=12w", owner)).body.buckets;
+    assert.ok(weeks.every((w) => new Date(`${w.start}T12:00:00Z`).getUTCDay() === 1), "weeks start on Monday");
+    const oneBranch = await get("/analytics/report?range=30d", owner, { "x-branch-id": seedIds.teknoKadikoy });
+    assert.equal(oneBranch.body.branches, undefined);
+    assert.equal((await get("/analytics/report?range=1d", owner)).status, 400);
+  });
+});
+
+describe("export", () => {
+  it("answers a workbook with its length, refuses a bad flag, and honours the size and length settings", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    const plain = await get("/export?nationalIds=0", owner, { origin: "http://127.0.0.1:5000" });
+    assert.equal(plain.status, 200);
+    assert.equal(Number(plain.headers.get("content-length")), plain.body.length);
+    assert.match(plain.headers.get("access-control-expose-headers"), /content-length/);
+    assert.equal(plain.body.subarray(0, 2).toString(), "PK");
+    assert.equal((await get("/export?nationalIds=yes", owner)).status, 400);
+    await fetch(`${api.url}/__test/config`, { method: "POST", body: JSON.stringify({ exportMinBytes: 300_000, exportNoLength: true }) });
+    const padded = await get("/export", owner);
+    assert.equal(padded.headers.get("content-length"), null);
+    assert.ok(padded.body.length >= 300_000);
+  });
+
+  it("marks a download its client cut short", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    await fetch(`${api.url}/__test/config`, { method: "POST", body: JSON.stringify({ exportStallAfter: 1000 }) });
+    const controller = new AbortController();
+    const answer = await fetch(`${api.url}/v1/shops/${seedIds.teknoShop}/export`, { headers: { authorization: `Bearer ${owner}` }, signal: controller.signal });
+    const reader = answer.body.getReader();
+    await reader.read();
+    controller.abort();
+    await new Promise((r) => setTimeout(r, 200));
+    const { requests } = await (await fetch(`${api.url}/__test/requests`)).json();
+    assert.equal(requests.findLast((r) => r.path.endsWith("/export")).cut, true);
+  });
+});
+
+describe("workbook writer", () => {
+  it("names columns, escapes text and checks sums like zip readers do", () => {
+    assert.deepEqual([0, 25, 26, 27, 701, 702].map(columnName), ["A", "Z", "AA", "AB", "ZZ", "AAA"]);
+    assert.equal(xmlText('a<b>&"c"\u0001'), "a&lt;b&gt;&amp;&quot;c&quot;");
+    assert.equal(crc32(Buffer.from("123456789")), 0xcbf43926);
+  });
+});
