@@ -473,4 +473,35 @@ TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 }
 
+TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
+  if (!have_tool("setxkbmap")) GTEST_SKIP() << "needs setxkbmap";
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "repairs_scan.js");
+  auto window = window_of(*program);
+  auto ready = program->after("E2E-STAGE repairs-ready", 40s);
+  ASSERT_TRUE(ready) << program->out() << program->err();
+  const std::string id = ready->substr(0, 36);
+  // The computer's layout is Turkish; the scanner believes it is a US keyboard, so its
+  // ":" arrives as the key that reads "Ş" here and its "-" as the one that reads "*".
+  ASSERT_EQ(shell_command("setxkbmap tr").status, 0);
+  std::string turkish = "TAMRELŞRŞ" + id;
+  for (auto& c : turkish) if (c == '-') c = '*';
+  auto typed = xdotool(window, "type --delay 8 " + quote(turkish));
+  auto entered = xdotool(window, "key Return");
+  bool opened = program->after("E2E-STAGE ticket-open", 30s).has_value();
+  auto created = xdotool(window, "key ctrl+n");
+  shell_command("setxkbmap us");
+  ASSERT_EQ(typed.status, 0) << typed.text;
+  ASSERT_EQ(entered.status, 0) << entered.text;
+  ASSERT_EQ(created.status, 0) << created.text;
+  ASSERT_TRUE(opened) << program->out() << program->err();
+  auto r = result_of(*program);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  EXPECT_EQ((*r)["path"], "/repairs/" + id) << *r;
+  EXPECT_NE((*r)["heading"].get<std::string>().find((*r)["ticket"].get<std::string>()), std::string::npos) << *r;
+  EXPECT_EQ((*r)["search"], "") << *r;
+  EXPECT_EQ((*r)["newPath"], "/repairs/new") << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
 }  // namespace
