@@ -12,7 +12,8 @@ before(async () => {
   api = await startDevApi({ port: 0 });
 });
 after(() => api.close());
-beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
+// One retry: a kept-alive connection the server has just closed fails the first try.
+beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }).catch(() => fetch(`${api.url}/__test/reset`, { method: "POST" })));
 
 async function tokenOf(account) {
   const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, { method: "POST", headers: { apikey: "k" }, body: JSON.stringify(account) });
