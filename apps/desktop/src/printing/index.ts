@@ -1,2 +1,3 @@
 // What other families may use of label printing.
+export { PrintMenu } from "./PrintMenu";
 export { PrintSettingsDialog } from "./PrintSettingsDialog";
