@@ -504,4 +504,30 @@ TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 }
 
+TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "repair_links.js");
+  auto window = window_of(*program);
+  for (const char* stage : {"E2E-STAGE notify", "E2E-STAGE tracking"}) {
+    auto at_text = program->after(stage, 60s);
+    ASSERT_TRUE(at_text) << stage << program->out() << program->err();
+    auto at = json::parse(*at_text, nullptr, false);
+    ASSERT_TRUE(at.is_object()) << *at_text;
+    auto clicked = xdotool(window, "mousemove --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
+                                       std::to_string(at["y"].get<int>()) + " click 1");
+    ASSERT_EQ(clicked.status, 0) << clicked.text;
+  }
+  auto r = result_of(*program, 60s);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  ASSERT_TRUE(r->contains("link")) << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+  auto opened = program->lines_starting("OPEN ");
+  ASSERT_EQ(opened.size(), 2U) << program->out();
+  // The message names the ticket and carries the tracking link, all as one URL component.
+  EXPECT_TRUE(opened[0].starts_with("https://wa.me/90")) << opened[0];
+  EXPECT_NE(opened[0].find("?text=Merhaba%20"), std::string::npos) << opened[0];
+  EXPECT_EQ(opened[0].find(' '), std::string::npos) << opened[0];
+  EXPECT_EQ(opened[1], (*r)["link"].get<std::string>());
+}
+
 }  // namespace
