@@ -89,7 +89,8 @@ async function announceSignedOut(client: GoTrueClient): Promise<void> {
 async function storedAccessToken(storage: SupportedStorage): Promise<string | null> {
   try {
     const text = await storage.getItem(authStorageKey);
-    const token: unknown = text ? JSON.parse(text)?.access_token : null;
+    const stored = (text ? JSON.parse(text) : null) as { access_token?: unknown } | null;
+    const token = stored?.access_token;
     return typeof token === "string" ? token : null;
   } catch {
     return null;
