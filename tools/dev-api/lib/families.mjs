@@ -7,11 +7,12 @@ import { exportRoutes } from "../routes/export.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
 import { summaryRoutes } from "../routes/summary.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
+import { seedPrintFixtures } from "../routes/printFixtures.mjs";
 import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
 import { repairsRoutes, seedRepairs } from "../routes/repairs.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedRepairs, seedMoney];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedRepairs, seedPrintFixtures, seedMoney];
 
 export const familyRoutes = [
   contactsRoutes,

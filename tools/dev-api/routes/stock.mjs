@@ -736,7 +736,25 @@ function seedModelPool() {
   return names.map(([brand, name]) => catalogueModelNamed(brand, name)).filter(Boolean);
 }
 
+// The seed is the same after every reset (given the same contacts), so it is built
+// once and copied afterwards: tests reset often.
+let seedTemplate = null;
+
 export function seedStock(state) {
+  const contactKey = contactsOf(state)
+    .filter((c) => c.shopId === seedIds.teknoShop)
+    .map((c) => c.id)
+    .join(",");
+  if (seedTemplate?.contactKey === contactKey) {
+    state.items = new Map(structuredClone(seedTemplate.items).map((item) => [item.id, item]));
+    state.deals = new Map(structuredClone(seedTemplate.deals).map((deal) => [deal.id, deal]));
+    return;
+  }
+  buildStockSeed(state);
+  seedTemplate = { contactKey, items: structuredClone([...state.items.values()]), deals: structuredClone([...state.deals.values()]) };
+}
+
+function buildStockSeed(state) {
   state.items = new Map();
   state.deals = new Map();
   catalogueModels();

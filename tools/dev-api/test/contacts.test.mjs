@@ -154,6 +154,14 @@ describe("contact changes", () => {
     assert.equal((await call("GET", `${shop}/contacts/${seedIds.contactPlain}`)).status, 404);
     assert.equal((await call("POST", `${shop}/contacts`, { body: { name: "Yeni", phone: "05345678901" } })).status, 201);
   });
+
+  it("refuses to delete a contact with a repair still in the shop", async () => {
+    const repairs = api.state.repairs instanceof Map ? [...api.state.repairs.values()] : (api.state.repairs ?? []);
+    const open = repairs.find((r) => r.shopId === seedIds.teknoShop && !r.deliveredAt && r.contactId);
+    if (!open) return; // no repairs family in this build
+    const answer = await call("DELETE", `${shop}/contacts/${open.contactId}`);
+    assert.equal(answer.body.error.code, "contact_has_open_repairs");
+  });
 });
 
 describe("ledger and payments", () => {

@@ -1,6 +1,7 @@
 // Summary, daily nets, the analytics report and the export: who may ask, what adds
 // up, and the workbook's streaming settings.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { after, before, beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
 import { crc32, columnName, xmlText } from "../lib/xlsx.mjs";
@@ -11,7 +12,8 @@ before(async () => {
   api = await startDevApi({ port: 0 });
 });
 after(() => api.close());
-beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
+// One retry: a kept-alive connection the server has just closed fails the first try.
+beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }).catch(() => fetch(`${api.url}/__test/reset`, { method: "POST" })));
 
 async function tokenOf(account) {
   const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, { method: "POST", headers: { apikey: "k" }, body: JSON.stringify(account) });
@@ -99,6 +101,24 @@ describe("export", () => {
     await new Promise((r) => setTimeout(r, 200));
     const { requests } = await (await fetch(`${api.url}/__test/requests`)).json();
     assert.equal(requests.findLast((r) => r.path.endsWith("/export")).cut, true);
+  });
+});
+
+describe("the workbook's secrets", () => {
+  it("never holds a repair's unlock code, and sellers' national IDs only when asked", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    const codes = [...(api.state.repairs?.values?.() ?? [])].map((r) => r.passcode?.value).filter((v) => typeof v === "string" && v.length >= 6);
+    const ids = [...(api.state.deals?.values?.() ?? [])].map((d) => d.nationalId).filter(Boolean);
+    const textOf = (bytes) =>
+      execFileSync("/usr/bin/python3", ["-c", "import sys, zipfile, io; z = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read())); print(''.join(z.read(n).decode() for n in z.namelist() if n.endswith('.xml')))"], {
+        input: bytes,
+        maxBuffer: 256 << 20,
+      }).toString();
+    const without = textOf((await get("/export?nationalIds=0", owner)).body);
+    const withIds = textOf((await get("/export?nationalIds=1", owner)).body);
+    assert.ok(ids.length > 0 && ids.every((id) => !without.includes(`>${id}<`)));
+    assert.ok(ids.some((id) => withIds.includes(`>${id}<`)));
+    for (const code of codes) assert.ok(!withIds.includes(`>${code}<`), "an unlock code in the workbook");
   });
 });
 

@@ -15,7 +15,7 @@ import { balanceText, canVoidEntry, ledgerEntryContext, ledgerEntryTitle, signed
 import { ledgerTexts } from "./texts";
 
 export function AccountLedger({ contactId }: { contactId: string }) {
-  const { shopId, branches } = useReadyShop();
+  const { shopId, branches, modules } = useReadyShop();
   const ownBranches = useMemo(() => new Set(branches.map((b) => b.id)), [branches]);
   const ledger = useInfiniteQuery(ledgerQuery(shopId, contactId));
   const entries = ledger.data?.pages.flatMap((page) => page.entries) ?? [];
@@ -29,7 +29,7 @@ export function AccountLedger({ contactId }: { contactId: string }) {
             key={entry.id}
             shopId={shopId}
             entry={entry}
-            own={entry.branchId !== null && ownBranches.has(entry.branchId)}
+            linkRepair={modules.repairs && entry.branchId !== null && ownBranches.has(entry.branchId)}
             voidable={canVoidEntry(entry, ownBranches)}
             panelOpen={voiding === entry.id}
             onOpenPanel={(open) => setVoiding(open ? entry.id : null)}
@@ -50,13 +50,14 @@ export function AccountLedger({ contactId }: { contactId: string }) {
 interface LedgerLineProps {
   shopId: string;
   entry: LedgerEntry;
-  own: boolean;
+  /** Own lines link their repair, while the shop has the repair screens. */
+  linkRepair: boolean;
   voidable: boolean;
   panelOpen: boolean;
   onOpenPanel: (open: boolean) => void;
 }
 
-function LedgerLine({ shopId, entry, own, voidable, panelOpen, onOpenPanel }: LedgerLineProps) {
+function LedgerLine({ shopId, entry, linkRepair, voidable, panelOpen, onOpenPanel }: LedgerLineProps) {
   const title = ledgerEntryTitle(entry);
   const voided = entry.source === "payment" && entry.voidedAt !== null;
   const tone = entry.amount > 0 ? "payable" : "profit";
@@ -65,7 +66,7 @@ function LedgerLine({ shopId, entry, own, voidable, panelOpen, onOpenPanel }: Le
     <div className="ct-line" data-testid="ledger-line">
       <div className="ct-line-top">
         <span className={cx(voided && "ct-struck")}>
-          {own && entry.repairId ? (
+          {linkRepair && entry.repairId ? (
             <Link className="ct-link" to={`/repairs/${entry.repairId}`}>
               {title}
             </Link>

@@ -69,9 +69,12 @@ function ContactView({ shop, answer }: { shop: ReadyShop; answer: ContactAnswer 
           {contact.phone && <div className="muted">{formatPhone(contact.phone)}</div>}
         </div>
         <div className="ct-actions">
-          <Button onClick={() => navigate(`/repairs/new?${new URLSearchParams({ contactId: contact.id })}`)}>
-            {detailTexts.newRepair}
-          </Button>
+          {/* Without the repairs module there is no repair screen to open. */}
+          {shop.modules.repairs && (
+            <Button onClick={() => navigate(`/repairs/new?${new URLSearchParams({ contactId: contact.id })}`)}>
+              {detailTexts.newRepair}
+            </Button>
+          )}
           <Button kind="second" onClick={() => navigate(`/contacts/${contact.id}/edit`)}>
             {detailTexts.edit}
           </Button>

@@ -46,3 +46,4 @@ export const stockKeys = { all: ["stock"] as const, list: (shopId: string, text:
 export const itemKeys = { all: ["item"] as const, detail: (shopId: string, itemId: string) => ["item", shopId, itemId] as const };
 export const repairKeys = { all: ["repair"] as const, detail: (shopId: string, repairId: string) => ["repair", shopId, repairId] as const };
 export const repairListKeys = { all: ["repairs"] as const, list: (shopId: string, filter: object) => ["repairs", shopId, filter] as const };
+export const printCounterKeys = resourceKeys("print-counters");

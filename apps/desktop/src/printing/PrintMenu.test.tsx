@@ -5,7 +5,7 @@ import type { ShellBridge } from "../data/bridge";
 import { installDialogSupport } from "../ui/testSupport";
 import { PrintMenu } from "./PrintMenu";
 import { ordinaryRepair } from "./printFixtures";
-import { labelDataOf } from "./repairShape";
+import { repairLabelData } from "../repairs/record";
 import { loadPrintSettings, PRINT_SETTINGS_KEY } from "./settings";
 import { buildZplLabel, defaultLabelSetup } from "./zpl";
 
@@ -98,7 +98,7 @@ describe("print menu", () => {
         command: "print_raw",
         args: {
           target: zebra,
-          data: buildZplLabel(labelDataOf(ordinaryRepair, "Tekno GSM"), { ...defaultLabelSetup, widthMm: 50, heightMm: 30 }),
+          data: buildZplLabel(repairLabelData(ordinaryRepair, "Tekno GSM"), { ...defaultLabelSetup, widthMm: 50, heightMm: 30 }),
         },
       },
     ]);

@@ -6,7 +6,8 @@ import { Card } from "../ui/pieces";
 import { printHtml, repairLabelHtml, serviceFormHtml } from "./documents";
 import { OutcomeLine, PrintSettingsDialog, type Outcome } from "./PrintSettingsDialog";
 import { printRaw } from "./printers";
-import { labelDataOf, type PrintableRepair } from "./repairShape";
+import { repairLabelData } from "../repairs/record";
+import type { PrintableRepair } from "./repairShape";
 import { getPrintSettings, isValidTarget } from "./settings";
 import { printTexts as t } from "./texts";
 import { buildZplLabel } from "./zpl";
@@ -56,7 +57,7 @@ export function PrintMenu({ repair, shopName, branchName, pickupDays, children }
     setSending(true);
     setOutcome({ kind: "progress", text: t.printing });
     try {
-      await printRaw(settings.target, buildZplLabel(labelDataOf(shown, shop), settings.setup));
+      await printRaw(settings.target, buildZplLabel(repairLabelData(shown, shop), settings.setup));
       if (alive.current) setOutcome({ kind: "done", text: t.printed });
     } catch (error) {
       if (alive.current) setOutcome({ kind: "error", text: (error as Error).message });

@@ -73,7 +73,7 @@ tr + tr th, tr + tr td { border-top: 0.5pt solid #ddd; }
 .qr-row { display: flex; gap: 4mm; align-items: center; border-top: 0.5pt solid #bbb; padding-top: 3mm; }
 .qr { width: 22mm; height: 22mm; flex-shrink: 0; }
 .qr svg { display: block; width: 100%; height: 100%; }
-.terms { margin-top: 4mm; font-size: 7.5pt; color: #333; }
+.terms { margin-top: 4mm; padding-left: 0; font-size: 7.5pt; color: #333; }
 .terms li { margin: 0.6mm 0 0.6mm 3.5mm; }
 .sign { display: flex; gap: 10mm; margin-top: 8mm; }
 .sign > div { flex: 1 1 0; border-top: 0.5pt solid #111; padding-top: 1.5mm; font-size: 8pt; color: #444; }

@@ -7,7 +7,7 @@ export const ordinaryRepair: PrintableRepair = {
   id: "7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d01",
   ticketNo: 1042,
   createdAt: "2025-01-05T22:30:00Z",
-  contact: { name: "Ayşe Yılmaz", phone: "+905321112233" },
+  contact: { id: "c0a7c7a0-0000-4000-8000-00000000e001", name: "Ayşe Yılmaz", phone: "+905321112233" },
   device: "Apple iPhone 13 128 GB",
   identifiers: [
     { kind: "imei", value: "356938035643809" },
@@ -29,7 +29,7 @@ export const longRepair: PrintableRepair = {
   ...ordinaryRepair,
   id: "7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d02",
   ticketNo: 1043,
-  contact: { name: "Abdurrahman Şükrü Gümüşsuyulu Karamehmetoğulları Büyükçekmeceli Yıldırımbeyazıtlı", phone: null },
+  contact: { id: "c0a7c7a0-0000-4000-8000-00000000e002", name: "Abdurrahman Şükrü Gümüşsuyulu Karamehmetoğulları Büyükçekmeceli Yıldırımbeyazıtlı", phone: null },
   device:
     "Samsung Galaxy Z Fold5 Enterprise Edition 1 TB Phantom Black with the extended service kit and spare hinge cover set",
   identifiers: [],
@@ -40,7 +40,7 @@ export const bareRepair: PrintableRepair = {
   id: "7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d03",
   ticketNo: 1044,
   createdAt: "2025-02-10T08:00:00Z",
-  contact: { name: "<b>x</b>", phone: null },
+  contact: { id: "c0a7c7a0-0000-4000-8000-00000000e003", name: "<b>x</b>", phone: null },
   device: "Xiaomi Redmi Note 12",
   identifiers: [],
   faults: [],

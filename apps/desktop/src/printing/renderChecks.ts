@@ -8,13 +8,13 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { repairQrPayload } from "../domain/repairs";
 import { longRepair, ordinaryRepair } from "./printFixtures";
-import { labelDataOf } from "./repairShape";
+import { repairLabelData, type RepairLabelData } from "../repairs/record";
 import {
   buildZplLabel,
   defaultLabelSetup,
   labelFieldBoxes,
   zplTestLabel,
-  type LabelData,
+  
   type LabelField,
   type LabelSetup,
 } from "./zpl";
@@ -110,8 +110,8 @@ const ROLLS: [number, number][] = [
 ];
 const name = (s: LabelSetup) => `${s.widthMm} × ${s.heightMm} mm at ${s.dpi} dpi`;
 
-const ordinary = labelDataOf(ordinaryRepair, "Tekno GSM");
-const long = labelDataOf(longRepair, "Tekno GSM Telefon ve Bilgisayar Teknik Servis Hizmetleri Kadıköy Şubesi");
+const ordinary = repairLabelData(ordinaryRepair, "Tekno GSM");
+const long = repairLabelData(longRepair, "Tekno GSM Telefon ve Bilgisayar Teknik Servis Hizmetleri Kadıköy Şubesi");
 
 /** The checks at one resolution; each resolution has its own test file so that they run side by side. */
 export function renderChecks(dpi: 203 | 300): void {
@@ -119,7 +119,7 @@ export function renderChecks(dpi: 203 | 300): void {
     scratch = mkdtempSync(join(tmpdir(), "tamrel-zpl-"));
     const { ready } = await import("zpl-renderer-js");
     renderer = (await ready).api as Renderer;
-  }, 60_000);
+  }, 180_000);
 
   afterAll(() => rmSync(scratch, { recursive: true, force: true }));
 
@@ -136,7 +136,7 @@ export function renderChecks(dpi: 203 | 300): void {
     it("keeps each long text inside its own field's box", { timeout: 120_000 }, async () => {
       const base = await render(buildZplLabel(ordinary, setup), setup);
       const boxes = labelFieldBoxes(setup);
-      const swaps: [LabelField, Partial<LabelData>][] = [
+      const swaps: [LabelField, Partial<RepairLabelData>][] = [
         ["customer", { customer: long.customer }],
         ["device", { device: long.device }],
         ["faults", { faults: long.faults }],

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { fitFieldText } from "./fieldFit";
 import { bareRepair, fourFaultRepair, longRepair, ordinaryRepair } from "./printFixtures";
-import { labelDataOf } from "./repairShape";
+import { repairLabelData } from "../repairs/record";
 import {
   buildZplLabel,
   defaultLabelSetup,
@@ -15,7 +15,7 @@ import {
 } from "./zpl";
 
 const ID = ordinaryRepair.id;
-const ordinary = labelDataOf(ordinaryRepair, "Tekno GSM");
+const ordinary = repairLabelData(ordinaryRepair, "Tekno GSM");
 const setup = (change: Partial<LabelSetup>): LabelSetup => ({ ...defaultLabelSetup, ...change });
 
 // Written out by hand from the worked values of the default roll (58 × 40 mm, 203 dpi).
@@ -83,15 +83,15 @@ describe("repair label", () => {
   });
 
   it("leaves the fault line out without faults and sums up four", () => {
-    const bare = buildZplLabel(labelDataOf(bareRepair, "Tekno GSM"));
+    const bare = buildZplLabel(repairLabelData(bareRepair, "Tekno GSM"));
     expect(bare.split("\n")).toHaveLength(GOLDEN_DEFAULT.split("\n").length - 1);
     expect(bare).not.toContain("^FO183,181");
-    const four = buildZplLabel(labelDataOf(fourFaultRepair, "Tekno GSM"));
+    const four = buildZplLabel(repairLabelData(fourFaultRepair, "Tekno GSM"));
     expect(four).toContain("^FO183,181^A0N,23,23^FB269,1,0,L^FH^FDBatarya +3^FS");
   });
 
   it("escapes and cuts the long fixture's fields without breaking an escape", () => {
-    const label = buildZplLabel(labelDataOf(longRepair, "Tekno GSM"));
+    const label = buildZplLabel(repairLabelData(longRepair, "Tekno GSM"));
     const text = (y: number) => label.split("\n").find((line) => line.startsWith(`^FO183,${y}^`))!.split("^FD")[1];
     expect(text(75)).toMatch(/^Abdurrahman Şükrü.*\.\.\.\^FS$/);
     expect(text(115)).toMatch(/^Samsung Galaxy Z Fold5 .*\.\.\.\^FS$/);

@@ -5,6 +5,7 @@
 import { shortDate } from "../domain/dates";
 import { repairQrPayload } from "../domain/repairs";
 import { faultLabels, type FaultCode } from "../domain/vocabulary";
+import type { RepairLabelData } from "../repairs/record";
 import { fitFieldText } from "./fieldFit";
 
 export interface LabelSetup {
@@ -25,18 +26,6 @@ export const defaultLabelSetup: LabelSetup = Object.freeze({
   media: "direct",
   darkness: 0,
 });
-
-/** What one repair label shows. */
-export interface LabelData {
-  repairId: string;
-  ticketNo: number | string;
-  createdAt: string;
-  customer: string;
-  device: string;
-  /** Fault labels, custom faults as written. */
-  faults: readonly string[];
-  shopName: string;
-}
 
 /** Makes the printer feed a few labels and measure their length. */
 export const CALIBRATE_ZPL = "~JC";
@@ -155,7 +144,7 @@ export function labelFieldBoxes(setup: LabelSetup): Record<LabelField, { x: numb
   return boxes;
 }
 
-export function buildZplLabel(data: LabelData, setup: LabelSetup = defaultLabelSetup): string {
+export function buildZplLabel(data: RepairLabelData, setup: LabelSetup = defaultLabelSetup): string {
   const { width, height } = labelDots(setup);
   const g = gridScale(width, height);
   const field = (spec: FieldSpec, text: string) => {

@@ -9,6 +9,7 @@ import { useReadyShop } from "../data/shop";
 import { longDate, promisedWindow, weekdayDateTime } from "../domain/dates";
 import { formatMoney, parseMoney } from "../domain/money";
 import { formatPhone } from "../domain/phone";
+import { PrintMenu } from "../printing/PrintMenu";
 import { repairPrice } from "../domain/repairs";
 import { accessoryLabel, repairStatusLabels } from "../domain/vocabulary";
 import { Dialog } from "../ui/Dialog";
@@ -125,9 +126,13 @@ export interface RepairPrintRowProps {
   children?: ReactNode;
 }
 
-/** The row of print and link buttons between the device cards and the money cards. */
-export function RepairPrintRow({ children }: RepairPrintRowProps) {
-  return <div className="rp-print-row">{children}</div>;
+/** The print menu between the device cards and the money cards, with the detail's own buttons in it. */
+export function RepairPrintRow({ repair, shopName, branchName, pickupDays, children }: RepairPrintRowProps) {
+  return (
+    <PrintMenu repair={repair} shopName={shopName} branchName={branchName} pickupDays={pickupDays}>
+      {children}
+    </PrintMenu>
+  );
 }
 
 function FactsCard({ repair }: { repair: Repair }) {

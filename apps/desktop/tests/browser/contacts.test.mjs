@@ -120,7 +120,14 @@ describe("the list", () => {
     await start();
     await list().getByRole("link").first().waitFor();
     await clearStandInRequests();
-    await searchBox().pressSequentially("ipek ış", { delay: 40 });
+    // Keys arriving faster than the pause, as a quick typist's or a scanner's do.
+    await searchBox().evaluate((input, text) => {
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+      for (let end = 1; end <= text.length; end += 1) {
+        setValue.call(input, text.slice(0, end));
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      }
+    }, "ipek ış");
     await list().getByRole("link", { name: /İpek Işık/ }).waitFor();
     await page.waitForTimeout(400);
     const searches = (await standInCalls("GET", `${shopPath}/contacts`)).filter((r) => r.query.includes("q="));

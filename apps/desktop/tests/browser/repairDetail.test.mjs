@@ -261,4 +261,23 @@ describe("repair pane", () => {
     await pane().getByRole("button", { name: "Göster" }).waitFor();
     assert.equal((await standInCalls("GET", `${shopPath}/repairs/${repair.id}/passcode`)).length, 1);
   });
+
+  it("after a lost payment answer, an edited amount under the same key is refused and the card shows the money taken", async () => {
+    const repair = await startWith({ estimate: 100000 }, [{ to: "diagnosing" }]);
+    await pane().getByRole("button", { name: "Ödeme al" }).click();
+    const collect = page.getByRole("dialog", { name: "Ödeme al" });
+    await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("200");
+    // Booked, but answered after the page stopped waiting.
+    await armFault({ method: "POST", path: `${shopPath}/repairs/${repair.id}/payments`, holdMs: 15_500, when: "after" });
+    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect.getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor({ timeout: 25_000 });
+    await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("300");
+    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect.getByText("Girilen bilgilerde hata var.").waitFor();
+    const posts = await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`);
+    assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
+    assert.equal((await api("GET", `/repairs/${repair.id}`)).body.repair.paid, 20000, "booked once");
+    await page.keyboard.press("Escape");
+    await pane().locator(".ui-kv", { hasText: "Ödenen" }).getByText("₺200").waitFor();
+  });
 });

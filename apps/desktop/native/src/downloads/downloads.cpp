@@ -22,24 +22,31 @@ CommandResult save_download_in(FileSystem& fs, const Environment& env, const std
   auto folder = find_downloads_folder(fs, env);
   if (!folder || folder->empty()) return CommandResult::failure("unknown path");
 
+  // The bytes go to a hidden file first and take their name only once all of them
+  // are on the disk: a failed write leaves nothing under the export's name.
+  Staged staged = fs.write_hidden(*folder, data);
+  if (!staged.path) return CommandResult::failure(staged.error);
+
   // The first free name wins: the name itself, then "stem (2).ext", "stem (3).ext", …
-  // A name taken between the look and the creation moves on to the next number.
+  // A name taken between the look and the renaming moves on to the next number.
   unsigned long number = 1;
   while (number <= kLastNumber) {
     std::string candidate = number == 1 ? name : numbered_variant(name, number);
     std::string path = join(*folder, candidate);
     ++number;
     if (fs.exists(path)) continue;
-    Created created = fs.create_new_file(path, data);
+    Created created = fs.place(*staged.path, path);
     switch (created.outcome) {
       case Created::Outcome::created:
         return CommandResult::success(utf8::lossy(path));
       case Created::Outcome::taken:
         continue;
       case Created::Outcome::failed:
+        fs.remove(*staged.path);
         return CommandResult::failure(created.error);
     }
   }
+  fs.remove(*staged.path);
   return CommandResult::failure("File exists");
 }
 

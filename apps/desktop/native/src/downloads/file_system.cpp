@@ -1,10 +1,14 @@
 #include "downloads/file_system.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -14,6 +18,18 @@ namespace tamrel::downloads {
 namespace {
 
 std::string describe_errno(int error) { return std::system_category().message(error); }
+
+std::string random_suffix() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::array<unsigned char, 10> noise{};
+  if (::getrandom(noise.data(), noise.size(), 0) != static_cast<ssize_t>(noise.size())) {
+    auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (auto& b : noise) b = static_cast<unsigned char>(now >>= 3);
+  }
+  std::string suffix;
+  for (unsigned char b : noise) suffix += kLetters[b % (sizeof kLetters - 1)];
+  return suffix;
+}
 
 // Writes everything, resuming after partial writes and interruptions; 0 or errno.
 int write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -50,19 +66,45 @@ class PosixFileSystem final : public FileSystem {
     return text.str();
   }
 
-  Created create_new_file(const std::string& path, const std::vector<std::uint8_t>& bytes) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      // EEXIST: someone took the name since it was looked at (O_EXCL also refuses
-      // any link, dangling or not).
-      if (errno == EEXIST) return {Created::Outcome::taken, {}};
-      return {Created::Outcome::failed, describe_errno(errno)};
+  Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>& bytes) override {
+    // A short fixed prefix: the export's own name could make the hidden one too long.
+    int fd = -1;
+    std::string path;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      path = folder + "/.tamrel-save-" + random_suffix();
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) return {std::nullopt, describe_errno(errno)};
     }
+    if (fd < 0) return {std::nullopt, describe_errno(EEXIST)};
     int error = write_all(fd, bytes.data(), bytes.size());
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) return {Created::Outcome::failed, describe_errno(error)};
-    return {Created::Outcome::created, {}};
+    if (error != 0) {
+      ::unlink(path.c_str());
+      return {std::nullopt, describe_errno(error)};
+    }
+    return {path, {}};
   }
+
+  Created place(const std::string& staged, const std::string& path) override {
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+      return {Created::Outcome::created, {}};
+    }
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // A file system without the no-replace rename: a hard link is refused just as
+      // atomically when the name is taken.
+      if (::link(staged.c_str(), path.c_str()) == 0) {
+        ::unlink(staged.c_str());
+        return {Created::Outcome::created, {}};
+      }
+      error = errno;
+    }
+    if (error == EEXIST) return {Created::Outcome::taken, {}};
+    return {Created::Outcome::failed, describe_errno(error)};
+  }
+
+  void remove(const std::string& path) override { ::unlink(path.c_str()); }
 };
 
 }  // namespace

@@ -15,6 +15,11 @@ struct Created {
   std::string error;  // the system's description when failed
 };
 
+struct Staged {
+  std::optional<std::string> path;  // the hidden file's path, when it was written
+  std::string error;                // the system's description otherwise
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -25,9 +30,15 @@ class FileSystem {
   virtual bool is_directory(const std::string& path) = 0;
   // The whole file, or nothing when it cannot be read.
   virtual std::optional<std::string> read_file(const std::string& path) = 0;
-  // Creates a new file with these bytes; never replaces anything and never follows
-  // a link: anything already under the path gives `taken`.
-  virtual Created create_new_file(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+  // Writes the bytes, all of them and to the disk, into a new hidden file in folder.
+  // Nothing is left behind when this fails.
+  virtual Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>& bytes) = 0;
+  // Gives the hidden file its path in the same folder in one step, never replacing
+  // anything and never following a link: anything already under the path gives
+  // `taken` (and the hidden file stays for the next try).
+  virtual Created place(const std::string& staged, const std::string& path) = 0;
+  // Removes a file; a failure is ignored.
+  virtual void remove(const std::string& path) = 0;
 };
 
 // The real file system (POSIX calls).

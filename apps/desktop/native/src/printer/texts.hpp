@@ -6,7 +6,7 @@
 namespace tamrel::printer::texts {
 
 inline constexpr std::string_view kPaused =
-    "Yazıcı macOS'ta durdurulmuş. Sistem Ayarları → Yazıcılar'dan devam ettirin.";
+    "Yazıcı bu bilgisayarda durdurulmuş. Ayarlar → Yazıcılar'dan devam ettirin.";
 inline constexpr std::string_view kOffline = "Yazıcı bağlı değil ya da kapalı. Kablosunu ve gücünü kontrol edin.";
 inline constexpr std::string_view kTooLarge = "Etiket verisi çok büyük.";
 inline constexpr std::string_view kBadName = "Yazıcı adı geçersiz.";

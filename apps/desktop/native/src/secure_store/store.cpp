@@ -56,7 +56,10 @@ std::string piece_account(std::string_view key, std::uint64_t index) {
   return account;
 }
 
+bool is_valid_key(std::string_view key) { return key.find('#') == std::string_view::npos; }
+
 Result<std::optional<std::string>> SecureStore::get(const std::string& key) {
+  if (!is_valid_key(key)) return make_error(std::string(kBadKey));
   auto head = keychain_.read(key);
   if (!head) return make_error(head.error());
   if (!head.value()) return std::optional<std::string>();
@@ -77,6 +80,7 @@ Result<std::optional<std::string>> SecureStore::get(const std::string& key) {
 
 Result<void> SecureStore::set(const std::string& key, const std::string& value) {
   // Refused before anything changes: pieces must be runs of whole characters.
+  if (!is_valid_key(key)) return make_error(std::string(kBadKey));
   if (!utf8::is_valid(value)) return make_error("the value is not valid UTF-8 text");
   if (auto removed = remove(key); !removed) return removed;
 
@@ -88,6 +92,7 @@ Result<void> SecureStore::set(const std::string& key, const std::string& value) 
 }
 
 Result<void> SecureStore::remove(const std::string& key) {
+  if (!is_valid_key(key)) return make_error(std::string(kBadKey));
   auto head = keychain_.read(key);
   if (!head) return make_error(head.error());
   if (!head.value()) return {};

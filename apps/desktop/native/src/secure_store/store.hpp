@@ -31,6 +31,11 @@ inline constexpr std::uint64_t kDirectRemovalLimit = 64;
 // "+", fitting in 64 bits, nothing else.
 [[nodiscard]] std::optional<std::uint64_t> parse_piece_count(std::string_view head);
 
+// Answered for a key that holds the piece separator: "k#0" would be piece 0 of "k",
+// and writing it would overwrite that piece.
+inline constexpr std::string_view kBadKey = "bad_key";
+[[nodiscard]] bool is_valid_key(std::string_view key);
+
 // "KEY#i", the account of piece i.
 [[nodiscard]] std::string piece_account(std::string_view key, std::uint64_t index);
 

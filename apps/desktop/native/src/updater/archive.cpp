@@ -2,7 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +70,88 @@ bool symlink_stays_inside(const std::string& link_path, const char* target) {
     return true;
   };
   return push_parts(folder) && push_parts(target);
+}
+
+}  // namespace
+
+int resolve_beneath(int root, const std::string& rel) {
+  open_how how{};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd = ::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
+  if (fd < 0) return errno;
+  ::close(static_cast<int>(fd));
+  return 0;
+}
+
+// Each component is looked at without following it (readlinkat); a link's text is
+// walked from where the link stands.
+int resolve_beneath_by_hand(int root, const std::string& rel) {
+  std::vector<std::string> pending;  // components still to walk, last first
+  auto push = [&pending](std::string_view path) {
+    std::vector<std::string> parts;
+    while (!path.empty()) {
+      auto slash = path.find('/');
+      auto part = path.substr(0, slash);
+      if (!part.empty() && part != ".") parts.emplace_back(part);
+      if (slash == std::string_view::npos) break;
+      path.remove_prefix(slash + 1);
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  };
+  push(rel);
+  std::vector<std::string> at;  // where the walk stands, below root
+  int links = 0;
+  while (!pending.empty()) {
+    std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part == "..") {
+      if (at.empty()) return EXDEV;
+      at.pop_back();
+      continue;
+    }
+    std::string here;
+    for (const auto& p : at) here += p + "/";
+    here += part;
+    char target[4096];
+    ssize_t n = ::readlinkat(root, here.c_str(), target, sizeof target - 1);
+    if (n < 0) {
+      if (errno != EINVAL) return errno;  // missing, or not readable
+      at.push_back(part);                 // not a link: step into it
+      continue;
+    }
+    if (++links > 40) return ELOOP;
+    target[n] = '\0';
+    if (target[0] == '/') return EXDEV;
+    push(target);
+  }
+  return 0;
+}
+
+namespace {
+
+// Every link of the unpacked tree must resolve inside it, however links lead to
+// one another ("here -> ." and then "escape -> here/../x" passes any check of one
+// link's text). Answers the first link that does not.
+Result<void> check_links_resolve_inside(const fs::path& root) {
+  int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return make_error("cannot check the update: " + std::string(std::strerror(errno)));
+  std::error_code ec;
+  Result<void> verdict;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_symlink(ec)) continue;
+    auto rel = it->path().lexically_relative(root).string();
+    int refused = resolve_beneath(dir, rel);
+    if (refused == ENOSYS) refused = resolve_beneath_by_hand(dir, rel);
+    if (refused != 0) {
+      verdict = make_error("update package refused: link pointing outside the folder: " + rel);
+      break;
+    }
+  }
+  ::close(dir);
+  if (verdict && ec) return make_error("cannot check the update: " + ec.message());
+  return verdict;
 }
 
 std::string archive_text(archive* a) {
@@ -153,7 +241,7 @@ Result<void> unpack_tar_gz(const fs::path& archive_path, const fs::path& into) {
   }
   if (archive_write_close(out.get()) != ARCHIVE_OK) return make_error("cannot write the update: " + archive_text(out.get()));
   if (!any) return make_error("update package is empty");
-  return {};
+  return check_links_resolve_inside(root);
 }
 
 }  // namespace tamrel::updater

@@ -116,6 +116,27 @@ const fs::path& startup_program_path() {
 
 std::shared_ptr<ProgramRunner> make_program_runner() { return std::make_shared<SpawnRunner>(); }
 
+void remove_update_leftovers(const InstallLayout* layout, const fs::path& temp, std::chrono::minutes min_age) {
+  const auto now = fs::file_time_type::clock::now();
+  auto sweep = [&](const fs::path& folder, const std::vector<std::string>& prefixes) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const auto name = it->path().filename().string();
+      bool ours = false;
+      for (const auto& prefix : prefixes) ours = ours || name.starts_with(prefix);
+      if (!ours || it->is_symlink()) continue;
+      std::error_code age_error;
+      auto changed = fs::last_write_time(it->path(), age_error);
+      if (age_error || now - changed < min_age) continue;
+      remove_quietly(it->path());
+    }
+  };
+  if (layout != nullptr && !layout->install_dir.empty()) {
+    sweep(layout->install_dir.parent_path(), {"." + layout->install_dir.filename().string() + ".update-"});
+  }
+  if (!temp.empty()) sweep(temp, {"tamrel-download-", "tamrel-update-"});
+}
+
 FileOps system_file_ops() {
   return FileOps{
       [](const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; },

@@ -14,6 +14,7 @@
 
 #include "lib/result.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,14 @@ struct FileOps {
 };
 
 FileOps system_file_ops();
+
+// What an interrupted update leaves behind: its folders beside the installation
+// (".NAME.update-…") and its downloads and staging folders in the temporary folder
+// ("tamrel-download-…", "tamrel-update-…"). Removed at start-up once older than
+// min_age, so that an update another copy of the program is running right now is
+// left alone. Failures are ignored.
+void remove_update_leftovers(const InstallLayout* layout, const std::filesystem::path& temp,
+                             std::chrono::minutes min_age = std::chrono::minutes(60));
 
 // Unpacks and swaps in a package whose signature has already been verified.
 class Installer {

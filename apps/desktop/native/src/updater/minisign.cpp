@@ -131,6 +131,11 @@ Result<void> verify_message(const PublicKey& key, const Signature& sig, const st
 
 }  // namespace
 
+Result<void> verify_trusted_comment(const PublicKey& key, const Signature& sig) {
+  if (auto id = check_key_id(key, sig); !id) return id;
+  return verify_comment(key, sig);
+}
+
 Result<void> verify_bytes(const PublicKey& key, const Signature& sig, std::span<const std::uint8_t> message) {
   if (auto id = check_key_id(key, sig); !id) return id;
   if (!sig.prehashed) return verify_message(key, sig, message.data(), message.size());

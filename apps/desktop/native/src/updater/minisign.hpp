@@ -35,6 +35,10 @@ Result<PublicKey> parse_public_key(std::string_view text);
 // (the form a JSON release description carries).
 Result<Signature> parse_signature(std::string_view text);
 
+// Whether the global signature covers the trusted comment (and the key ids agree):
+// what the comment says is then the signer's word. Needs no file.
+Result<void> verify_trusted_comment(const PublicKey& key, const Signature& sig);
+
 Result<void> verify_bytes(const PublicKey& key, const Signature& sig, std::span<const std::uint8_t> message);
 Result<void> verify_file(const PublicKey& key, const Signature& sig, const std::filesystem::path& file);
 

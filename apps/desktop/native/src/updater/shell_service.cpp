@@ -106,13 +106,22 @@ bool UpdaterService::handle(const shell::ServiceCall& call, shell::ServiceReply 
 void UpdaterService::check(const shell::ServiceCall& call, shell::ServiceReply reply) {
   auto headers = read_headers(call.args);
   if (!headers) return reply(CommandResult::failure(headers.error()));
-  spawn_([updater = updater_, host = host_, headers = std::move(headers).value(), reply = std::move(reply)] {
+  spawn_([updater = updater_, host = host_, offered = offered_, offered_mutex = offered_mutex_,
+          headers = std::move(headers).value(), reply = std::move(reply)] {
     auto found = updater->check(headers);
     if (!found) return reply(CommandResult::failure(found.error()));
     if (!found.value()) return reply(CommandResult::success(nullptr));
     Release release = std::move(*found.value());
     auto held = std::make_shared<ReleaseResource>(release);
     std::uint32_t rid = host->resources().add(held);
+    {
+      std::lock_guard lock(*offered_mutex);
+      if (*offered) {
+        auto earlier = host->resources().get<ReleaseResource>(**offered);
+        if (earlier && !earlier->install_asked) host->resources().close(**offered);
+      }
+      *offered = rid;
+    }
     reply(CommandResult::success(release_answer(rid, updater->current_version(), held->release)));
   });
 }
@@ -124,6 +133,7 @@ void UpdaterService::download_and_install(const shell::ServiceCall& call, shell:
     return reply(CommandResult::failure("invalid args: `rid` must be a resource id"));
   auto held = host_->resources().get<ReleaseResource>(rid->get<std::uint32_t>());
   if (!held) return reply(CommandResult::failure("update release not found (it may have been closed)"));
+  held->install_asked = true;
   auto on_event = call.args.find("onEvent");
   auto channel = host_->open_channel(on_event == call.args.end() ? json(nullptr) : *on_event);
   if (!channel) return reply(CommandResult::failure("invalid args: `onEvent`: " + channel.error()));
@@ -143,7 +153,10 @@ void UpdaterService::download_and_install(const shell::ServiceCall& call, shell:
 std::shared_ptr<shell::ShellService> make_shell_service() {
   auto factory = [](const context::AppContext& context) -> Result<std::shared_ptr<Updater>> {
     std::shared_ptr<Installer> installer;
-    if (auto layout = layout_for_program(startup_program_path()))
+    std::error_code ec;
+    auto layout = layout_for_program(startup_program_path());
+    remove_update_leftovers(layout ? &layout.value() : nullptr, std::filesystem::temp_directory_path(ec));
+    if (layout)
       installer = std::make_shared<FolderInstaller>(layout.value(), make_program_runner());
     else
       installer = std::make_shared<NoInstallation>(layout.error());

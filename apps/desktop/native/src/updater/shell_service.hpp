@@ -7,6 +7,9 @@
 #include "shell/service.hpp"
 #include "updater/updater.hpp"
 
+#include <atomic>
+#include <mutex>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +21,8 @@ class ReleaseResource : public shell::Resource {
  public:
   explicit ReleaseResource(Release release) : release(std::move(release)) {}
   const Release release;
+  // Set once an installation of it was asked for: the page may try it again.
+  std::atomic<bool> install_asked{false};
 };
 
 class UpdaterService : public shell::ShellService {
@@ -41,6 +46,10 @@ class UpdaterService : public shell::ShellService {
   Spawn spawn_;
   shell::ServiceHost* host_ = nullptr;
   std::shared_ptr<Updater> updater_;
+  // The release the last check offered: a newer offer replaces it (the page checks
+  // every six hours and keeps only the latest offer), unless it is being installed.
+  std::shared_ptr<std::mutex> offered_mutex_ = std::make_shared<std::mutex>();
+  std::shared_ptr<std::optional<std::uint32_t>> offered_ = std::make_shared<std::optional<std::uint32_t>>();
   std::string unavailable_;  // why the updater could not be built, answered to every call
 };
 

@@ -80,7 +80,42 @@ class ProgressReporter {
   std::uint64_t pending_ = 0;
 };
 
+// The last segment of a URL's path.
+std::string_view file_of(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  return url.substr(url.rfind('/') + 1);
+}
+
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+    auto end = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
 }  // namespace
+
+Result<void> check_signed_release(const PublicKey& key, const Release& release, std::string_view platform) {
+  auto signature = parse_signature(release.signature);
+  if (!signature) return make_error(signature.error());
+  if (auto verified = verify_trusted_comment(key, signature.value()); !verified) return verified;
+  auto words = words_of(signature.value().trusted_comment);
+  if (words.size() != 4 || words[0] != "tamrel") {
+    return make_error("update signature does not name its release: " + signature.value().trusted_comment);
+  }
+  if (words[1] != release.version) {
+    return make_error("update signature is for version " + std::string(words[1]) + ", not " + release.version);
+  }
+  if (words[2] != platform) return make_error("update signature is for " + std::string(words[2]));
+  if (words[3] != file_of(release.url)) {
+    return make_error("update signature is for the package " + std::string(words[3]));
+  }
+  return {};
+}
 
 std::string describe(const net::Failure& failure, std::string_view what) {
   std::string prefix(what);
@@ -143,6 +178,11 @@ Result<std::optional<Release>> Updater::check(const std::vector<net::Header>& he
       last_error = release.error();
       continue;
     }
+    // Only a release whose signature names this version is compared (and offered).
+    if (auto named = check_signed_release(key_, release.value(), settings_.platform); !named) {
+      last_error = named.error();
+      continue;
+    }
     if (compare_versions(release.value().parsed, current_) <= 0) return std::optional<Release>();
     return std::optional<Release>(std::move(release).value());
   }
@@ -197,6 +237,7 @@ Result<void> Updater::download_and_install(const Release& release, const std::ve
   // Read before anything is downloaded: a malformed signature needs no download.
   auto signature = parse_signature(release.signature);
   if (!signature) return make_error(signature.error());
+  if (auto named = check_signed_release(key_, release, settings_.platform); !named) return named;
 
   auto scratch = ScratchFolder::make();
   if (!scratch) return make_error(scratch.error());

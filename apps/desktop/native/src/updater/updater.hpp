@@ -72,6 +72,12 @@ class Updater {
   std::atomic<bool> installing_{false};
 };
 
+// The release as its signer named it: the trusted comment of its signature reads
+// "tamrel VERSION PLATFORM FILE" (scripts/release.sh signs it so), and must name
+// the description's version, this platform and the package the URL points at. The
+// unsigned description alone could offer an older signed package as an upgrade.
+Result<void> check_signed_release(const PublicKey& key, const Release& release, std::string_view platform);
+
 // A failure of the HTTP layer as the page's error text.
 std::string describe(const net::Failure& failure, std::string_view what);
 

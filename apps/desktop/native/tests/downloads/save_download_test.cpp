@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -123,6 +126,33 @@ TEST_F(SaveDownload, BadNamesAndUnknownFolderLeaveTheFolderUntouched) {
   EXPECT_EQ(unknown.error(), "unknown path");
 }
 
+// A write that fails part way (here the file-size limit, as a full disk would) leaves
+// nothing: no partial file under the export's name, no hidden one either.
+TEST_F(SaveDownload, AFailedWriteLeavesNothingBehind) {
+  std::ofstream(folder() / "keep.txt") << "keep";
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  rlimit small = limit;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  auto result = save("tamrel-2025-03-01.xlsx", Bytes(64 * 1024, 7));
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "File too large");
+  EXPECT_EQ(entries(), std::set<std::string>{"keep.txt"});
+  // And the next save takes the name itself.
+  auto again = save("tamrel-2025-03-01.xlsx");
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(again.value(), (folder() / "tamrel-2025-03-01.xlsx").string());
+  EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "tamrel-2025-03-01.xlsx"}));
+}
+
 TEST_F(SaveDownload, MissingConfiguredFolderGivesTheSystemError) {
   fs::remove(folder());
   auto result = save("a.txt");
@@ -147,15 +177,23 @@ class ScriptedFileSystem final : public FileSystem {
   bool exists(const std::string&) override { return false; }
   bool is_directory(const std::string&) override { return true; }
   std::optional<std::string> read_file(const std::string&) override { return std::nullopt; }
-  Created create_new_file(const std::string& path, const std::vector<std::uint8_t>&) override {
+  Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>&) override {
+    if (!write_error.empty()) return {std::nullopt, write_error};
+    return {folder + "/.hidden", {}};
+  }
+  Created place(const std::string& staged, const std::string& path) override {
+    EXPECT_EQ(staged, "/home/u/Downloads/.hidden");
     attempts.push_back(path);
     if (attempts.size() <= taken_before_create) return {Created::Outcome::taken, {}};
     return outcome;
   }
+  void remove(const std::string& path) override { removed.push_back(path); }
 
   std::size_t taken_before_create = 0;
+  std::string write_error;
   Created outcome{Created::Outcome::created, {}};
   std::vector<std::string> attempts;
+  std::vector<std::string> removed;
 };
 
 TEST(SaveDownloadRaces, NameTakenAfterTheLookMovesToTheNextNumber) {
@@ -168,13 +206,21 @@ TEST(SaveDownloadRaces, NameTakenAfterTheLookMovesToTheNextNumber) {
                                                       "/home/u/Downloads/a (3).xlsx"}));
 }
 
-TEST(SaveDownloadRaces, CreateFailureAnswersTheSystemText) {
-  ScriptedFileSystem files;
-  files.outcome = {Created::Outcome::failed, "No space left on device"};
-  auto result = save_download_in(files, {"/home/u", std::nullopt}, "a.xlsx", {1, 2});
+TEST(SaveDownloadRaces, FailuresAnswerTheSystemTextAndLeaveNothing) {
+  ScriptedFileSystem placing;
+  placing.outcome = {Created::Outcome::failed, "Permission denied"};
+  auto result = save_download_in(placing, {"/home/u", std::nullopt}, "a.xlsx", {1, 2});
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "No space left on device");
-  EXPECT_EQ(files.attempts.size(), 1u);
+  EXPECT_EQ(result.error(), "Permission denied");
+  EXPECT_EQ(placing.attempts.size(), 1u);
+  EXPECT_EQ(placing.removed, std::vector<std::string>{"/home/u/Downloads/.hidden"});
+
+  ScriptedFileSystem writing;
+  writing.write_error = "No space left on device";
+  auto unwritten = save_download_in(writing, {"/home/u", std::nullopt}, "a.xlsx", {1, 2});
+  ASSERT_FALSE(unwritten.ok());
+  EXPECT_EQ(unwritten.error(), "No space left on device");
+  EXPECT_TRUE(writing.attempts.empty());
 }
 
 }  // namespace

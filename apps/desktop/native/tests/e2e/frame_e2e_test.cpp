@@ -539,4 +539,61 @@ TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 }
 
+TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
+  if (!have_tool("setxkbmap")) GTEST_SKIP() << "needs setxkbmap";
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "repairs_scan.js");
+  auto window = window_of(*program);
+  auto ready = program->after("E2E-STAGE repairs-ready", 40s);
+  ASSERT_TRUE(ready) << program->out() << program->err();
+  const std::string id = ready->substr(0, 36);
+  // The computer's layout is Turkish; the scanner believes it is a US keyboard, so its
+  // ":" arrives as the key that reads "Ş" here and its "-" as the one that reads "*".
+  ASSERT_EQ(shell_command("setxkbmap tr").status, 0);
+  std::string turkish = "TAMRELŞRŞ" + id;
+  for (auto& c : turkish) if (c == '-') c = '*';
+  auto typed = xdotool(window, "type --delay 8 " + quote(turkish));
+  auto entered = xdotool(window, "key Return");
+  bool opened = program->after("E2E-STAGE ticket-open", 30s).has_value();
+  auto created = xdotool(window, "key ctrl+n");
+  shell_command("setxkbmap us");
+  ASSERT_EQ(typed.status, 0) << typed.text;
+  ASSERT_EQ(entered.status, 0) << entered.text;
+  ASSERT_EQ(created.status, 0) << created.text;
+  ASSERT_TRUE(opened) << program->out() << program->err();
+  auto r = result_of(*program);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  EXPECT_EQ((*r)["path"], "/repairs/" + id) << *r;
+  EXPECT_NE((*r)["heading"].get<std::string>().find((*r)["ticket"].get<std::string>()), std::string::npos) << *r;
+  EXPECT_EQ((*r)["search"], "") << *r;
+  EXPECT_EQ((*r)["newPath"], "/repairs/new") << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
+TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "repair_links.js");
+  auto window = window_of(*program);
+  for (const char* stage : {"E2E-STAGE notify", "E2E-STAGE tracking"}) {
+    auto at_text = program->after(stage, 60s);
+    ASSERT_TRUE(at_text) << stage << program->out() << program->err();
+    auto at = json::parse(*at_text, nullptr, false);
+    ASSERT_TRUE(at.is_object()) << *at_text;
+    auto clicked = xdotool(window, "mousemove --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
+                                       std::to_string(at["y"].get<int>()) + " click 1");
+    ASSERT_EQ(clicked.status, 0) << clicked.text;
+  }
+  auto r = result_of(*program, 60s);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  ASSERT_TRUE(r->contains("link")) << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+  auto opened = program->lines_starting("OPEN ");
+  ASSERT_EQ(opened.size(), 2U) << program->out();
+  // The message names the ticket and carries the tracking link, all as one URL component.
+  EXPECT_TRUE(opened[0].starts_with("https://wa.me/90")) << opened[0];
+  EXPECT_NE(opened[0].find("?text=Merhaba%20"), std::string::npos) << opened[0];
+  EXPECT_EQ(opened[0].find(' '), std::string::npos) << opened[0];
+  EXPECT_EQ(opened[1], (*r)["link"].get<std::string>());
+}
+
 }  // namespace

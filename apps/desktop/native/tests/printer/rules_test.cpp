@@ -21,6 +21,15 @@ const std::optional<std::string> kNone;
 const std::optional<std::string> kPaused{std::string(texts::kPaused)};
 const std::optional<std::string> kOffline{std::string(texts::kOffline)};
 
+// The sentences the page shows as they are, word for word.
+TEST(Texts, PrinterSentences) {
+  EXPECT_EQ(texts::kPaused, "Yazıcı bu bilgisayarda durdurulmuş. Ayarlar → Yazıcılar'dan devam ettirin.");
+  EXPECT_EQ(texts::kOffline, "Yazıcı bağlı değil ya da kapalı. Kablosunu ve gücünü kontrol edin.");
+  EXPECT_EQ(texts::kTooLarge, "Etiket verisi çok büyük.");
+  EXPECT_EQ(texts::kBadName, "Yazıcı adı geçersiz.");
+  EXPECT_EQ(texts::kNotPrinted, "Yazıcı etiketi basmadı; iş iptal edildi.");
+}
+
 TEST(QueueProblem, ReadsTheStatusWordsOfLpstatP) {
   struct Case {
     const char* queue;

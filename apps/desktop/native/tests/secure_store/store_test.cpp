@@ -152,6 +152,21 @@ TEST_F(SecureStoreTest, InvalidUtf8ValueIsRefusedBeforeAnythingChanges) {
   EXPECT_EQ(stored("k"), std::optional<std::string>("kept"));
 }
 
+// A key holding the separator would name another key's piece: "k#0" is piece 0 of "k".
+TEST_F(SecureStoreTest, KeysWithThePieceSeparatorAreRefusedBeforeAnythingChanges) {
+  set_ok("k", repeat("a", 1201));
+  const auto before = keychain.items;
+  keychain.log.clear();
+  for (const char* key : {"k#0", "k#1", "#", "k#", "a#b"}) {
+    EXPECT_EQ(store.set(key, "overwrite").error(), "bad_key") << key;
+    EXPECT_EQ(store.get(key).error(), "bad_key") << key;
+    EXPECT_EQ(store.remove(key).error(), "bad_key") << key;
+  }
+  EXPECT_THAT(keychain.log, IsEmpty());
+  EXPECT_EQ(keychain.items, before);
+  EXPECT_EQ(stored("k"), repeat("a", 1201));
+}
+
 // --- the keychain failing part way ------------------------------------------------
 
 TEST_F(SecureStoreTest, WriteFailurePartWayLeavesNoHeadAndReadsNull) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace tamrel::updater {
 namespace {
 
@@ -53,6 +58,56 @@ TEST(Unpack, RefusesEntriesThatLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(dir / "escape")) << c.name;
   }
   EXPECT_FALSE(fs::exists("/tmp/updater-test-escape"));
+}
+
+// Each link's own text stays inside; followed one after the other they leave.
+TEST(Unpack, RefusesLinkChainsThatLeaveTheFolder) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"through a link to the folder itself",
+       {{Entry::symlink, "here", "."}, {Entry::symlink, "escape", "here/../x"}}},
+      {"through a link to a sub-folder's parent",
+       {{Entry::folder, "bin", ""}, {Entry::symlink, "bin/up", ".."}, {Entry::symlink, "away", "bin/up/../etc"}}},
+      {"a loop", {{Entry::symlink, "a", "b"}, {Entry::symlink, "b", "a"}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir / "out");
+    std::vector<Entry> entries{{Entry::file, "ok.txt", "fine"}};
+    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    write_tar_gz(dir / "p.tar.gz", entries);
+    auto unpacked = unpack_tar_gz(dir / "p.tar.gz", dir / "out");
+    ASSERT_FALSE(unpacked.ok()) << c.name;
+    EXPECT_NE(unpacked.error().find("link pointing outside the folder"), std::string::npos)
+        << c.name << ": " << unpacked.error();
+  }
+}
+
+// The walk by hand (for kernels without openat2) agrees with the kernel.
+TEST(Unpack, ResolvingByHandAgreesWithTheKernel) {
+  TempDir dir;
+  fs::create_directories(dir / "root/bin");
+  write_file(dir / "root/bin/file", "x");
+  fs::create_symlink(".", dir / "root/here");
+  fs::create_symlink("here/../x", dir / "root/escape");
+  fs::create_symlink("..", dir / "root/bin/up");
+  fs::create_symlink("bin/file", dir / "root/inside");
+  fs::create_symlink("here/bin/up/bin/file", dir / "root/around");
+  fs::create_symlink("/etc", dir / "root/absolute");
+  fs::create_symlink("loop", dir / "root/loop");
+  int root = ::open((dir / "root").c_str(), O_PATH | O_DIRECTORY);
+  ASSERT_GE(root, 0);
+  for (const char* rel : {"inside", "around", "bin/file", "escape", "bin/up/..", "absolute", "loop", "missing"}) {
+    int kernel = resolve_beneath(root, rel);
+    EXPECT_EQ(resolve_beneath_by_hand(root, rel) == 0, kernel == 0) << rel << " kernel: " << kernel;
+  }
+  EXPECT_EQ(resolve_beneath(root, "inside"), 0);
+  EXPECT_EQ(resolve_beneath(root, "around"), 0);
+  EXPECT_EQ(resolve_beneath(root, "escape"), EXDEV);
+  EXPECT_EQ(resolve_beneath_by_hand(root, "escape"), EXDEV);
+  ::close(root);
 }
 
 TEST(Unpack, RefusesDamagedAndEmptyPackages) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cerrno>
 
 namespace tamrel::updater {
@@ -66,6 +68,32 @@ TEST(InstallLayoutTest, IsTheFolderAboveBin) {
   EXPECT_EQ(layout.value().program_rel, "bin/tamrel-desktop");
   for (const char* not_installed : {"/work/build/src/app/tamrel-desktop", "/bin/tamrel-desktop", "", "bin/x"})
     EXPECT_FALSE(layout_for_program(not_installed).ok()) << not_installed;
+}
+
+TEST_F(InstallerTest, LeftoversOfAnInterruptedUpdateAreRemovedOnceOld) {
+  const auto hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::create_directories(dir_ / "tmp");
+  for (const char* old : {"opt/.tamrel.update-AbC123", "opt/.tamrel.update-old", "tmp/tamrel-download-x1",
+                          "tmp/tamrel-update-y2"}) {
+    fs::create_directories(dir_ / old / "bin");
+    write_file(dir_ / old / "bin/tamrel-desktop", "stale");
+    fs::last_write_time(dir_ / old, hours_ago);
+  }
+  fs::create_directories(dir_ / "opt/.tamrel.update-Fresh1");   // another copy updating right now
+  fs::create_directories(dir_ / "tmp/other-program-data");
+  fs::create_directories(dir_ / "opt/.other.update-old");
+  fs::last_write_time(dir_ / "opt/.other.update-old", hours_ago);
+
+  InstallLayout layout{install_, "bin/tamrel-desktop"};
+  remove_update_leftovers(&layout, dir_ / "tmp");
+  auto names = [](const fs::path& folder) {
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) found.insert(e.path().filename().string());
+    return found;
+  };
+  EXPECT_EQ(names(dir_ / "opt"), (std::set<std::string>{"tamrel", ".tamrel.update-Fresh1", ".other.update-old"}));
+  EXPECT_EQ(names(dir_ / "tmp"), (std::set<std::string>{"other-program-data"}));
+  EXPECT_TRUE(untouched());
 }
 
 TEST_F(InstallerTest, SwapsTheFolderInPlaceWhenItsParentIsWritable) {

@@ -68,6 +68,13 @@ class ReleaseFixture : public testing::Test {
     return package;
   }
 
+  // A signature of package for version as scripts/release.sh makes it: the trusted
+  // comment names the version, the platform and the package's file.
+  std::string sign_release(const fs::path& package, const std::string& version, const KeyPair* by = nullptr) const {
+    return sign(by != nullptr ? *by : key_, package,
+                "tamrel " + version + " " + std::string(tamrel::updater::platform_key()) + " tamrel-linux-x86_64.tar.gz");
+  }
+
   // Serves the description of `version` and the package, signed by `signer`.
   void publish(const std::string& version, const fs::path& package, const std::string& signature,
                bool with_length = true) {

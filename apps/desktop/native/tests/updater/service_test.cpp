@@ -83,7 +83,7 @@ class ServiceTest : public ReleaseFixture {
 
 TEST_F(ServiceTest, CheckHoldsTheReleaseAndInstallSendsIndexedProgress) {
   auto package = make_package();
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
 
   auto found = call("check", {{"headers", json::array({json::array({"X-Probe", "1"})})}});
   ASSERT_TRUE(found.ok()) << found.error();
@@ -108,16 +108,35 @@ TEST_F(ServiceTest, CheckHoldsTheReleaseAndInstallSendsIndexedProgress) {
 
 TEST_F(ServiceTest, NoNewerReleaseAnswersNullAndHoldsNothing) {
   auto package = make_package();
-  publish("0.1.2", package, sign(key_, package));
+  publish("0.1.2", package, sign_release(package, "0.1.2"));
   auto found = call("check", json::object());
   ASSERT_TRUE(found.ok()) << found.error();
   EXPECT_TRUE(found.value().is_null());
   EXPECT_EQ(host_.resources_.size(), 0u);
 }
 
+// The page checks every six hours; each offer replaces the one before, so the
+// releases it holds stay one, unless an installation of the earlier was asked for.
+TEST_F(ServiceTest, ANewOfferReplacesTheEarlierOne) {
+  auto package = make_package();
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
+  std::vector<std::uint32_t> rids;
+  for (int i = 0; i < 5; ++i) rids.push_back(call("check", json::object()).value()["rid"].get<std::uint32_t>());
+  EXPECT_EQ(host_.resources_.size(), 1u);
+  EXPECT_TRUE(host_.resources_.get<ReleaseResource>(rids.back()));
+
+  // One the page tried to install stays for a retry.
+  server_->set(kPackagePath, {500, "down"});
+  EXPECT_FALSE(call("download_and_install", {{"onEvent", "__CHANNEL__:1"}, {"rid", rids.back()}}).ok());
+  auto next = call("check", json::object()).value()["rid"].get<std::uint32_t>();
+  EXPECT_TRUE(host_.resources_.get<ReleaseResource>(rids.back()));
+  EXPECT_TRUE(host_.resources_.get<ReleaseResource>(next));
+  EXPECT_EQ(host_.resources_.size(), 2u);
+}
+
 TEST_F(ServiceTest, AClosedReleaseCannotBeInstalled) {
   auto package = make_package();
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
   auto rid = call("check", json::object()).value()["rid"].get<std::uint32_t>();
   EXPECT_TRUE(host_.resources_.close(rid));
   auto refused = call("download_and_install", {{"onEvent", "__CHANNEL__:1"}, {"rid", rid}});
@@ -128,7 +147,7 @@ TEST_F(ServiceTest, AClosedReleaseCannotBeInstalled) {
 
 TEST_F(ServiceTest, BadArgumentsAreAnsweredWithoutWork) {
   auto package = make_package();
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
   auto rid = call("check", json::object()).value()["rid"];
   const json bad_calls[] = {
       {{"headers", json::array({json::array({"X-Evil", "a\r\nInjected: 1"})})}},

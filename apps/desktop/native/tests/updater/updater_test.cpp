@@ -27,7 +27,6 @@ class UpdaterTest : public ReleaseFixture {
 
 TEST_F(UpdaterTest, CheckOffersOnlyANewerRelease) {
   auto package = make_package();
-  const std::string signature = sign(key_, package);
   auto updater = make_updater();
   struct Case {
     const char* version;
@@ -35,7 +34,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerRelease) {
   } cases[] = {{"0.1.2", false}, {"0.1.1", false}, {"0.1.2-rc.1", false}, {"0.1.3-beta.1", true},
                {"0.1.3", true},  {"0.2.0", true}};
   for (const auto& c : cases) {
-    publish(c.version, package, signature);
+    publish(c.version, package, sign_release(package, c.version));
     auto found = updater->check({{"X-Probe", "1"}});
     ASSERT_TRUE(found.ok()) << c.version << ": " << found.error();
     EXPECT_EQ(found.value().has_value(), c.offered) << c.version;
@@ -46,6 +45,47 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerRelease) {
     }
   }
   EXPECT_NE(server_->request_heads().back().find("X-Probe: 1"), std::string::npos) << "caller's headers are sent";
+}
+
+// An older release signed in its day, re-served under a newer version number, or a
+// signature made for another platform or package: refused at the check.
+TEST_F(UpdaterTest, CheckGoesByTheSignedVersion) {
+  auto package = make_package();
+  auto updater = make_updater();
+  const std::string platform(platform_key());
+  struct Case {
+    const char* name;
+    std::string version;
+    std::string comment;
+    const char* error;
+  } cases[] = {
+      {"older release offered as newer", "0.9.0", "tamrel 0.1.1 " + platform + " tamrel-linux-x86_64.tar.gz",
+       "update signature is for version 0.1.1, not 0.9.0"},
+      {"another platform", "0.1.3", "tamrel 0.1.3 linux-sparc tamrel-linux-x86_64.tar.gz",
+       "update signature is for linux-sparc"},
+      {"another package", "0.1.3", "tamrel 0.1.3 " + platform + " tamrel-0.1.1.tar.gz",
+       "update signature is for the package tamrel-0.1.1.tar.gz"},
+      {"a comment naming nothing", "0.1.3", "timestamp:1 file:pkg", "update signature does not name its release"},
+  };
+  for (const auto& c : cases) {
+    publish(c.version, package, sign(key_, package, c.comment));
+    auto found = updater->check({});
+    ASSERT_FALSE(found.ok()) << c.name;
+    EXPECT_NE(found.error().find(c.error), std::string::npos) << c.name << ": " << found.error();
+  }
+  // The comment is the signer's: one changed after signing does not verify.
+  auto signature = sign_release(package, "0.1.1");
+  auto at = signature.find("tamrel 0.1.1");
+  signature.replace(at, 12, "tamrel 0.9.0");
+  publish("0.9.0", package, signature);
+  auto forged = updater->check({});
+  ASSERT_FALSE(forged.ok());
+  EXPECT_EQ(forged.error(), "update signature: trusted comment does not verify");
+
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
+  auto good = updater->check({});
+  ASSERT_TRUE(good.ok()) << good.error();
+  EXPECT_TRUE(good.value().has_value());
 }
 
 TEST_F(UpdaterTest, CheckFailsWithAClearTextOnBadDescriptionsAndTransport) {
@@ -106,7 +146,7 @@ TEST_F(UpdaterTest, InstallsAGoodPackageWithProgressThatAddsUpToItsSize) {
     SCOPED_TRACE(with_length ? "announced length" : "no length");
     write_file(install_ / "bin/tamrel-desktop", "old program");
     auto package = make_package();
-    publish("0.1.3", package, sign(key_, package), with_length);
+    publish("0.1.3", package, sign_release(package, "0.1.3"), with_length);
     std::vector<json> events;
     auto result = install(make_updater(), events);
     ASSERT_TRUE(result.ok()) << result.error();
@@ -124,10 +164,10 @@ TEST_F(UpdaterTest, InstallsAGoodPackageWithProgressThatAddsUpToItsSize) {
 
 TEST_F(UpdaterTest, ABadSignatureOrAChangedPackageLeavesTheInstallation) {
   auto package = make_package();
-  const std::string good = sign(key_, package);
+  const std::string good = sign_release(package, "0.1.3");
   auto other_key = make_key_pair(dir_.path(), "other");
 
-  publish("0.1.3", package, sign(other_key, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3", &other_key));
   std::vector<json> events;
   auto other = install(make_updater(), events);
   ASSERT_FALSE(other.ok());
@@ -146,7 +186,7 @@ TEST_F(UpdaterTest, ABadSignatureOrAChangedPackageLeavesTheInstallation) {
 
 TEST_F(UpdaterTest, ASignedPackageWithAnEscapingPathIsRefused) {
   auto package = make_package({{Entry::file, "../../escaped.txt", "x"}});
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
   std::vector<json> events;
   auto result = install(make_updater(), events);
   ASSERT_FALSE(result.ok());
@@ -158,7 +198,7 @@ TEST_F(UpdaterTest, ASignedPackageWithAnEscapingPathIsRefused) {
 
 TEST_F(UpdaterTest, TriesTheNextEndpointWhenOneFails) {
   auto package = make_package();
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
   auto both = settings();
   both.endpoints = {server_->url("/missing.json"), server_->url(kDescriptionPath)};
   auto found = Updater::create(both, http(), installer()).value()->check({});
@@ -169,7 +209,7 @@ TEST_F(UpdaterTest, TriesTheNextEndpointWhenOneFails) {
 
 TEST_F(UpdaterTest, ASecondInstallationWhileOneRunsIsRefused) {
   auto package = make_package();
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
   auto updater = make_updater();
   auto release = updater->check({}).value().value();
   std::optional<Result<void>> nested;
@@ -185,7 +225,7 @@ TEST_F(UpdaterTest, ASecondInstallationWhileOneRunsIsRefused) {
 
 TEST_F(UpdaterTest, AFailedDownloadSendsNoProgressAndChangesNothing) {
   auto package = make_package();
-  publish("0.1.3", package, sign(key_, package));
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
   server_->set(kPackagePath, {404, "gone"});
   std::vector<json> events;
   auto result = install(make_updater(), events);

@@ -4,7 +4,12 @@
 // The restarted program answers both starts: what the first saw, and its own check.
 const e2e = window.e2e;
 const earlier = localStorage.getItem('e2e.install');
-const release = await e2e.checkForUpdate();
+let release;
+try {
+  release = await e2e.checkForUpdate();
+} catch (error) {
+  return { first: { checkError: String(error) }, second: null };
+}
 if (earlier !== null) return { first: JSON.parse(earlier), second: { release } };
 if (release === null) return { first: null, second: { release } };
 

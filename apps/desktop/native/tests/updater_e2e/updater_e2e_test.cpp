@@ -284,10 +284,11 @@ TEST_F(UpdaterEndToEnd, ReleaseWhoseSignatureDoesNotVerifyIsRefusedAndChangesNot
     std::string package;
     std::string signature;
     std::string error;
+    bool at_check;  // refused by the check already, so never downloaded
   } cases[] = {
       {"signed with another key", package, updater_test::base64(updater_test::sign(stranger, package_)),
-       "update signature was made with another key"},
-      {"package changed after signing", tampered, good_signature, "update signature does not verify"},
+       "update signature was made with another key", true},
+      {"package changed after signing", tampered, good_signature, "update signature does not verify", false},
   };
 
   const auto before = snapshot(install_);
@@ -304,9 +305,13 @@ TEST_F(UpdaterEndToEnd, ReleaseWhoseSignatureDoesNotVerifyIsRefusedAndChangesNot
 
     const json& first = (*result)["first"];
     ASSERT_TRUE(first.is_object()) << result->dump();
-    EXPECT_NE(first.value("error", "").find(c.error), std::string::npos) << first.dump();
-    // The whole package came in before it was refused.
-    EXPECT_EQ(first["events"].back()["event"], "Finished") << first.dump();
+    if (c.at_check) {
+      EXPECT_NE(first.value("checkError", "").find(c.error), std::string::npos) << first.dump();
+    } else {
+      EXPECT_NE(first.value("error", "").find(c.error), std::string::npos) << first.dump();
+      // The whole package came in before it was refused.
+      EXPECT_EQ(first["events"].back()["event"], "Finished") << first.dump();
+    }
     EXPECT_EQ(program->starts().size(), 1u) << "the program restarted: " << program->out();
     EXPECT_EQ(snapshot(install_), before);
     EXPECT_EQ(names_in(install_.parent_path()), beside);
