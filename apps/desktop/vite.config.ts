@@ -48,7 +48,8 @@ export default defineConfig(({ mode }) => ({
   test: {
     environment: "jsdom",
     // Component tests render whole screens; a busy or two-core machine needs room.
-    testTimeout: 20_000,
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
     include: ["src/**/*.test.{ts,tsx}"],
   },
 }));

@@ -4,64 +4,44 @@
 // "Daha fazla" pages, and a 10 MB export from the click to "Dosya kaydedildi.".
 // Needs dist/ built; run through scripts/isolated.sh so it has 127.0.0.1:8787 to itself:
 //   npx vite build && ../../scripts/isolated.sh node scripts/money-bench.mjs
-import { seedAccounts } from "../../../tools/dev-api/lib/state.mjs";
-import { configureStandIn, ensureStandIn, freshSignIn, launchBrowser, serveDist } from "../tests/browser/support.mjs";
+import { configureStandIn } from "../tests/browser/support.mjs";
+import { pageBench } from "./benchHarness.mjs";
 
-const standIn = await ensureStandIn();
-const site = await serveDist();
-const browser = await launchBrowser();
-const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-const results = [];
+await pageBench("till screen and export (ms)", async ({ page, site, time, record }) => {
+  const rowCount = () => page.locator(".money-row").count();
+  const settled = async () => {
+    await page.locator(".money-rows[aria-busy]").waitFor({ state: "detached" }).catch(() => {});
+    await page.locator(".money-row").first().waitFor();
+  };
+  const step = (name, action, done) => time(name, async () => {
+    await action();
+    await done();
+  });
 
-async function timed(name, action, done) {
-  const started = performance.now();
-  await action();
-  await done();
-  results.push([name, Math.round(performance.now() - started)]);
-}
-
-const rowCount = () => page.locator(".money-row").count();
-const settled = async () => {
-  await page.locator(".money-rows[aria-busy]").waitFor({ state: "detached" }).catch(() => {});
-  await page.locator(".money-row").first().waitFor();
-};
-
-try {
-  await freshSignIn(page, site.url, seedAccounts.demo);
-  await timed("/money to first rows", () => page.goto(site.url + "/money"), () => page.locator(".money-row").first().waitFor());
-  await timed("tab: Gider", () => page.getByRole("tab", { name: "Gider" }).click(), settled);
-  await timed("category: Kira", () => page.getByRole("combobox", { name: "Kategori" }).selectOption("rent"), settled);
-  await timed("sort: Tutar ↓", () => page.getByRole("combobox", { name: "Sıralama" }).selectOption("amountDesc"), settled);
+  await step("/money to first rows", () => page.goto(site.url + "/money"), () => page.locator(".money-row").first().waitFor());
+  await step("tab: Gider", () => page.getByRole("tab", { name: "Gider" }).click(), settled);
+  await step("category: Kira", () => page.getByRole("combobox", { name: "Kategori" }).selectOption("rent"), settled);
+  await step("sort: Tutar ↓", () => page.getByRole("combobox", { name: "Sıralama" }).selectOption("amountDesc"), settled);
   await page.getByRole("tab", { name: "Tümü" }).click();
   await settled();
   await page.getByRole("combobox", { name: "Sıralama" }).selectOption("newest");
   await settled();
-  await timed(
-    "ten more pages",
-    async () => {
-      for (let i = 0; i < 10; i += 1) {
-        const before = await rowCount();
-        await page.getByRole("button", { name: "Daha fazla" }).click();
-        while ((await rowCount()) === before) await page.waitForTimeout(10);
-      }
-    },
-    async () => {},
-  );
-  results.push(["rows after ten more pages", await rowCount()]);
+  await time("ten more pages", async () => {
+    for (let i = 0; i < 10; i += 1) {
+      const before = await rowCount();
+      await page.getByRole("button", { name: "Daha fazla" }).click();
+      while ((await rowCount()) === before) await page.waitForTimeout(10);
+    }
+  });
+  record("rows after ten more pages", await rowCount(), "");
 
   await configureStandIn({ exportMinBytes: 10 * 1024 * 1024 });
   await page.goto(site.url + "/analytics");
   await page.getByRole("button", { name: "Excel'e aktar" }).click();
   const dialog = page.getByRole("dialog", { name: "Verileri dışa aktar" });
-  await timed(
+  await step(
     "10 MB export to \"Dosya kaydedildi.\" (browser download)",
     () => dialog.getByRole("button", { name: "Excel olarak indir" }).click(),
     () => dialog.getByText("Dosya kaydedildi.").waitFor({ timeout: 120_000 }),
   );
-} finally {
-  await browser.close();
-  await site.close();
-  await standIn.close();
-}
-
-for (const [name, value] of results) console.log(`${name.padEnd(56)} ${String(value).padStart(7)}${name.startsWith("rows") ? "" : " ms"}`);
+});

@@ -2,23 +2,13 @@
 // up, and the workbook's streaming settings.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
 import { crc32, columnName, xmlText } from "../lib/xlsx.mjs";
-import { startDevApi } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
-// One retry: a kept-alive connection the server has just closed fails the first try.
-beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }).catch(() => fetch(`${api.url}/__test/reset`, { method: "POST" })));
-
-async function tokenOf(account) {
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, { method: "POST", headers: { apikey: "k" }, body: JSON.stringify(account) });
-  return (await answer.json()).access_token;
-}
+const api = privateStandIn();
+const { tokenOf } = api;
 
 async function get(path, token, headers = {}) {
   const answer = await fetch(`${api.url}/v1/shops/${seedIds.teknoShop}${path}`, { headers: { authorization: `Bearer ${token}`, ...headers } });

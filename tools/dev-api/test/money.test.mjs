@@ -1,36 +1,13 @@
 // Income and expense entries: scope by role and branch, the body's rules, paging
 // with month totals, voids, and the idempotent create the till relies on.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { istanbulDay } from "../lib/clock.mjs";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
-import { startDevApi } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
-beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
-
-async function tokenOf(account) {
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { apikey: "k" },
-    body: JSON.stringify(account),
-  });
-  return (await answer.json()).access_token;
-}
-
-async function call(method, path, { token, body, headers = {} } = {}) {
-  const answer = await fetch(`${api.url}${path}`, {
-    method,
-    headers: { ...(token ? { authorization: `Bearer ${token}` } : {}), ...headers },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  return { status: answer.status, headers: answer.headers, body: text ? JSON.parse(text) : undefined };
-}
+const api = privateStandIn();
+const { tokenOf, call } = api;
 
 const base = `/v1/shops/${seedIds.teknoShop}/money-entries`;
 const goodBody = { branchId: seedIds.teknoMerkez, kind: "expense", category: "rent", amount: 125_075, method: "cash" };

@@ -2,36 +2,14 @@
 // page's origins only, 401 only for a bad token, the error body, paging, and the
 // account routes of onboarding and settings.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { paginate } from "../lib/http.mjs";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
-import { isAllowedOrigin, startDevApi } from "../server.mjs";
+import { isAllowedOrigin } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
-beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
-
-async function tokenOf(account) {
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { apikey: "k" },
-    body: JSON.stringify(account),
-  });
-  return (await answer.json()).access_token;
-}
-
-async function call(method, path, { token, body, headers = {} } = {}) {
-  const answer = await fetch(`${api.url}${path}`, {
-    method,
-    headers: { ...(token ? { authorization: `Bearer ${token}` } : {}), ...headers },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  return { status: answer.status, headers: answer.headers, body: text ? JSON.parse(text) : undefined };
-}
+const api = privateStandIn();
+const { tokenOf, call } = api;
 
 describe("CORS", () => {
   it("admits the page's origins and no others", () => {

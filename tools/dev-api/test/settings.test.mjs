@@ -3,35 +3,13 @@
 // rule on the branches the shop answer lists, the seeded join codes and their
 // lifetime, and the auth service's calls in the log and under faults.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds, seedInvitations } from "../lib/state.mjs";
-import { startDevApi } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
-beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
-
-async function tokenOf(account) {
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { apikey: "k" },
-    body: JSON.stringify(account),
-  });
-  return (await answer.json()).access_token;
-}
-
-async function call(method, path, { token, body } = {}) {
-  const answer = await fetch(`${api.url}${path}`, {
-    method,
-    headers: { apikey: "k", ...(token ? { authorization: `Bearer ${token}` } : {}) },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  return { status: answer.status, body: text ? JSON.parse(text) : undefined };
-}
+const api = privateStandIn();
+const { tokenOf } = api;
+const call = (method, path, { token, body } = {}) => api.call(method, path, { token, body, headers: { apikey: "k" } });
 
 const branchPath = `/v1/shops/${seedIds.teknoShop}/branches/${seedIds.teknoKadikoy}`;
 

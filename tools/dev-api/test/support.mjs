@@ -13,7 +13,9 @@ export function privateStandIn() {
     api.state = running.state;
   });
   after(() => running.close());
-  beforeEach(() => fetch(`${api.url}/__test/reset`, { method: "POST" }));
+  // One retry: a kept-alive connection the server has just closed fails the first try.
+  const reset = () => fetch(`${api.url}/__test/reset`, { method: "POST" });
+  beforeEach(() => reset().catch(reset));
 
   api.tokenOf = async (account) => {
     const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {

@@ -1,11 +1,14 @@
 // The signed-in frame: status screens while the shop loads, onboarding for a user
 // without a shop, else the sidebar beside the screen routes.
+import { useEffect } from "react";
 import { Navigate, Route, Routes, useNavigate } from "react-router-dom";
 import { errorMessage } from "../data/errors";
+import { sessionNotRememberedText, takeSessionNotRememberedNotice } from "../data/sessionStorage";
 import { useShopContext, type ReadyShop } from "../data/shop";
 import { OnboardingScreen } from "../auth/OnboardingScreen";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { ToastStack } from "../ui/ToastStack";
+import { showToast } from "../ui/toasts";
 import { navItems } from "./navItems";
 import { screenFor } from "./screens";
 import { Sidebar } from "./Sidebar";
@@ -30,6 +33,10 @@ function AddShop() {
 
 function ShellFrame({ shop }: { shop: ReadyShop }) {
   const items = navItems(shop.modules, shop.role);
+  // Signed in without a keyring: said once per run.
+  useEffect(() => {
+    if (takeSessionNotRememberedNotice()) showToast({ ok: false, title: sessionNotRememberedText });
+  }, []);
   return (
     <div className="shell">
       <Sidebar items={items} />

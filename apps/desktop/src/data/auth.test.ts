@@ -184,4 +184,29 @@ describe("sign-out without the service", () => {
     expect((await offline.getSession()).data.session).toBeNull();
     await offline.stopAutoRefresh();
   });
+
+  it("the user's own sign-out with an expired access token ends at once", async () => {
+    const { error } = await auth.signInWithPassword(seedAccounts.demo);
+    expect(error).toBeNull();
+    const session = JSON.parse(stored.get(authStorageKey)!);
+    stored.set(authStorageKey, JSON.stringify({ ...session, expires_at: Math.floor(Date.now() / 1000) - 3600 }));
+    const offline = unreachableClient();
+    await offline.stopAutoRefresh();
+    const signedOut: string[] = [];
+    offline.onAuthStateChange((event) => void signedOut.push(event));
+    const started = Date.now();
+    await signOut(offline);
+    expect(Date.now() - started).toBeLessThan(8_000);
+    expect(stored.has(authStorageKey)).toBe(false);
+    expect(signedOut).toContain("SIGNED_OUT");
+  });
+
+  it("the user's own sign-out still ends the session at the service when it answers", async () => {
+    await auth.signInWithPassword(seedAccounts.demo);
+    const token = (await auth.getSession()).data.session!.access_token;
+    await signOut(auth);
+    expect(stored.has(authStorageKey)).toBe(false);
+    const me = await fetch(`${server.url}/v1/me`, { headers: { authorization: `Bearer ${token}` } });
+    expect(me.status).toBe(401);
+  });
 });

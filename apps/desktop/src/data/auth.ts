@@ -6,13 +6,25 @@ import { SecureSessionStorage } from "./sessionStorage";
 
 export const authStorageKey = "sb-tamrel-auth-token";
 
+/** How long a sign-out waits for the service before it gives up telling it. */
+const serviceWaitMs = 5_000;
+
+interface AuthService {
+  url: string;
+  apikey: string;
+  storage: SupportedStorage;
+  fetch: typeof fetch;
+}
+const services = new WeakMap<GoTrueClient, AuthService>();
+
 export function createAuthClient(
   supabaseUrl: string,
   supabaseKey: string,
   storage: SupportedStorage = SecureSessionStorage,
 ): GoTrueClient {
-  return new GoTrueClient({
-    url: `${supabaseUrl.replace(/\/+$/, "")}/auth/v1`,
+  const url = `${supabaseUrl.replace(/\/+$/, "")}/auth/v1`;
+  const client = new GoTrueClient({
+    url,
     headers: { apikey: supabaseKey },
     storageKey: authStorageKey,
     storage,
@@ -21,6 +33,8 @@ export function createAuthClient(
     persistSession: true,
     detectSessionInUrl: false,
   });
+  services.set(client, { url, apikey: supabaseKey, storage, fetch: globalThis.fetch.bind(globalThis) });
+  return client;
 }
 
 /**
@@ -39,12 +53,70 @@ export function withLocalLogout(fetchImpl: typeof fetch): typeof fetch {
 }
 
 /**
- * The user's own sign-out: tells the service when it can be reached, and always
- * ends the session on this computer.
+ * The user's own sign-out. The session leaves this computer first, at once and
+ * without the network (the client's own sign-out would first refresh an expired
+ * token, retrying for minutes while the service is unreachable); then the service
+ * is told, when it answers within a few seconds.
  */
 export async function signOut(client: GoTrueClient): Promise<void> {
-  const { error } = await client.signOut();
-  if (error) await client.signOut({ scope: "local" });
+  const service = services.get(client);
+  if (!service) {
+    const { error } = await client.signOut();
+    if (error) await client.signOut({ scope: "local" });
+    return;
+  }
+  const token = await storedAccessToken(service.storage);
+  await service.storage.removeItem(authStorageKey);
+  // With nothing stored the client has nothing to refresh: it drops its state and
+  // tells its listeners. While a refresh of the expired token still holds the
+  // client's lock (retrying an unreachable service), the listeners are told here.
+  const done = await within(client.signOut({ scope: "local" }), serviceWaitMs);
+  if (!done) await announceSignedOut(client);
+  if (token) await tellService(service, token);
+}
+
+async function announceSignedOut(client: GoTrueClient): Promise<void> {
+  const listeners = client as unknown as {
+    _notifyAllSubscribers?: (event: "SIGNED_OUT", session: null) => Promise<void>;
+  };
+  try {
+    await listeners._notifyAllSubscribers?.("SIGNED_OUT", null);
+  } catch {
+    // A listener's own failure does not bring the session back.
+  }
+}
+
+async function storedAccessToken(storage: SupportedStorage): Promise<string | null> {
+  try {
+    const text = await storage.getItem(authStorageKey);
+    const token: unknown = text ? JSON.parse(text)?.access_token : null;
+    return typeof token === "string" ? token : null;
+  } catch {
+    return null;
+  }
+}
+
+async function tellService(service: AuthService, token: string): Promise<void> {
+  try {
+    await service.fetch(`${service.url}/logout?scope=global`, {
+      method: "POST",
+      headers: { apikey: service.apikey, authorization: `Bearer ${token}` },
+      signal: AbortSignal.timeout(serviceWaitMs),
+    });
+  } catch {
+    // Unreachable: the session is already gone here; the service's ends when it expires.
+  }
+}
+
+/** Whether work settled within ms. */
+function within(work: Promise<unknown>, ms: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(false), ms);
+    work.then(
+      () => (clearTimeout(timer), resolve(true)),
+      () => (clearTimeout(timer), resolve(true)),
+    );
+  });
 }
 
 /**

@@ -1,8 +1,14 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ShellBridge } from "./bridge";
-import { SecureSessionStorage } from "./sessionStorage";
+import {
+  resetSessionMemory,
+  SecureSessionStorage,
+  sessionNotRememberedText,
+  takeSessionNotRememberedNotice,
+} from "./sessionStorage";
 
 afterEach(() => {
+  resetSessionMemory();
   delete globalThis.isShell;
   delete globalThis.__SHELL_BRIDGE__;
   localStorage.clear();
@@ -44,13 +50,29 @@ describe("SecureSessionStorage inside the shell", () => {
     expect(await SecureSessionStorage.getItem("s")).toBeNull();
   });
 
-  it("passes a refusal on without falling back to local storage", async () => {
+  it("passes a read refusal on while the keyring has not refused a session", async () => {
     shellWith(async () => {
       throw "Object does not exist at path";
     });
-    await expect(SecureSessionStorage.setItem("s", "v")).rejects.toBe("Object does not exist at path");
     await expect(SecureSessionStorage.getItem("s")).rejects.toBe("Object does not exist at path");
+    expect(takeSessionNotRememberedNotice()).toBe(false);
+  });
+
+  it("without a keyring keeps the session in memory for this run and says so once", async () => {
+    const invoke = vi.fn(async () => {
+      throw "Cannot autolaunch D-Bus without X11 $DISPLAY";
+    });
+    shellWith(invoke);
+    await SecureSessionStorage.setItem("s", "session");
+    expect(await SecureSessionStorage.getItem("s")).toBe("session");
     expect(localStorage.getItem("s")).toBeNull();
+    expect(takeSessionNotRememberedNotice()).toBe(true);
+    expect(takeSessionNotRememberedNotice()).toBe(false);
+    await SecureSessionStorage.removeItem("s");
+    expect(await SecureSessionStorage.getItem("s")).toBeNull();
+    expect(sessionNotRememberedText).toBe(
+      "Oturumunuz bu bilgisayarda saklanamadı; program kapanınca yeniden giriş yapmanız gerekecek.",
+    );
   });
 });
 

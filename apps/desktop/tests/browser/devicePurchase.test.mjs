@@ -2,20 +2,15 @@
 // relay plays the stand-in's scenario table: what the form shows, what it sends,
 // and that a stolen device is never bought and a retry never buys twice.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { scenarioImei } from "../../../../tools/dev-api/lib/edevletRelay.mjs";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import {
   armFault,
-  artifactsDir,
+  browserSuite,
   callApi,
-  ensureStandIn,
-  installFakeShell,
-  launchBrowser,
   resetStandIn,
-  serveDist,
+  screenshots as screenshotsOf,
   signIn,
   standInCalls,
   tokenOf,
@@ -23,29 +18,10 @@ import {
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
-let standIn;
 let site;
-let browser;
 let page;
 let shell;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  shell = await installFakeShell(browser.context);
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+browserSuite({ fakeShell: true, ready: (suite) => ({ site, page, shell } = suite) });
 
 /** A fresh seed and the purchase form, signed in as Tekno GSM's owner, Kadıköy chosen. */
 async function openForm(query = "") {
@@ -92,13 +68,7 @@ async function usedFlawless() {
   await step("step-details").getByText("Kusursuz", { exact: true }).click();
 }
 
-async function screenshots(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.screenshot({ path: join(artifactsDir, `${name}-${scheme}.png`), fullPage: true });
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const screenshots = (name) => screenshotsOf(page, name, { fullPage: true });
 
 describe("device purchase", () => {
   it("checks the IMEI at e-Devlet, records it and buys the device into stock", async () => {

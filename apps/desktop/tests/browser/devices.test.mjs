@@ -1,21 +1,17 @@
 // Device models and device stock in Chromium against the stand-in's seeded
 // volume: what the screens show and the requests they send.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import { UNUSED_RING_MODEL_ID, ownModelSeedId } from "../../../../tools/dev-api/routes/models.mjs";
 import { dealSeed, deviceSeed, imeiFrom } from "../../../../tools/dev-api/routes/stock.mjs";
 import {
   armFault,
-  artifactsDir,
+  browserSuite,
   clearStandInRequests,
   configureStandIn,
-  ensureStandIn,
-  launchBrowser,
   resetStandIn,
-  serveDist,
+  screenshots as screenshotsOf,
   signIn,
   standInCalls,
   standInUrl,
@@ -23,27 +19,9 @@ import {
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
-let standIn;
 let site;
-let browser;
 let page;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 /** A fresh seed, signed in as the owner of Tekno GSM, at `path`. */
 async function start(path, settings = {}) {
@@ -75,14 +53,7 @@ const row = (name) => page.locator(".md-row", { hasText: name });
 const query = (call) => new URLSearchParams(call.query);
 const lastStockQuery = async () => query((await standInCalls("GET", `${shopPath}/stock`)).at(-1));
 
-async function screenshots(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.waitForTimeout(150);
-    await page.screenshot({ path: join(artifactsDir, `${name}-${scheme}.png`) });
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const screenshots = (name) => screenshotsOf(page, name, { settleMs: 150 });
 
 describe("device models", () => {
   it("shows usage, deletes only an unused model and refuses a used one's type change", async () => {

@@ -38,6 +38,8 @@ before(async () => {
   standIn = await ensureStandIn();
   site = await serveDist();
   browser = await launchBrowser();
+  // A loaded test machine answers slowly; the waits stay bounded but roomier.
+  browser.context.setDefaultTimeout(20_000);
   shell = await installFakeShell(browser.context);
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
   page.on("pageerror", (error) => pageErrors.push(error.message));
@@ -241,6 +243,7 @@ describe("export in a plain browser", () => {
     await browser.close();
     browser = null;
     plain = await launchBrowser();
+    plain.context.setDefaultTimeout(20_000);
     page = plain.context.pages()[0] ?? (await plain.context.newPage());
     page.on("pageerror", (error) => pageErrors.push(error.message));
   });

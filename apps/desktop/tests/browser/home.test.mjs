@@ -18,6 +18,8 @@ before(async () => {
   standIn = await ensureStandIn();
   site = await serveDist();
   browser = await launchBrowser();
+  // A loaded test machine answers slowly; the waits stay bounded but roomier.
+  browser.context.setDefaultTimeout(20_000);
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
   await page.setViewportSize({ width: 1280, height: 1100 });
   page.on("pageerror", (error) => pageErrors.push(error.message));

@@ -2,11 +2,13 @@
 // the shell's page policy, the stand-in services on 127.0.0.1:8787 (the address a
 // default build talks to), and Debian's Chromium driven by playwright-core with a
 // fresh profile that reports every policy violation.
+import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
+import { after, before } from "node:test";
 import { chromium } from "playwright-core";
 import { createScenarioPlayer, relayFromTable } from "../../../../tools/dev-api/lib/edevletRelay.mjs";
 import { startDevApi } from "../../../../tools/dev-api/server.mjs";
@@ -331,4 +333,43 @@ export async function callApi(token, method, path, body, headers = {}) {
 /** Clears the stand-in's faults that are still armed. */
 export async function clearFaults() {
   await fetch(`${standInUrl}/__test/faults`, { method: "DELETE" });
+}
+
+/**
+ * The set-up a browser test file shares: the stand-in, the built page served, one
+ * Chromium (with the fake shell bridge when `fakeShell`), its first page and the
+ * artifacts directory. The returned object's `page`, `site`, `browser` and `shell` are
+ * filled in `before`, which then hands it to `ready`; `after` closes them all and fails
+ * the file when the page threw.
+ */
+export function browserSuite({ fakeShell = false, ready = () => {} } = {}) {
+  const suite = { page: undefined, site: undefined, browser: undefined, shell: undefined, pageErrors: [] };
+  let standIn;
+  before(async () => {
+    standIn = await ensureStandIn();
+    suite.site = await serveDist();
+    suite.browser = await launchBrowser();
+    if (fakeShell) suite.shell = await installFakeShell(suite.browser.context);
+    suite.page = suite.browser.context.pages()[0] ?? (await suite.browser.context.newPage());
+    suite.page.on("pageerror", (error) => suite.pageErrors.push(error.message));
+    await mkdir(artifactsDir, { recursive: true });
+    ready(suite);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.site?.close();
+    await standIn?.close();
+    assert.deepEqual(suite.pageErrors, [], "the page threw");
+  });
+  return suite;
+}
+
+/** `artifacts/<name>-light.png` and `-dark.png` of the page as it stands, left light. */
+export async function screenshots(page, name, { fullPage = false, settleMs = 0 } = {}) {
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    if (settleMs > 0) await page.waitForTimeout(settleMs);
+    await page.screenshot({ path: join(artifactsDir, `${name}-${scheme}.png`), fullPage });
+  }
+  await page.emulateMedia({ colorScheme: "light" });
 }

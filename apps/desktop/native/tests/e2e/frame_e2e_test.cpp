@@ -596,4 +596,26 @@ TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
   EXPECT_EQ(opened[1], (*r)["link"].get<std::string>());
 }
 
+TEST_F(FrameEndToEnd, TheRevealedLockCodeIsCopiedToTheRealClipboard) {
+  if (!have_tool("xclip")) GTEST_SKIP() << "needs xclip";
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "repair_lock.js");
+  auto window = window_of(*program);
+  auto at_text = program->after("E2E-STAGE lock", 60s);
+  ASSERT_TRUE(at_text) << program->out() << program->err();
+  auto at = json::parse(*at_text, nullptr, false);
+  ASSERT_TRUE(at.is_object()) << *at_text;
+  auto clicked = xdotool(window, "mousemove --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
+                                     std::to_string(at["y"].get<int>()) + " click 1");
+  ASSERT_EQ(clicked.status, 0) << clicked.text;
+  auto r = result_of(*program, 60s);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  ASSERT_TRUE(r->contains("value")) << *r;
+  EXPECT_EQ((*r)["copied"], true) << *r;
+  // Read while the program still owns the selection.
+  auto clipboard = shell_command("xclip -o -selection clipboard");
+  EXPECT_EQ(clipboard.text, (*r)["value"].get<std::string>());
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
 }  // namespace

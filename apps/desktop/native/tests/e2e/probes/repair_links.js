@@ -25,7 +25,8 @@ const buttonNamed = (root, text) => [...root.querySelectorAll('button')].find((b
 let whatsApp = null;
 for (const row of [...document.querySelectorAll('.rp-row')].slice(0, 15)) {
   row.click();
-  const pane = await until(() => location.pathname === row.getAttribute('href') && document.querySelector('.rp-detail .rp-notify'), 10000);
+  const ticket = row.querySelector('.rp-row-ticket').textContent.trim();
+  const pane = await until(() => document.querySelector('.rp-detail h2')?.textContent.includes(ticket + ' ') && document.querySelector('.rp-detail .rp-notify'), 10000);
   const button = pane && buttonNamed(document.querySelector('.rp-detail'), 'WhatsApp ile gönder');
   if (button && !button.disabled) {
     whatsApp = button;
