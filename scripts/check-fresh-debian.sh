@@ -14,24 +14,29 @@
 # and its proxy settings are carried into the tree, so the check reaches the
 # registries the way this machine does (for example behind an inspecting proxy).
 #
-# Usage: scripts/check-fresh-debian.sh [--keep] [--tree DIR] [--out DIR]
-#   --keep      leave the tree in place (its path is printed)
-#   --tree DIR  use a tree kept by an earlier run instead of a new one (and keep it)
-#   --out DIR   where the screenshots and step logs go (default: artifacts/fresh-debian)
+# Usage: scripts/check-fresh-debian.sh [--keep] [--tree DIR [--skip-tests]] [--out DIR]
+#   --keep        leave the tree in place (its path is printed)
+#   --tree DIR    use a tree kept by an earlier run instead of a new one (and keep it);
+#                 the checkout is copied over the earlier one, keeping its build
+#   --skip-tests  with --tree: only install, build and open the window
+#   --out DIR     where the screenshots and step logs go (default: artifacts/fresh-debian)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 keep=no
 reuse=""
+skip_tests=no
 out=$here/artifacts/fresh-debian
 while [ $# -gt 0 ]; do
   case "$1" in
     --keep) keep=yes; shift ;;
     --tree) reuse=$(cd "${2:?}" && pwd); keep=yes; shift 2 ;;
+    --skip-tests) skip_tests=yes; shift ;;
     --out) out=${2:?}; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) echo "check-fresh-debian: unknown option: $1" >&2; exit 2 ;;
   esac
 done
+[ "$skip_tests" = no ] || [ -n "$reuse" ] || { echo "check-fresh-debian: --skip-tests needs --tree" >&2; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "check-fresh-debian: needs root (debootstrap, chroot, mounts)" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -128,7 +133,7 @@ if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
 fi
 
 step copy-repository
-rm -rf "$tree/root/tamrel"
+[ -n "$reuse" ] || rm -rf "$tree/root/tamrel"
 mkdir -p "$tree/root/tamrel"
 git -C "$here" ls-files -z --cached --others --exclude-standard \
   | (cd "$here" && tar --null --ignore-failed-read -cf - -T -) \
@@ -143,8 +148,12 @@ in_tree "cd /root/tamrel && here=/root/tamrel && . scripts/node-env.sh && echo \
 step test.sh
 # A failing suite is reported, and the window is still tried: both results count.
 tests_status=0
-in_tree --private-net "cd /root/tamrel && scripts/test.sh" >"$out/test.sh.log" 2>&1 || tests_status=$?
-grep -E '^(ok|FAIL)  |^suites:' "$out/test.sh.log" || true
+if [ "$skip_tests" = yes ]; then
+  echo "check-fresh-debian: skipped"
+else
+  in_tree --private-net "cd /root/tamrel && scripts/test.sh" >"$out/test.sh.log" 2>&1 || tests_status=$?
+fi
+grep -E '^(ok|FAIL)  |^suites:' "$out/test.sh.log" 2>/dev/null || true
 [ "$tests_status" -eq 0 ] || echo "check-fresh-debian: scripts/test.sh failed (status $tests_status); see $out/test.sh.log" >&2
 
 step run.sh

@@ -201,6 +201,36 @@ void refuse_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
 
+// The theme's ground colour for the system appearance: what the window and the
+// webview show before the page paints, so the first frame is not white.
+GdkRGBA ground_colour() {
+  gboolean prefer_dark = FALSE;
+  gchar* theme = nullptr;
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
+  }
+  const char* forced = g_getenv("GTK_THEME");
+  bool dark = prefer_dark || (theme != nullptr && g_str_has_suffix(theme, "-dark")) ||
+              (forced != nullptr && g_str_has_suffix(forced, ":dark"));
+  g_free(theme);
+  GdkRGBA colour{};
+  gdk_rgba_parse(&colour, dark ? "#0E0E12" : "#F5F5F2");
+  return colour;
+}
+
+void paint_ground(GtkWidget* window, WebKitWebView* view) {
+  const GdkRGBA colour = ground_colour();
+  webkit_web_view_set_background_color(view, &colour);
+  gchar* text = gdk_rgba_to_string(&colour);
+  std::string css = std::string("window { background-color: ") + text + "; }";
+  g_free(text);
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
 // ---------------------------------------------------------------------------
 // The application
 
@@ -527,6 +557,7 @@ Result<void> Shell::create_window() {
   gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box);
 
+  paint_ground(window_, view_);
   app_url_ = config.url.find("://") != std::string::npos ? config.url : kAppRoot + config.url;
   webkit_web_view_load_uri(view_, app_url_.c_str());
   gtk_widget_show_all(window_);

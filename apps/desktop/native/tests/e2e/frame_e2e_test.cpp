@@ -298,11 +298,12 @@ class FrameEndToEnd : public ::testing::Test {
   }
 
   // Types the seeded account into the sign-in form and waits for the signed-in frame.
-  void sign_in_through_the_form(Child& program, const std::string& window) {
+  void sign_in_through_the_form(Child& program, const std::string& window, const std::string& email = kEmail,
+                                const std::string& password = kPassword) {
     ASSERT_TRUE(program.after("E2E-STAGE sign-in-form", 30s)) << program.out() << program.err();
     // One xdotool call per step: "type" takes every word after it as text.
-    for (const auto& step : {"type --delay 15 " + quote(kEmail), std::string("key Tab"),
-                             "type --delay 15 " + quote(kPassword), std::string("key Return")}) {
+    for (const auto& step : {"type --delay 15 " + quote(email), std::string("key Tab"),
+                             "type --delay 15 " + quote(password), std::string("key Return")}) {
       auto typed = xdotool(window, step);
       ASSERT_EQ(typed.status, 0) << step << ": " << typed.text;
     }
@@ -470,6 +471,71 @@ TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
   EXPECT_EQ((*r)["path"], "/stock/devices/17e50000-0000-4000-8000-000000000005") << *r;
   EXPECT_NE((*r)["heading"].get<std::string>().find("Samsung Galaxy S22 Ultra"), std::string::npos) << *r;
   EXPECT_EQ((*r)["search"], "") << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
+TEST_F(FrameEndToEnd, ThisComputerShowsTheProgramsVersionAndOpensThePrintSettings) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto package = json::parse(slurp(fs::path(kDevApi).parent_path().parent_path().parent_path() / "apps/desktop/package.json"));
+  auto program = start_program("data", "settings_computer.js");
+  auto window = window_of(*program);
+  auto r = result_of(*program);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  EXPECT_EQ((*r)["version"], "Tamrel " + package["version"].get<std::string>()) << *r;
+  EXPECT_EQ((*r)["dialogTitle"], "Yazıcı ayarları (bu bilgisayar)") << *r;
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
+TEST_F(FrameEndToEnd, DeletingTheAccountRemovesTheSessionFromTheKeyring) {
+  // The seed keeps this account for deletion; the stand-in gets it back on a reset.
+  const std::string email = "deniz@tamrel.test";
+  auto first = start_program("data", "signin.js");
+  auto window = window_of(*first);
+  ASSERT_FALSE(window.empty()) << first->err();
+  sign_in_through_the_form(*first, window, email, "tamrel-leave-1");
+  auto signed_in = result_of(*first);
+  ASSERT_TRUE(signed_in && (*signed_in)["signedIn"] == true) << first->out() << first->err();
+  EXPECT_EQ(quit(*first, window), 0) << first->err();
+  ASSERT_TRUE(session_items().contains(kAuthKey)) << "no session stored";
+
+  auto deleting = start_program("data", "delete_account.js");
+  auto deleted = result_of(*deleting);
+  shell_command("curl -s -X POST http://127.0.0.1:8787/__test/reset");
+  ASSERT_TRUE(deleted) << deleting->out() << deleting->err();
+  EXPECT_EQ((*deleted)["deletedEmail"], email) << *deleted;
+  EXPECT_EQ((*deleted)["signInForm"], true) << *deleted;
+  EXPECT_EQ((*deleted)["signedIn"], false) << *deleted;
+  EXPECT_EQ(quit(*deleting, window_of(*deleting)), 0) << deleting->err();
+  EXPECT_EQ(session_items(), std::set<std::string>{}) << "session items left in the keyring";
+
+  auto next = start_program("data", "landed.js");
+  auto landed = result_of(*next);
+  ASSERT_TRUE(landed) << next->out() << next->err();
+  EXPECT_EQ((*landed)["signedIn"], false) << *landed;
+  EXPECT_EQ((*landed)["signInForm"], true) << *landed;
+  EXPECT_EQ(quit(*next, window_of(*next)), 0) << next->err();
+}
+
+TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
+  if (!have_tool("xclip")) GTEST_SKIP() << "needs xclip to read the clipboard";
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  shell_command("printf before | xclip -selection clipboard >/dev/null");
+  auto program = start_program("data", "settings_copy.js");
+  auto window = window_of(*program);
+  auto stage = program->after("E2E-STAGE copy", 40s);
+  ASSERT_TRUE(stage) << program->out() << program->err();
+  ASSERT_EQ(json::parse(*stage, nullptr, false)["focused"], true) << *stage;
+  // A real key press on the focused button, as a user would give it.
+  auto pressed = xdotool(window, "key Return");
+  ASSERT_EQ(pressed.status, 0) << pressed.text;
+  auto r = result_of(*program);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  auto expected = "Tekno GSM sizi Tamrel'e davet ediyor. Uygulamayı açıp \"Davet kodum var\" deyin ve bu kodu girin: " +
+                  (*r)["code"].get<std::string>();
+  auto clipboard = shell_command("xclip -o -selection clipboard");
+  // The button may claim the copy only when the text really is on the clipboard.
+  EXPECT_EQ((*r)["claimed"].get<bool>(), clipboard.text == expected) << *r << " clipboard: " << clipboard.text;
+  EXPECT_EQ(clipboard.text, expected) << *r;
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 }
 

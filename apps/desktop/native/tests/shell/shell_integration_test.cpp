@@ -303,6 +303,17 @@ TEST_F(ShellUnderX, AKilledWebProcessBringsThePageBackOnceThenOffersToQuit) {
   EXPECT_EQ(host.wait(20s), 0) << host.err();
 }
 
+// A page that paints no background of its own shows the theme's ground colour (the
+// light one here), as the window does before the page's first frame: never white.
+TEST_F(ShellUnderX, TheWindowShowsTheGroundColourNotWhite) {
+  HostRun host(work_, page_args());
+  auto id = host.line("WINDOW");
+  ASSERT_TRUE(id && host.line("READY")) << host.err();
+  std::this_thread::sleep_for(500ms);
+  auto pixel = command_output("import -window " + *id + " -crop 1x1+1000+700 txt:- 2>&1");
+  EXPECT_NE(pixel.find("srgb(245,245,242)"), std::string::npos) << pixel;
+}
+
 TEST_F(ShellUnderX, WindowHasItsSizeLimitsAndTitleAndQuitEndsWithZero) {
   HostRun host(work_, page_args());
   auto id = host.line("WINDOW");
