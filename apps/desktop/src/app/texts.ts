@@ -34,7 +34,7 @@ export const appTexts = {
   },
   outdated: {
     title: "Güncelleme gerekli",
-    body: "Tamrel'nun bu sürümü artık desteklenmiyor. Devam etmek için yeni sürüme güncelleyin.",
+    body: "Tamrel'in bu sürümü artık desteklenmiyor. Devam etmek için yeni sürüme güncelleyin.",
   },
   nav: {
     home: "Özet",

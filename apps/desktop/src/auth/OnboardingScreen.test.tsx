@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { OnboardingScreen } from "./OnboardingScreen";
+import { invitationCodeInput, OnboardingScreen } from "./OnboardingScreen";
 
 const pickShop = vi.fn<(shopId: string) => Promise<void>>();
 vi.mock("../data/shop", async (original) => ({
@@ -96,5 +96,17 @@ describe("OnboardingScreen", () => {
     for (const name of ["Teknik servis", "Cihaz alım-satımı", "Aksesuar satışı"]) fireEvent.click(screen.getByText(name));
     expect(screen.getByText("En az bir bölüm seçin.")).toBeTruthy();
     expect(submitButton("İşletme oluştur")).toHaveProperty("disabled", true);
+  });
+});
+
+describe("the invitation code field", () => {
+  it.each([
+    ["a pasted code with blanks", " hvuqqgsp ", "HVUQQGSP"],
+    ["blanks inside", "hvuq qgsp", "HVUQQGSP"],
+    ["a tab and a line end", "\thvuqqgsp\n", "HVUQQGSP"],
+    ["more than eight characters", "hvuqqgspx", "HVUQQGSP"],
+    ["a dotted i stays a plain I", "ijkl", "IJKL"],
+  ])("joins %s", (_case, typed, shown) => {
+    expect(invitationCodeInput(typed)).toBe(shown);
   });
 });

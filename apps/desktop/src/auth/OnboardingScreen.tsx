@@ -22,6 +22,15 @@ type Mode = "create" | "join";
 
 export const DEFAULT_BRANCH_NAME = "Merkez";
 
+/**
+ * The code field's text: blanks removed first (a pasted code often carries some),
+ * then upper-cased and cut to the code's eight characters. The field has no
+ * maxLength of its own, since the browser would cut a paste before the blanks go.
+ */
+export function invitationCodeInput(text: string): string {
+  return text.replace(/\s+/g, "").toLocaleUpperCase("en-US").slice(0, 8);
+}
+
 export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }) {
   const pickShop = usePickShop();
   const [mode, setMode] = useState<Mode>("create");
@@ -117,11 +126,10 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
           required
           autoFocus
           mono
-          maxLength={8}
           autoComplete="off"
           placeholder={texts.codePlaceholder}
           value={code}
-          onChange={(text) => setCode(text.toLocaleUpperCase("en-US"))}
+          onChange={(text) => setCode(invitationCodeInput(text))}
         />
       )}
       <FormError text={errorText} />

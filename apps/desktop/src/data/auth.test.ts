@@ -49,7 +49,7 @@ describe("sign-in", () => {
   it.each([
     ["a wrong password", { ...seedAccounts.demo, password: "yanlis-1234" }, "E-posta ya da şifre hatalı."],
     ["an unknown address", { email: "kimse@tamrel.test", password: "whatever-1" }, "E-posta ya da şifre hatalı."],
-    ["an unconfirmed address", seedAccounts.pending, "Hesap açıldı ama e-posta doğrulaması bekliyor. Supabase ayarını kontrol edin."],
+    ["an unconfirmed address", seedAccounts.pending, "Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın."],
   ])("refuses %s with its text", async (_name, account, text) => {
     const { error } = await auth.signInWithPassword(account);
     expect(messageOf(error)).toBe(text);

@@ -58,7 +58,7 @@ export const apiErrorTexts: Record<string, string> = {
   print_counter_not_ready:
     "Telefondan yazdırma açık olan bilgisayarda yazıcı hazır değil. Bilgisayarda Tamrel → Yazıcı ayarlarını kontrol edin.",
   print_counter_offline:
-    'Bu kaydın şubesinde telefondan yazdırmayı açmış bir bilgisayar yok. Dükkândaki bilgisayarda Tamrel\'yu açın; Ayarlar → Bu bilgisayar bölümünde "Telefondan yazdırma"yı açıp bu şubeyi seçin.',
+    'Bu kaydın şubesinde telefondan yazdırmayı açmış bir bilgisayar yok. Dükkândaki bilgisayarda Tamrel\'i açın; Ayarlar → Bu bilgisayar bölümünde "Telefondan yazdırma"yı açıp bu şubeyi seçin.',
   payment_of_deal: "Bu ödeme bir alış/satışa ait; işlemin kendisini iptal edin.",
   item_has_repairs: "Bu cihaza alıştan sonra tamir kaydı açılmış; alış iptal edilemez.",
   insufficient_stock: "Stokta yeterli ürün yok.",
@@ -78,7 +78,7 @@ export const authErrorTexts: Record<string, string> = {
   over_email_send_rate_limit: "Çok fazla deneme yaptınız. Biraz bekleyip tekrar deneyin.",
   over_request_rate_limit: "Çok fazla deneme yaptınız. Biraz bekleyip tekrar deneyin.",
   same_password: "Yeni şifre eskisinden farklı olmalı.",
-  email_not_confirmed: "Hesap açıldı ama e-posta doğrulaması bekliyor. Supabase ayarını kontrol edin.",
+  email_not_confirmed: "Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın.",
   email_address_not_authorized: "Bu adrese şu an e-posta gönderilemiyor. Lütfen daha sonra tekrar deneyin.",
 };
 export const authFallbackText = "Bir sorun oluştu. Lütfen tekrar deneyin.";

@@ -605,7 +605,7 @@ export const accountFormTexts = {
   passwordMismatch: "Şifreler eşleşmiyor.",
   invalidPhone: "Geçerli bir telefon numarası girin (ör. 0532 111 22 33).",
   codeInvalid: "Kod geçersiz ya da süresi dolmuş.",
-  confirmationRequired: "Hesap açıldı ama e-posta doğrulaması bekliyor. Supabase ayarını kontrol edin.",
+  confirmationRequired: "Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın.",
 } as const;
 
 function hasKey<T extends object>(table: T, key: string): key is Extract<keyof T, string> {

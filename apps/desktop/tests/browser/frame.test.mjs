@@ -123,7 +123,7 @@ describe("signing in", () => {
       "an unconfirmed e-mail",
       seedAccounts.pending,
       null,
-      "Hesap açıldı ama e-posta doğrulaması bekliyor. Supabase ayarını kontrol edin.",
+      "Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın.",
     ],
   ]) {
     it(`shows the message for ${what}`, async () => {
@@ -187,7 +187,7 @@ describe("creating an account", () => {
     await configure({ confirmEmail: true });
     await fillSignUp("onay@ornek.com");
     await page.getByRole("button", { name: "Hesap oluştur" }).click();
-    await alert("Hesap açıldı ama e-posta doğrulaması bekliyor. Supabase ayarını kontrol edin.").waitFor();
+    await alert("Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın.").waitFor();
   });
 });
 
