@@ -44,7 +44,7 @@ json release_answer(std::uint32_t rid, const std::string& current, const Release
 class NoInstallation : public Installer {
  public:
   explicit NoInstallation(std::string why) : why_(std::move(why)) {}
-  Result<void> install(const std::filesystem::path&) override { return make_error(why_); }
+  Result<void> install(const std::filesystem::path&, const std::string&) override { return make_error(why_); }
 
  private:
   std::string why_;
