@@ -229,6 +229,30 @@ export function printStationUpgrade(state, isAllowedOrigin) {
   };
 }
 
+/** A waiting job for the branch; its holder's sockets are told at once. */
+function queueJob(store, { shopId, branchId, repairId, kind = "repair_label" }) {
+  const job = {
+    id: randomUUID(),
+    shopId,
+    branchId,
+    repairId,
+    kind,
+    state: "waiting",
+    createdAt: Date.now(),
+    claimedAt: null,
+    claimedBy: null,
+    claims: 0,
+    finish: null,
+    finishedAt: null,
+  };
+  store.jobs.push(job);
+  const counter = store.counters.get(branchId);
+  for (const entry of store.sockets) {
+    if (counter && entry.branchId === branchId && entry.deviceId === counter.deviceId) send(store, entry, { type: "job" });
+  }
+  return job;
+}
+
 // --- routes --------------------------------------------------------------------
 
 export function printStationRoutes(router, state) {
@@ -287,24 +311,7 @@ export function printStationRoutes(router, state) {
     const counter = store.counters.get(repair.branchId);
     if (!counter || !isOnline(store, counter)) throw apiError(409, "print_counter_offline");
     if (store.statuses.get(counter.deviceId)?.problem) throw apiError(409, "print_counter_not_ready");
-    const job = {
-      id: randomUUID(),
-      shopId: shop.id,
-      branchId: repair.branchId,
-      repairId: repair.id,
-      kind,
-      state: "waiting",
-      createdAt: Date.now(),
-      claimedAt: null,
-      claimedBy: null,
-      claims: 0,
-      finish: null,
-      finishedAt: null,
-    };
-    store.jobs.push(job);
-    for (const entry of store.sockets) {
-      if (entry.branchId === counter.branchId && entry.deviceId === counter.deviceId) send(store, entry, { type: "job" });
-    }
+    const job = queueJob(store, { shopId: shop.id, branchId: repair.branchId, repairId: repair.id, kind });
     return { status: 201, body: { job: jobAnswer(job) } };
   });
 
@@ -360,6 +367,16 @@ export function printStationTestRoutes(router, state) {
   router.add("DELETE", "/__test/print-station/log", () => {
     storeOf(state).log = [];
     return { status: 204 };
+  });
+
+  // {shopId, branchId, repairId}: a job queued whatever the holder's state (one
+  // that was waiting before a problem came up, or for a repair that is gone).
+  router.add("POST", "/__test/print-station/jobs", ({ body }) => {
+    for (const field of ["shopId", "branchId", "repairId"]) {
+      if (typeof body?.[field] !== "string") throw new HttpError(400, "validation_failed", { field });
+    }
+    const job = queueJob(storeOf(state), { shopId: body.shopId, branchId: body.branchId, repairId: body.repairId });
+    return { status: 201, body: { job: jobAnswer(job) } };
   });
 
   // {deviceId?, frame}: a text or a JSON value sent to the device's sockets (every socket without deviceId).
