@@ -47,3 +47,9 @@ export const itemKeys = { all: ["item"] as const, detail: (shopId: string, itemI
 export const repairKeys = { all: ["repair"] as const, detail: (shopId: string, repairId: string) => ["repair", shopId, repairId] as const };
 export const repairListKeys = { all: ["repairs"] as const, list: (shopId: string, filter: object) => ["repairs", shopId, filter] as const };
 export const printCounterKeys = resourceKeys("print-counters");
+// Sales and purchases: the list by kind, search and order; one deal by kind and id.
+export const dealKeys = {
+  all: ["deal"] as const,
+  list: (shopId: string, kind: string, q: string, sort: string) => ["deal", shopId, "list", kind, q, sort] as const,
+  detail: (shopId: string, kind: string, id: string) => ["deal", shopId, kind, id] as const,
+};

@@ -1,11 +1,8 @@
-// Recording a device purchase.
-import { z } from "../../domain/zod";
-import { apiClient, readAnswer } from "../../data/api";
-import { idempotencyHeader } from "../../data/idempotency";
+// Recording a device purchase goes through the trade routes of the deals family.
+import { createDevicePurchase as recordDevicePurchase, type DevicePurchaseAnswer } from "../api";
 import type { PurchaseBody } from "./purchaseForm";
 
-const purchaseAnswer = z.object({ purchaseId: z.string(), itemId: z.string().nullable().optional() });
-export type PurchaseAnswer = z.output<typeof purchaseAnswer>;
+export type PurchaseAnswer = DevicePurchaseAnswer;
 
 export interface DevicePurchaseRequest extends PurchaseBody {
   branchId: string;
@@ -13,7 +10,4 @@ export interface DevicePurchaseRequest extends PurchaseBody {
 }
 
 export const createDevicePurchase = (shopId: string, body: DevicePurchaseRequest, idempotencyKey: string) =>
-  readAnswer(
-    purchaseAnswer,
-    apiClient.v1.shops[":shopId"].purchases.$post({ param: { shopId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }),
-  );
+  recordDevicePurchase(shopId, body, idempotencyKey);
