@@ -5,6 +5,8 @@ import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
 import { devicePurchaseRoutes } from "../routes/devicePurchases.mjs";
 import { exportRoutes } from "../routes/export.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
+import { productPurchaseRoutes, seedProductPurchases } from "../routes/productPurchases.mjs";
+import { productsRoutes, seedProducts } from "../routes/products.mjs";
 import { summaryRoutes } from "../routes/summary.mjs";
 import { modelsRoutes, seedModels } from "../routes/models.mjs";
 import { seedPrintFixtures } from "../routes/printFixtures.mjs";
@@ -12,12 +14,14 @@ import { registryRoutes, seedRegistry } from "../routes/registry.mjs";
 import { repairsRoutes, seedRepairs } from "../routes/repairs.mjs";
 import { seedStock, stockRoutes } from "../routes/stock.mjs";
 
-export const familySeeds = [seedContacts, seedModels, seedStock, seedRegistry, seedRepairs, seedPrintFixtures, seedMoney];
+export const familySeeds = [seedContacts, seedModels, seedStock, seedProducts, seedProductPurchases, seedRegistry, seedRepairs, seedPrintFixtures, seedMoney];
 
 export const familyRoutes = [
   contactsRoutes,
   modelsRoutes,
   stockRoutes,
+  productsRoutes,
+  productPurchaseRoutes,
   registryRoutes,
   repairsRoutes,
   moneyRoutes,

@@ -47,6 +47,10 @@ export const itemKeys = { all: ["item"] as const, detail: (shopId: string, itemI
 export const repairKeys = { all: ["repair"] as const, detail: (shopId: string, repairId: string) => ["repair", shopId, repairId] as const };
 export const repairListKeys = { all: ["repairs"] as const, list: (shopId: string, filter: object) => ["repairs", shopId, filter] as const };
 export const printCounterKeys = resourceKeys("print-counters");
+// Counted products: the paged list, one product, one product's movements.
+export const productListKeys = { all: ["products"] as const, list: (shopId: string, params: { q: string; category: string | null; archived: boolean; sort: string | null; inStock: boolean; branchId: string | null }) => ["products", shopId, params.q, { category: params.category, archived: params.archived, sort: params.sort, inStock: params.inStock, branchId: params.branchId }] as const };
+export const productKeys = { all: ["product"] as const, detail: (shopId: string, productId: string) => ["product", shopId, productId] as const };
+export const movementKeys = { all: ["movements"] as const, detail: (shopId: string, productId: string) => ["movements", shopId, productId] as const };
 // Sales and purchases: the list by kind, search and order; one deal by kind and id.
 export const dealKeys = {
   all: ["deal"] as const,
