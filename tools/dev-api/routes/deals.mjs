@@ -344,7 +344,8 @@ export function seedDealVolume(state, { products = 1500, sales = 5000, purchases
     const devicesInStock = new Map(VOLUME_BRANCHES.map((b) => [b, []]));
     const made = { sales: 0, purchases: 0, voided: 0 };
     let dealNo = 0;
-    let imeiNo = 3_000_000 + seed * 50_000;
+    // IMEIs of their own: above the small seed's, below its fixed devices' 900000s.
+    let imeiNo = 100_000 + (seed % 12) * 60_000;
     const nextDealId = () => seededId("5a1e0000", (dealNo += 1) + seed * 1_000_000);
 
     for (const event of events) {

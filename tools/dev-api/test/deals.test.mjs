@@ -73,10 +73,10 @@ describe("recording a sale", () => {
   });
 
   it("takes the one-device shorthand and the device's branch when the body names none", async () => {
-    const sale = await call("POST", `${shop}/sales`, { body: { itemId: deviceSeed.costly, price: 900_000, warrantyDays: 30 } });
+    const sale = await call("POST", `${shop}/sales`, { body: { itemId: deviceSeed.costly, price: 900_000, warrantyDays: 30, payments: [{ method: "card", amount: 900_000 }] } });
     assert.equal(sale.status, 201);
     const read = await call("GET", `${shop}/sales/${sale.body.saleId}`);
-    assert.deepEqual([read.body.deal.branch, read.body.deal.paid, read.body.deal.contact, read.body.lines[0].belowMin], ["Kadıköy", 0, null, false]);
+    assert.deepEqual([read.body.deal.branch, read.body.deal.paid, read.body.deal.contact, read.body.lines[0].belowMin], ["Kadıköy", 900_000, null, false]);
     assert.equal((await itemOf(deviceSeed.costly)).ownership, "sold");
   });
 
@@ -84,10 +84,10 @@ describe("recording a sale", () => {
     const kadikoyUnits = await level(productSeed.twoBranches, kadikoy);
     const line = (fields) => ({ productId: productSeed.twoBranches, quantity: 1, price: 25_000, ...fields });
     const cases = [
-      ["more units than the branch holds", { branchId: kadikoy, lines: [line({ quantity: kadikoyUnits + 1 })] }, 409, "insufficient_stock", { productId: productSeed.twoBranches, available: kadikoyUnits }],
-      ["an archived product", { branchId: merkez, lines: [line({ productId: productSeed.archived })] }, 409, "product_archived"],
-      ["a device sold already", { branchId: merkez, lines: [{ itemId: deviceSeed.sold, price: 100_000 }] }, 409, "item_not_in_stock"],
-      ["a device of another branch", { branchId: merkez, lines: [{ itemId: deviceSeed.costly, price: 100_000 }] }, 409, "item_not_in_stock"],
+      ["more units than the branch holds", { branchId: kadikoy, contactId: seedIds.contactPlain, lines: [line({ quantity: kadikoyUnits + 1 })] }, 409, "insufficient_stock", { productId: productSeed.twoBranches, available: kadikoyUnits }],
+      ["an archived product", { branchId: merkez, contactId: seedIds.contactPlain, lines: [line({ productId: productSeed.archived })] }, 409, "product_archived"],
+      ["a device sold already", { branchId: merkez, contactId: seedIds.contactPlain, lines: [{ itemId: deviceSeed.sold, price: 100_000 }] }, 409, "item_not_in_stock"],
+      ["a device of another branch", { branchId: merkez, contactId: seedIds.contactPlain, lines: [{ itemId: deviceSeed.costly, price: 100_000 }] }, 409, "item_not_in_stock"],
       ["credit without a buyer", { branchId: merkez, lines: [line()], payments: [{ method: "cash", amount: 10_000 }] }, 422, "credit_needs_contact"],
       ["payments above the total", { branchId: merkez, contactId: seedIds.contactPlain, lines: [line()], payments: [{ method: "cash", amount: 25_001 }] }, 400, "validation_failed"],
       ["four payments", { branchId: merkez, lines: [line({ price: 40_000 })], payments: ["cash", "card", "transfer", "cash"].map((method) => ({ method, amount: 10_000 })) }, 400, "validation_failed"],
@@ -100,7 +100,7 @@ describe("recording a sale", () => {
     ];
     const sales = await dealCount("sale");
     for (const [name, body, status, code, details] of cases) {
-      const answer = await call("POST", `${shop}/sales`, { body: { payments: [], contactId: seedIds.contactPlain, ...body } });
+      const answer = await call("POST", `${shop}/sales`, { body: { payments: [], ...body } });
       assert.equal(answer.status, status, name);
       assert.equal(answer.body.error.code, code, name);
       if (details) assert.deepEqual(answer.body.error.details, details, name);
