@@ -3,6 +3,7 @@ import { useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import { Button } from "../ui/FormKit";
 import { MessageScreen } from "../ui/screens";
+import { ProductPurchaseForm } from "./productPurchase";
 import { DevicePurchaseForm } from "./purchase/DevicePurchaseForm";
 import { dealsTexts as T } from "./texts";
 
@@ -11,6 +12,7 @@ export function DealsPage() {
   const { modules } = useReadyShop();
   const navigate = useNavigate();
   if (kind === "purchase" && mode === "new" && modules.devices) return <DevicePurchaseForm />;
+  if (kind === "purchase" && mode === "products" && modules.products) return <ProductPurchaseForm />;
   return (
     <section data-screen="/deals">
       <div className="page-head">
