@@ -2,6 +2,7 @@
 // when it keeps records, a seed. Seeds run in this order after the core seed, so a
 // family may read the records of the families listed before it.
 import { contactsRoutes, seedContacts } from "../routes/contacts.mjs";
+import { dealsRoutes } from "../routes/deals.mjs";
 import { devicePurchaseRoutes } from "../routes/devicePurchases.mjs";
 import { exportRoutes } from "../routes/export.mjs";
 import { moneyRoutes, seedMoney } from "../routes/money.mjs";
@@ -23,6 +24,7 @@ export const familyRoutes = [
   stockRoutes,
   productsRoutes,
   productPurchaseRoutes,
+  dealsRoutes,
   registryRoutes,
   repairsRoutes,
   moneyRoutes,
