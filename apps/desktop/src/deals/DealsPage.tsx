@@ -39,10 +39,12 @@ export function dealsView(segment: string | undefined, second: string | undefine
 }
 
 export function DealsPage() {
-  const { id: segment, mode: second, "*": rest } = useParams();
+  // The frame mounts this screen under a catch-all route whose "*" holds the whole
+  // path, so only the two named segments are read here.
+  const { id: segment, mode: second } = useParams();
   const { modules } = useReadyShop();
   const navigate = useNavigate();
-  const shown = dealsView(segment, second, rest);
+  const shown = dealsView(segment, second);
 
   // Anywhere under the deals screen, a new sale is one key away.
   useEffect(() => {
