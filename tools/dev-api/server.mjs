@@ -1,12 +1,12 @@
 #!/usr/bin/env node
 // Stand-in of the maker's HTTP API and of the hosted authentication service, for
-// development and tests. In memory, loopback only, no dependencies.
+// development and tests. In memory, loopback only; its one dependency is `ws`.
 //   node tools/dev-api/server.mjs [--port 8787]
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { pathToFileURL } from "node:url";
 import { HttpError, Router, compareVersions, parseJson, readBody, sendJson } from "./lib/http.mjs";
-import { familyRoutes } from "./lib/families.mjs";
+import { familyClosers, familyRoutes, familyTestRoutes, familyUpgrades } from "./lib/families.mjs";
 import { takeFault } from "./lib/faults.mjs";
 import { createState } from "./lib/state.mjs";
 import { accountRoutes } from "./routes/account.mjs";
@@ -101,6 +101,7 @@ export function createDevApi(state = createState()) {
   for (const addRoutes of familyRoutes) addRoutes(api, state);
   const testing = new Router();
   testRoutes(testing, state);
+  for (const addRoutes of familyTestRoutes) addRoutes(testing, state);
 
   async function handle(req, res) {
     const cors = corsHeaders(req);
@@ -174,6 +175,18 @@ export function createDevApi(state = createState()) {
   const server = createServer((req, res) => {
     handle(req, res).catch((error) => sendError(res, error, {}));
   });
+  const upgrades = familyUpgrades.map((make) => make(state, isAllowedOrigin));
+  server.on("upgrade", (req, socket, head) => {
+    socket.on("error", () => socket.destroy());
+    try {
+      if (!upgrades.some((upgrade) => upgrade(req, socket, head))) {
+        socket.end("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+      }
+    } catch (error) {
+      console.error(error);
+      socket.destroy();
+    }
+  });
   return { server, state };
 }
 
@@ -188,7 +201,12 @@ export function startDevApi({ port = DEFAULT_PORT } = {}) {
         port: bound,
         url: `http://${HOST}:${bound}`,
         state,
-        close: () => new Promise((done) => { server.closeAllConnections?.(); server.close(() => done()); }),
+        close: () =>
+          new Promise((done) => {
+            for (const closeFamily of familyClosers) closeFamily(state);
+            server.closeAllConnections?.();
+            server.close(() => done());
+          }),
       });
     });
   });

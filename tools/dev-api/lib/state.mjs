@@ -1,7 +1,7 @@
 // In-memory state of the stand-in and its seed. Everything is lost on restart and
 // put back by /__test/reset.
 import { randomUUID } from "node:crypto";
-import { familySeeds } from "./families.mjs";
+import { familyClosers, familySeeds } from "./families.mjs";
 import { seedAccounts, seedIds, seedInvitations } from "./seedIds.mjs";
 
 export { seedAccounts, seedIds, seedInvitations } from "./seedIds.mjs";
@@ -39,6 +39,10 @@ export const defaultConfig = () => ({
   exportNoLength: false,
   /** Export answers: pad the workbook to at least this many bytes. */
   exportMinBytes: 0,
+  /** Print jobs: a claimed job not finished within this is offered again, ms. */
+  printJobLeaseMs: 60_000,
+  /** Print jobs: a job older than this is closed (never offered, finish refused), ms. */
+  printJobExpireMs: 600_000,
 });
 
 const now = () => new Date().toISOString();
@@ -69,6 +73,7 @@ export function createState() {
 }
 
 export function resetState(state) {
+  for (const close of familyClosers) close(state);
   const fresh = createState();
   for (const key of Object.keys(fresh)) state[key] = fresh[key];
 }

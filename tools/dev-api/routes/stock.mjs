@@ -183,7 +183,7 @@ function detailAnswer(state, item) {
       buyerName: contactName(state, d.contactId) ?? d.buyerName ?? null,
       price: lineOf(d).price,
       costSnapshot: lineOf(d).costSnapshot ?? null,
-      warrantyDays: d.warrantyDays ?? 0,
+      warrantyDays: lineOf(d).warrantyDays ?? d.warrantyDays ?? 0,
       otherLines: d.lines.length - 1,
       voidedAt: d.voidedAt,
       voidReason: d.voidReason,
@@ -346,6 +346,7 @@ function dealRecord(kind, shopId, input) {
     price: line.price,
     belowMin: Boolean(line.belowMin),
     costSnapshot: line.costSnapshot ?? null,
+    ...(line.itemId ? { warrantyDays: line.warrantyDays ?? input.warrantyDays ?? 0 } : {}),
   }));
   const total = lines.reduce((sum, l) => sum + l.price * l.quantity, 0);
   const payments = (input.payments ?? [{ amount: total, method: "cash" }]).filter((p) => p.amount > 0);
@@ -428,7 +429,7 @@ function latestLiveDeal(state, itemId) {
  * be sold by it; a purchase's devices must still be in stock where it put them,
  * with no later deal and no repair opened after it.
  */
-function voidRefusal(state, deal) {
+export function voidRefusal(state, deal) {
   if (deal.voidedAt) return apiError(409, "already_voided");
   for (const line of deal.lines) {
     const item = line.itemId && state.items.get(line.itemId);
@@ -465,7 +466,7 @@ function reverseAccount(state, deal, by) {
   }
 }
 
-function applyVoid(state, deal, reason, by = null) {
+export function applyVoid(state, deal, reason, by = null) {
   deal.voidedAt = new Date().toISOString();
   deal.voidReason = reason;
   reverseAccount(state, deal, by);
@@ -532,7 +533,7 @@ function requireItem(state, shop, member, params) {
   return item;
 }
 
-function requireDeal(state, shop, params, kind, param) {
+export function requireDeal(state, shop, params, kind, param) {
   const id = requireId(params[param]);
   const deal = state.deals.get(id);
   if (!deal || deal.shopId !== shop.id || deal.kind !== kind) throw apiError(404, "not_found");
@@ -649,17 +650,7 @@ export function stockRoutes(router, state) {
     return { body: detailAnswer(state, item) };
   });
 
-  const voidRoute = (kind, param) => ({ user, params, body }) => {
-    const { shop } = requireShop(state, params, user);
-    const deal = requireDeal(state, shop, params, kind, param);
-    const reason = boundedText(body?.reason, "reason", 200);
-    const refusal = voidRefusal(state, deal);
-    if (refusal) throw refusal;
-    applyVoid(state, deal, reason, state.users.get(user.id)?.name ?? null);
-    return { body: { ok: true } };
-  };
-  router.add("POST", "/v1/shops/:shopId/sales/:saleId/void", voidRoute("sale", "saleId"));
-  router.add("POST", "/v1/shops/:shopId/purchases/:purchaseId/void", voidRoute("purchase", "purchaseId"));
+  // Voids, reads and the list of sales and purchases are routes/deals.mjs's.
 
   router.add("GET", "/v1/shops/:shopId/purchases/:purchaseId/national-id", ({ user, params }) => {
     const { shop } = requireShop(state, params, user);

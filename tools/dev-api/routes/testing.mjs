@@ -4,11 +4,27 @@ import { istanbulDay, nowOf } from "../lib/clock.mjs";
 import { checkFault } from "../lib/faults.mjs";
 import { HttpError } from "../lib/http.mjs";
 import { defaultConfig, resetState } from "../lib/state.mjs";
+import { seedDealVolume } from "./deals.mjs";
+
+const VOLUME_COUNTS = { products: 60_000, sales: 200_000, purchases: 60_000, seed: 1_000_000 };
 
 export function testRoutes(router, state) {
   router.add("POST", "/__test/reset", () => {
     resetState(state);
     return { body: { ok: true } };
+  });
+
+  // A fresh state with a shop's worth of history: {products, sales, purchases, seed}, each optional.
+  router.add("POST", "/__test/seed", ({ body }) => {
+    const counts = {};
+    for (const [key, value] of Object.entries(body ?? {})) {
+      if (!(key in VOLUME_COUNTS) || !Number.isInteger(value) || value < 0 || value > VOLUME_COUNTS[key]) {
+        throw new HttpError(400, "validation_failed", { field: key });
+      }
+      counts[key] = value;
+    }
+    resetState(state);
+    return { body: seedDealVolume(state, counts) };
   });
 
   router.add("GET", "/__test/config", () => ({ body: state.config }));

@@ -7,6 +7,7 @@ import { createBrowserRouter, RouterProvider } from "react-router-dom";
 import { ThemeProvider } from "../ui/theme/ThemeProvider";
 import { AuthGate } from "./AuthGate";
 import { RecoveryProvider } from "../data/recovery";
+import { registerPrintingStation } from "./printStation";
 import "./frame.css";
 
 export function createQueryClient(): QueryClient {
@@ -28,6 +29,7 @@ export function createAppRouter() {
 }
 
 export function mountApp(container: HTMLElement): void {
+  registerPrintingStation();
   const queryClient = createQueryClient();
   const router = createAppRouter();
   createRoot(container).render(

@@ -24,20 +24,24 @@ export function Sidebar({ items }: { items: NavItem[] }) {
   return (
     <aside className="frame-sidebar" style={{ width }}>
       <SidebarWidthHandle width={width} setWidth={setWidth} />
-      <div className="frame-head">
-        <div className="frame-brand-row">
-          <span className="frame-brand">Tamrel</span>
-          <HistoryButtons />
+      {/* One scrolling column: when the window is too short, the pickers, the sections
+          and the foot scroll together instead of squeezing the sections. */}
+      <div className="frame-column" data-testid="sidebar-column">
+        <div className="frame-head">
+          <div className="frame-brand-row">
+            <span className="frame-brand">Tamrel</span>
+            <HistoryButtons />
+          </div>
+          <ShopSwitcher />
         </div>
-        <ShopSwitcher />
-      </div>
-      <NavList items={items} />
-      <div className="frame-foot">
-        <UpdateNotice />
-        <PrintStationSlot />
-        <ZoomChoice />
-        <SchemeChoice />
-        <UserBlock />
+        <NavList items={items} />
+        <div className="frame-foot">
+          <UpdateNotice />
+          <PrintStationSlot />
+          <ZoomChoice />
+          <SchemeChoice />
+          <UserBlock />
+        </div>
       </div>
     </aside>
   );
@@ -116,7 +120,7 @@ function ZoomChoice() {
   const [zoom, setZoom] = useZoomSetting();
   useZoom(zoom, setZoom);
   return (
-    <label className="frame-select" title={appTexts.theme.zoomKeys}>
+    <label className="frame-select frame-select-inline" title={appTexts.theme.zoomKeys}>
       <span className="frame-select-label">{appTexts.theme.zoom}</span>
       <select value={String(zoom)} onChange={(event) => setZoom(Number(event.target.value))}>
         {ZOOM_STEPS.map((step) => (
@@ -143,16 +147,16 @@ function SchemeChoice() {
 function UserBlock() {
   const shop = useReadyShop();
   return (
-    <>
+    <div className="frame-user-row">
       <div className="frame-user">
         <div className="frame-user-email" data-testid="user-email" title={shop.email}>
           {shop.email}
         </div>
         <div className="frame-user-role">{memberRoleLabels[shop.role]}</div>
       </div>
-      <Button kind="ghost" onClick={() => void signOut(authClient)}>
+      <Button kind="ghost" className="frame-sign-out" onClick={() => void signOut(authClient)}>
         {appTexts.common.signOut}
       </Button>
-    </>
+    </div>
   );
 }

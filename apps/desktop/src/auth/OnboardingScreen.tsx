@@ -4,7 +4,7 @@ import { useState } from "react";
 import { acceptInvitation, createShop } from "../data/account";
 import { signOut } from "../data/auth";
 import { authClient } from "../data/authClient";
-import { errorMessage, networkText } from "../data/errors";
+import { errorMessage, failedFieldOf, networkText } from "../data/errors";
 import { usePickShop } from "../data/shop";
 import {
   BUSINESS_MODULES,
@@ -14,13 +14,16 @@ import {
   type BusinessModule,
   type BusinessType,
 } from "../domain/vocabulary";
-import { Button, ChoiceGroup, FormError, TextField, Toggle } from "../ui/FormKit";
+import { maxLengthOf, SharedSchemas } from "../domain/schemas";
+import { Button, ChoiceGroup, FormError, TextField, Toggle, useFocusFirstInvalid } from "../ui/FormKit";
 import { AuthCard } from "./AuthCard";
 import { onboardingTexts as texts } from "./texts";
 
 type Mode = "create" | "join";
 
 export const DEFAULT_BRANCH_NAME = "Merkez";
+
+const SHOP_NAME_MAX = maxLengthOf(SharedSchemas.shopCreate.shape.name);
 
 /**
  * The code field's text: blanks removed first (a pasted code often carries some),
@@ -44,6 +47,7 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
   // A shop created or joined whose switch failed: the next submit only switches,
   // so a second press never makes a second shop.
   const [madeShop, setMadeShop] = useState<Partial<Record<Mode, string>>>({});
+  const { formRef, refused } = useFocusFirstInvalid();
 
   const complete = mode === "create" ? name.trim() !== "" && modules.length > 0 : code.length === 8;
 
@@ -64,6 +68,7 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
               : await acceptInvitation(code);
         } catch (error) {
           setRequestError((errors) => ({ ...errors, [mode]: error }));
+          if (failedFieldOf(error)) refused();
           return;
         }
         setMadeShop((made) => ({ ...made, [mode]: shopId }));
@@ -84,9 +89,15 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
 
   const failure = requestError[mode];
   const errorText = failure !== undefined ? errorMessage(failure) : switchFailed ? networkText : null;
+  // The field a refusal names is marked until it is changed.
+  const refusedField = failure !== undefined ? failedFieldOf(failure) : null;
+  const editField = (apiField: string, set: (text: string) => void) => (text: string) => {
+    set(text);
+    if (refusedField === apiField) setRequestError((errors) => ({ ...errors, [mode]: undefined }));
+  };
 
   return (
-    <AuthCard wide title={addMode ? texts.addTitle : texts.title} onSubmit={() => void submit()}>
+    <AuthCard wide title={addMode ? texts.addTitle : texts.title} formRef={formRef} onSubmit={() => void submit()}>
       <ChoiceGroup<Mode>
         options={[
           { value: "create", label: texts.create },
@@ -97,7 +108,16 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
       />
       {mode === "create" ? (
         <>
-          <TextField label={texts.shopName} required autoFocus placeholder={texts.shopNamePlaceholder} value={name} onChange={setName} />
+          <TextField
+            label={texts.shopName}
+            required
+            autoFocus
+            placeholder={texts.shopNamePlaceholder}
+            maxLength={SHOP_NAME_MAX}
+            value={name}
+            onChange={editField("name", setName)}
+            invalid={refusedField === "name"}
+          />
           <ChoiceGroup<BusinessType>
             label={texts.businessType}
             options={BUSINESS_TYPES.map((type) => ({ value: type, label: businessTypeLabels[type] }))}
@@ -129,7 +149,8 @@ export function OnboardingScreen({ addMode }: { addMode?: { done: () => void } }
           autoComplete="off"
           placeholder={texts.codePlaceholder}
           value={code}
-          onChange={(text) => setCode(invitationCodeInput(text))}
+          onChange={editField("code", (text) => setCode(invitationCodeInput(text)))}
+          invalid={refusedField === "code"}
         />
       )}
       <FormError text={errorText} />

@@ -6,7 +6,7 @@ import { useState } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { authClient } from "../data/authClient";
 import { useRecovery } from "../data/recovery";
-import { Button, FormError, TextField } from "../ui/FormKit";
+import { Button, FormError, markOf, TextField, useFocusFirstInvalid, withoutMark } from "../ui/FormKit";
 import { checkEmail, checkReset, type FieldMessages } from "./accountForms";
 import { AuthCard } from "./AuthCard";
 import { authFailureText } from "./failure";
@@ -25,12 +25,20 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
   const [messages, setMessages] = useState<FieldMessages<Field>>({});
   const [waiting, setWaiting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const { formRef, refused } = useFocusFirstInvalid();
+  const edit = (key: Field, set: (text: string) => void) => (text: string) => {
+    set(text);
+    setMessages((old) => withoutMark(old, key));
+  };
 
   const sendCode = async () => {
     const checked = checkEmail(email);
     setMessages(checked.ok ? {} : checked.messages);
     setError(null);
-    if (!checked.ok) return;
+    if (!checked.ok) {
+      refused();
+      return;
+    }
     setWaiting(true);
     try {
       const { error: failure } = await authClient.resetPasswordForEmail(checked.value);
@@ -47,7 +55,10 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
     const checked = checkReset({ email, code, password });
     setMessages(checked.ok ? {} : checked.messages);
     setError(null);
-    if (!checked.ok) return;
+    if (!checked.ok) {
+      refused();
+      return;
+    }
     setWaiting(true);
     setRecovering(true);
     let signedIn = Boolean(session);
@@ -88,6 +99,7 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
     <AuthCard
       title={authTexts.resetTitle}
       subtitle={codeSent ? authTexts.resetEnter : authTexts.resetAsk}
+      formRef={formRef}
       onSubmit={() => void (waiting ? undefined : codeSent ? savePassword() : sendCode())}
     >
       <TextField
@@ -96,8 +108,8 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
         autoComplete="username"
         autoFocus={!codeSent}
         value={email}
-        onChange={setEmail}
-        error={messages.email}
+        onChange={edit("email", setEmail)}
+        {...markOf(messages, "email")}
       />
       {codeSent && (
         <>
@@ -109,8 +121,8 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
             maxLength={10}
             autoFocus
             value={code}
-            onChange={setCode}
-            error={messages.code}
+            onChange={edit("code", setCode)}
+            {...markOf(messages, "code")}
           />
           <TextField
             label={authTexts.newPassword}
@@ -118,8 +130,8 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
             autoComplete="new-password"
             placeholder={authTexts.passwordPlaceholder}
             value={password}
-            onChange={setPassword}
-            error={messages.password}
+            onChange={edit("password", setPassword)}
+            {...markOf(messages, "password")}
           />
         </>
       )}

@@ -3,8 +3,8 @@ import { Link } from "react-router-dom";
 import { authClient } from "../data/authClient";
 import { openExternal, privacyPageUrl } from "../data/links";
 import { accountFormTexts } from "../domain/vocabulary";
-import { Button, FormError, TextField } from "../ui/FormKit";
-import { checkSignUp, type FieldMessages, type SignUpInput } from "./accountForms";
+import { Button, FormError, markOf, TextField, useFocusFirstInvalid, withoutMark } from "../ui/FormKit";
+import { checkSignUp, nameFieldLimit, type FieldMessages, type SignUpInput } from "./accountForms";
 import { AuthCard } from "./AuthCard";
 import { authFailureText } from "./failure";
 import { authTexts } from "./texts";
@@ -16,10 +16,15 @@ export function SignUpScreen() {
   const [messages, setMessages] = useState<FieldMessages<keyof SignUpInput>>({});
   const [waiting, setWaiting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const { formRef, refused } = useFocusFirstInvalid();
   const field = (key: keyof SignUpInput) => ({
     value: input[key],
-    onChange: (text: string) => setInput((old) => ({ ...old, [key]: text })),
-    error: messages[key],
+    onChange: (text: string) => {
+      setInput((old) => ({ ...old, [key]: text }));
+      // A message is about the value it was given; it goes once the value changes.
+      setMessages((old) => withoutMark(old, key));
+    },
+    ...markOf(messages, key),
   });
 
   const submit = async () => {
@@ -27,7 +32,10 @@ export function SignUpScreen() {
     const checked = checkSignUp(input);
     setMessages(checked.ok ? {} : checked.messages);
     setError(null);
-    if (!checked.ok) return;
+    if (!checked.ok) {
+      refused();
+      return;
+    }
     const { email, password, fullName, phone } = checked.value;
     setWaiting(true);
     try {
@@ -47,10 +55,23 @@ export function SignUpScreen() {
   };
 
   return (
-    <AuthCard wide title={authTexts.signUp} onSubmit={() => void submit()}>
+    <AuthCard wide title={authTexts.signUp} formRef={formRef} onSubmit={() => void submit()}>
       <div className="auth-row">
-        <TextField label={authTexts.firstName} required autoFocus autoComplete="given-name" {...field("firstName")} />
-        <TextField label={authTexts.lastName} required autoComplete="family-name" {...field("lastName")} />
+        <TextField
+          label={authTexts.firstName}
+          required
+          autoFocus
+          autoComplete="given-name"
+          maxLength={nameFieldLimit(input.lastName)}
+          {...field("firstName")}
+        />
+        <TextField
+          label={authTexts.lastName}
+          required
+          autoComplete="family-name"
+          maxLength={nameFieldLimit(input.firstName)}
+          {...field("lastName")}
+        />
       </div>
       <TextField label={authTexts.email} required type="email" autoComplete="email" {...field("email")} />
       <div className="auth-row">

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { checkReset, checkSignUp, type SignUpInput } from "./accountForms";
+import { checkReset, checkSignUp, nameFieldLimit, type SignUpInput } from "./accountForms";
 
 const good: SignUpInput = {
   firstName: "Ayşe",
@@ -37,6 +37,25 @@ describe("checkSignUp", () => {
     [{ phone: "12" }, { phone: "Geçerli bir telefon numarası girin (ör. 0532 111 22 33)." }],
   ] as const)("%j shows %j", (change, messages) => {
     expect(checkSignUp({ ...good, ...change })).toEqual({ ok: false, messages });
+  });
+
+  it("shows the name message once: under the first name with both empty, the last name only marked", () => {
+    const checked = checkSignUp({ ...good, firstName: " ", lastName: "" });
+    expect(checked).toEqual({ ok: false, messages: { firstName: "Adınızı ve soyadınızı girin.", lastName: true } });
+  });
+
+  it.each([
+    ["", 78],
+    ["  B  ", 78],
+    ["Yılmaz", 73],
+  ])("with the other name %j a name field takes at most %i characters, so the joined name fits", (other, limit) => {
+    expect(nameFieldLimit(other)).toBe(limit);
+    const longest = "a".repeat(limit);
+    expect(checkSignUp({ ...good, firstName: longest, lastName: other.trim() || "B" }).ok).toBe(true);
+    expect(checkSignUp({ ...good, firstName: longest + "a", lastName: other.trim() || "B" })).toEqual({
+      ok: false,
+      messages: { firstName: "Adınızı ve soyadınızı girin." },
+    });
   });
 
   it("shows every field's message at once", () => {

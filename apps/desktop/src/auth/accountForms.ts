@@ -1,11 +1,24 @@
 // Checks of the account forms against the shared request schemas, giving each
 // failed field its message, or the values to send.
 import type { z } from "../domain/zod";
-import { SharedSchemas } from "../domain/schemas";
+import { maxLengthOf, SharedSchemas } from "../domain/schemas";
 import { accountFormTexts } from "../domain/vocabulary";
+import type { FieldMarks } from "../ui/FormKit";
 
-export type FieldMessages<K extends string> = Partial<Record<K, string>>;
+/** A field's text under it, or `true` to mark it without repeating a text shown elsewhere. */
+export type FieldMessages<K extends string> = FieldMarks<K>;
 type Checked<K extends string, V> = { ok: true; value: V } | { ok: false; messages: FieldMessages<K> };
+
+const FULL_NAME_MAX = maxLengthOf(SharedSchemas.fullName) ?? 80;
+
+/**
+ * The most characters the first or the last name field may take, given the other
+ * one: both are sent joined by a blank as one full name, which has its own limit,
+ * and the other field needs at least one character of it.
+ */
+export function nameFieldLimit(other: string): number {
+  return FULL_NAME_MAX - 1 - Math.max(1, other.trim().length);
+}
 
 function parse<S extends z.ZodType>(schema: S, value: unknown): { ok: true; value: z.output<S> } | { ok: false } {
   const result = schema.safeParse(value);
@@ -34,9 +47,12 @@ export function checkSignUp(input: SignUpInput): Checked<SignUpField, SignUpValu
   const messages: FieldMessages<SignUpField> = {};
   const first = input.firstName.trim();
   const last = input.lastName.trim();
-  const fullName = parse(SharedSchemas.boundedText(2, 80), `${first} ${last}`.trim());
-  if (!first || !fullName.ok) messages.firstName = accountFormTexts.invalidName;
-  if (!last) messages.lastName = accountFormTexts.invalidName;
+  const fullName = parse(SharedSchemas.fullName, `${first} ${last}`.trim());
+  // One name message, under the empty field (the first name's when both are, the
+  // last name then only marked).
+  if (!first) messages.firstName = accountFormTexts.invalidName;
+  if (!last) messages.lastName = first ? accountFormTexts.invalidName : true;
+  if (first && last && !fullName.ok) messages.firstName = accountFormTexts.invalidName;
   const email = parse(SharedSchemas.emailSchema, input.email);
   if (!email.ok) messages.email = accountFormTexts.invalidEmail;
   const password = parse(SharedSchemas.passwordSchema, input.password);

@@ -96,6 +96,14 @@ export function errorMessage(error: unknown): string {
   return apiErrorTexts.internal;
 }
 
+/** The field a `validation_failed` answer names in its details (`{field}`), else null. */
+export function failedFieldOf(error: unknown): string | null {
+  if (!(error instanceof ApiError) || error.code !== "validation_failed") return null;
+  const details = error.details;
+  if (typeof details !== "object" || details === null || !("field" in details)) return null;
+  return typeof details.field === "string" && details.field !== "" ? details.field : null;
+}
+
 /**
  * The text for an error of the authentication client, or undefined when the
  * request never reached the service (the caller then shows the network text).

@@ -1,23 +1,105 @@
-// Sales and purchases: the entry forms fill the screen; the history list comes here.
+// Sales and purchases: the history by kind with the open deal beside it, and the
+// entry forms, each filling the screen.
+import { useEffect } from "react";
 import { useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
-import { Button } from "../ui/FormKit";
+import type { DealKind } from "../domain/vocabulary";
+import { Button, cx } from "../ui/FormKit";
 import { MessageScreen } from "../ui/screens";
+import { DealDetail } from "./DealDetail";
+import { DealList } from "./DealList";
 import { DevicePurchaseForm } from "./purchase/DevicePurchaseForm";
+import { SalePage } from "./sale/SalePage";
 import { dealsTexts as T } from "./texts";
+import "./deals.css";
+
+const isNewRecordKey = (event: KeyboardEvent) =>
+  (event.metaKey || event.ctrlKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "n";
+
+/** The route's first segment chooses the kind: "purchase" gives purchases, anything else sales. */
+export function dealKindOf(segment: string | undefined): DealKind {
+  return segment === "purchase" ? "purchase" : "sale";
+}
+
+export type DealsView =
+  | { view: "saleForm" }
+  | { view: "devicePurchaseForm" }
+  | { view: "productPurchaseForm" }
+  | { view: "list"; kind: DealKind; id: string | null };
+
+/** What the route shows: an entry form, or the list of a kind with the open record. */
+export function dealsView(segment: string | undefined, second: string | undefined, rest?: string): DealsView {
+  const kind = dealKindOf(segment);
+  if (second === "new") return kind === "sale" ? { view: "saleForm" } : { view: "devicePurchaseForm" };
+  if (second === "products" && kind === "purchase" && (rest === undefined || rest === "" || rest === "new")) {
+    return { view: "productPurchaseForm" };
+  }
+  return { view: "list", kind, id: second ?? null };
+}
 
 export function DealsPage() {
-  const { id: kind, mode } = useParams();
+  const { id: segment, mode: second, "*": rest } = useParams();
   const { modules } = useReadyShop();
   const navigate = useNavigate();
-  if (kind === "purchase" && mode === "new" && modules.devices) return <DevicePurchaseForm />;
+  const shown = dealsView(segment, second, rest);
+
+  // Anywhere under the deals screen, a new sale is one key away.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!isNewRecordKey(event)) return;
+      event.preventDefault();
+      navigate("/deals/sale/new");
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [navigate]);
+
+  if (shown.view === "saleForm") return <SalePage />;
+  if (shown.view === "devicePurchaseForm" && modules.devices) return <DevicePurchaseForm />;
+  if (shown.view === "productPurchaseForm" && modules.products) return <MessageScreen body={T.formPending} />;
+  const kind = shown.view === "list" ? shown.kind : dealKindOf(segment);
+  const openId = shown.view === "list" ? shown.id : null;
+
   return (
-    <section data-screen="/deals">
-      <div className="page-head">
+    <section className="dl-page" data-screen="/deals">
+      <div className="dl-head">
         <h1 className="page-title">{T.title}</h1>
-        {modules.devices && <Button onClick={() => navigate("/deals/purchase/new")}>{T.buyDevice}</Button>}
+        <div className="dl-tabs" role="tablist">
+          {(["sale", "purchase"] as const).map((k) => (
+            <button
+              key={k}
+              type="button"
+              role="tab"
+              aria-selected={kind === k}
+              className={cx("dl-tab", kind === k && "dl-tab-on")}
+              onClick={() => navigate(`/deals/${k}`)}
+            >
+              {k === "sale" ? T.sales : T.purchases}
+            </button>
+          ))}
+        </div>
+        <span className="dl-spacer" />
+        {modules.devices && (
+          <Button kind="second" onClick={() => navigate("/deals/purchase/new")}>
+            {T.buyDevice}
+          </Button>
+        )}
+        {modules.products && (
+          <Button kind="second" onClick={() => navigate("/deals/purchase/products")}>
+            {T.buyProduct}
+          </Button>
+        )}
+        <Button title={T.newSaleKeys} onClick={() => navigate("/deals/sale/new")}>
+          {T.newSalePrefix}
+          {T.newSale}
+        </Button>
       </div>
-      <MessageScreen body={T.listPending} />
+      <div className="dl-split">
+        <DealList key={kind} kind={kind} openId={openId} />
+        <div className="dl-detail">
+          {openId ? <DealDetail key={`${kind}/${openId}`} kind={kind} id={openId} /> : <MessageScreen body={T.pickDeal} />}
+        </div>
+      </div>
     </section>
   );
 }

@@ -9,6 +9,7 @@ import { digitsOnly, isValidImei, isValidNationalId, isValidPattern, normalizeSe
 import { normalizePhone } from "./phone";
 import {
   BUSINESS_MODULES,
+  BUSINESS_TYPES,
   CUSTOM_MONEY_CATEGORY,
   DEVICE_CATEGORIES,
   MONEY_CATEGORIES_BY_KIND,
@@ -174,6 +175,14 @@ const signUp = z
 
 const passwordResetRequest = z.object({ email: emailSchema });
 
+/** A new shop: its name is sent as typed; the API trims it. */
+const shopCreate = z.object({
+  name: boundedText(1, 80),
+  businessType: z.enum(BUSINESS_TYPES),
+  branchName: boundedText(1, 80).default("Merkez"),
+  modules: modulesSchema.default([...BUSINESS_MODULES]),
+});
+
 const passwordReset = z.object({
   email: emailSchema,
   code: z.string().trim().regex(/^\d{6,10}$/),
@@ -279,6 +288,15 @@ const imeiCheck = z.object({
   providerDate: optionalRegistryText(32),
 });
 
+/**
+ * The most characters a text schema accepts, for its field's `maxLength`, so a field
+ * cannot take more than the API would keep; undefined for a text without a bound.
+ */
+export function maxLengthOf(schema: z.ZodType): number | undefined {
+  const max = (schema as { maxLength?: number | null }).maxLength;
+  return typeof max === "number" && Number.isFinite(max) ? max : undefined;
+}
+
 /** The issue paths' first elements: the names of the fields that failed. */
 export function failedFields(error: z.ZodError): Set<string> {
   return new Set(error.issues.map((issue) => String(issue.path[0] ?? "")));
@@ -320,11 +338,13 @@ export const SharedSchemas = {
   customMoneyCategory,
   barcode,
   idempotencyKey,
+  fullName,
   // bodies
   appConfig,
   signUp,
   passwordResetRequest,
   passwordReset,
+  shopCreate,
   profile,
   passwordChange,
   repairLock: passcodeSchema,

@@ -45,7 +45,42 @@ export const printTexts = {
   needPrinter: "Önce yazıcı ayarlarından bir etiket yazıcısı seçin.",
   appOnly: "Doğrudan yazdırma yalnızca masaüstü uygulamasında çalışır.",
   done: "Tamam",
+  // The print station: this computer printing the labels phones send for its branch.
+  queue: "Telefondan yazdırma",
+  serveQueue: "Telefondan gönderilen etiketleri bu bilgisayar bassın",
+  queueHint:
+    "Telefonda \"Dükkândaki bilgisayardan bas\" denince etiket bu bilgisayarın yazıcısından çıkar. Uygulama açık kaldıkça çalışır.",
+  queueBranch: "Bu bilgisayar hangi şubede?",
+  queueNeedsZpl: "Telefondan yazdırma için etiket yazıcısını \"Zebra / ZPL\" olarak ayarlayın.",
+  queueOn: "Telefondan yazdırma açık",
+  status: {
+    noBranch: "Bu bilgisayarın şubesini seçin.",
+    no_printer: "Yazıcı seçilmedi; etiket basılamaz.",
+    not_zpl: "Yazıcı \"Zebra / ZPL\" modunda değil.",
+    printer_offline: "bağlı değil ya da kapalı.",
+    elsewhere: "Telefondan yazdırma {name} bilgisayarında",
+    connecting: "Sunucuya bağlanılıyor; telefondan gelen etiketler bekliyor.",
+  },
+  moveHere: "Buraya al",
+  counterOnline: "şu an açık",
+  counterAway: "şu an kapalı",
+  heldBy: "Bu şubede telefondan yazdırma şu bilgisayarda açık:",
+  takeTitle: "Bu bilgisayara taşınsın mı?",
+  takeBody:
+    "Bu şubede telefondan yazdırma şu an başka bir bilgisayarda açık: {counter}. Taşırsanız telefondan gönderilen etiketler bundan sonra bu bilgisayardan çıkar.",
+  takeAction: "Bu bilgisayara taşı",
+  queuePrinted: "#{n} etiketi basıldı",
+  queueFailed: "#{n} etiketi basılamadı",
+  queueFailedPlain: "Telefondan gelen etiket basılamadı",
+  queueFromPhone: "Telefondan gönderildi.",
+  openTicket: "Kaydı aç",
+  noBranchChoice: "—",
 } as const;
+
+/** A text with its {name} places filled. */
+export function fillText(text: string, values: Record<string, string | number>): string {
+  return text.replace(/\{(\w+)\}/g, (whole, key: string) => (key in values ? String(values[key]) : whole));
+}
 
 /** "Koyuluk (+5)", "Koyuluk (0)", "Koyuluk (-10)". */
 export function darknessCaption(value: number): string {

@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type FormEvent } from "react";
 import { Link } from "react-router-dom";
 import { useVoidDeal, voidReason } from "../deals";
 import { errorMessage } from "../data/errors";
+import { useIdempotencyKey } from "../data/idempotency";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { registryResultLabels, type DealKind, type RegistryResult } from "../domain/vocabulary";
@@ -154,7 +155,9 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
 
 function VoidDialog({ shopId, kind, id, onClose }: { shopId: string; kind: DealKind; id: string; onClose: () => void }) {
   const [text, setText] = useState("");
-  const voiding = useVoidDeal(shopId);
+  // One key per opening of the dialog: a retried void is applied once.
+  const key = useIdempotencyKey();
+  const voiding = useVoidDeal(shopId, key);
   const title = kind === "sale" ? historyTexts.voidSale : historyTexts.voidPurchase;
   const reason = voidReason(text);
 

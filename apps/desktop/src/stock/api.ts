@@ -108,15 +108,18 @@ export interface StockParams {
   category: DeviceCategory | null;
   filter: StockFilter;
   order: StockSort | null;
+  /** A branch other than the sidebar's (the sale basket's); the stock screen leaves it to the header. */
+  branchId?: string | null;
 }
 
-/** The list's query: `q`, `filter`, `offset` always; `category` and `sort` only when set; never a branch (the header carries it). */
+/** The list's query: `q`, `filter`, `offset` always; `category`, `sort` and `branchId` only when set. */
 export function stockRequestQuery(params: StockParams, offset: number): Record<string, string | undefined> {
   return {
     q: params.text,
     filter: params.filter,
     category: params.category ?? undefined,
     sort: params.order ?? undefined,
+    branchId: params.branchId ?? undefined,
     ...offsetQuery(offset),
   };
 }

@@ -1,6 +1,15 @@
 // The form kit: labelled text fields, buttons, pill choice groups, toggles and
 // the form's error line.
-import { useId, type ButtonHTMLAttributes, type InputHTMLAttributes, type ReactNode } from "react";
+import {
+  useCallback,
+  useEffect,
+  useId,
+  useRef,
+  useState,
+  type ButtonHTMLAttributes,
+  type InputHTMLAttributes,
+  type ReactNode,
+} from "react";
 import "./kit.css";
 
 export function cx(...names: (string | false | null | undefined)[]): string {
@@ -11,12 +20,14 @@ export interface TextFieldProps extends Omit<InputHTMLAttributes<HTMLInputElemen
   label: ReactNode;
   onChange?: (text: string) => void;
   error?: string | null;
+  /** Marked as wrong without a text of its own (the form's error line says why). */
+  invalid?: boolean;
   mono?: boolean;
   required?: boolean;
 }
 
 /** The caption and the input share one label element, so a click on the caption focuses the input. */
-export function TextField({ label, onChange, error, mono, required, className, ...input }: TextFieldProps) {
+export function TextField({ label, onChange, error, invalid, mono, required, className, ...input }: TextFieldProps) {
   const errorId = useId();
   return (
     <div className={cx("ui-field", className)}>
@@ -30,7 +41,7 @@ export function TextField({ label, onChange, error, mono, required, className, .
           {...input}
           required={required}
           className={cx("ui-input", mono && "mono ui-input-mono")}
-          aria-invalid={error ? true : undefined}
+          aria-invalid={error || invalid ? true : undefined}
           aria-describedby={error ? errorId : undefined}
           onChange={(event) => onChange?.(event.target.value)}
         />
@@ -42,6 +53,39 @@ export function TextField({ label, onChange, error, mono, required, className, .
       )}
     </div>
   );
+}
+
+/** What a form shows beside each field it refused: a text, or `true` for a mark alone. */
+export type FieldMarks<K extends string> = Partial<Record<K, string | true>>;
+
+/** TextField props showing a field's mark. */
+export function markOf<K extends string>(marks: FieldMarks<K>, key: K): { error: string | null; invalid: boolean } {
+  const mark = marks[key];
+  return { error: typeof mark === "string" ? mark : null, invalid: mark !== undefined };
+}
+
+/** The marks without the field's own, once its value changes. */
+export function withoutMark<K extends string>(marks: FieldMarks<K>, key: K): FieldMarks<K> {
+  if (marks[key] === undefined) return marks;
+  const rest = { ...marks };
+  delete rest[key];
+  return rest;
+}
+
+/**
+ * After a refused submit, the first field marked wrong (in the form's order) takes
+ * the focus, once the marks are drawn. Give `formRef` to the form element and call
+ * `refused()` whenever a submit is turned down.
+ */
+export function useFocusFirstInvalid<T extends HTMLElement = HTMLFormElement>() {
+  const formRef = useRef<T>(null);
+  const [refusals, setRefusals] = useState(0);
+  useEffect(() => {
+    if (refusals === 0) return;
+    formRef.current?.querySelector<HTMLElement>('[aria-invalid="true"]')?.focus();
+  }, [refusals]);
+  const refused = useCallback(() => setRefusals((count) => count + 1), []);
+  return { formRef, refused };
 }
 
 export type ButtonKind = "primary" | "second" | "ghost" | "danger";

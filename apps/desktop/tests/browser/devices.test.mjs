@@ -304,9 +304,13 @@ describe("device detail", () => {
     const dialog = page.getByRole("dialog", { name: "Satışı iptal et" });
     await dialog.getByRole("textbox", { name: "İptal sebebi" }).fill("İade");
     await dialog.getByRole("button", { name: "Satışı iptal et" }).click();
-    // Chromium may send the request again on the cut connection: then the server says it is done.
-    await dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı|Bu kayıt zaten iptal edilmiş/ }).waitFor();
-    await dialog.getByRole("button", { name: "Vazgeç" }).click();
+    // Chromium may send the request again on the cut connection: under the dialog's key the
+    // server answers the landed void again and the dialog closes; else the network text shows.
+    const networkText = dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı/ });
+    await until(async () => !(await dialog.isVisible()) || (await networkText.count()) > 0, { what: "the void's outcome" });
+    if (await dialog.isVisible()) await dialog.getByRole("button", { name: "Vazgeç" }).click();
+    const voids = await standInCalls("POST", `${shopPath}/sales/:id/void`);
+    assert.equal(new Set(voids.map((r) => r.idempotencyKey)).size, 1);
     await pane.getByRole("button", { name: "Alışı iptal et" }).waitFor();
     assert.equal(await pane.getByRole("button", { name: "Satışı iptal et" }).count(), 0);
   });

@@ -166,7 +166,8 @@ describe("creating an account", () => {
   it("checks the fields, creates the account and opens the first-shop screen", async () => {
     await page.getByRole("link", { name: "Hesap oluştur" }).click();
     await page.getByRole("button", { name: "Hesap oluştur" }).click();
-    assert.equal(await page.getByText("Adınızı ve soyadınızı girin.").count(), 2);
+    // Both names empty: the message once, under the first name.
+    assert.equal(await page.getByText("Adınızı ve soyadınızı girin.").count(), 1);
     await page.getByText("Geçerli bir e-posta adresi girin.").waitFor();
     await page.getByRole("link", { name: "Hesabım var, giriş yapayım" }).click();
 

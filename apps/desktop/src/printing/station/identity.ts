@@ -94,13 +94,18 @@ function cut(text: string, length: number): string {
   return Array.from(text).slice(0, length).join("");
 }
 
-export async function buildPrintDevice(target: PrintTarget | null): Promise<PrintDevice> {
+/** The printer a device names: the target's label, cut to what the API takes. */
+export function devicePrinter(target: PrintTarget | null): string | null {
   const printer = printerLabel(target);
+  return printer === null ? null : cut(printer, 120);
+}
+
+export async function buildPrintDevice(target: PrintTarget | null): Promise<PrintDevice> {
   return {
     id: getDeviceId(),
     name: cut(await readComputerName(), 80),
     os: osOfComputer(),
-    printer: printer === null ? null : cut(printer, 120),
+    printer: devicePrinter(target),
   };
 }
 

@@ -3,6 +3,9 @@
 const visits = Number(localStorage.getItem('visits') || 0) + 1;
 localStorage.setItem('visits', String(visits));
 if (visits === 1) {
+  // The count reaches storage through another process than the log line does:
+  // give it time to land before the test kills this page's process.
+  await new Promise((done) => setTimeout(done, 1500));
   console.log('STAGE crash-me');
   await new Promise(() => {});
 }

@@ -1,0 +1,100 @@
+// The deals list of one kind: search (also by a scanned label), order, and rows
+// that open the deal on the right.
+import { useInfiniteQuery } from "@tanstack/react-query";
+import { useRef, useState, type KeyboardEvent } from "react";
+import { Link } from "react-router-dom";
+import { errorMessage } from "../data/errors";
+import { useReadyShop } from "../data/shop";
+import { shortDate } from "../domain/dates";
+import { extractImei } from "../domain/identifiers";
+import { formatMoney } from "../domain/money";
+import { DEAL_SORTS, type DealKind, type DealSort } from "../domain/vocabulary";
+import { Button, cx } from "../ui/FormKit";
+import { ClockIcon, ShopIcon } from "../ui/icons";
+import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
+import { Badge, FactChip } from "../ui/pieces";
+import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
+import { dealListQuery, type DealRow } from "./api";
+import { dealListTexts as T, dealSortLabels, dealSortShortLabels } from "./texts";
+
+const sortOptions = DEAL_SORTS.map((value) => ({ value, label: dealSortLabels[value], short: dealSortShortLabels[value] }));
+
+/** What Enter leaves in the box: the first IMEI found in the text, else the trimmed text. */
+export function searchTerm(text: string): string {
+  return extractImei(text)[0] ?? text.trim();
+}
+
+/** The row's second line: the party, or what a deal without one is called. */
+export function whoText(row: Pick<DealRow, "kind" | "who">): string {
+  return row.who ?? (row.kind === "sale" ? T.retail : T.noSeller);
+}
+
+export function DealList({ kind, openId }: { kind: DealKind; openId: string | null }) {
+  const shop = useReadyShop();
+  const [text, setText] = useState("");
+  const [sort, setSort] = useState<DealSort>("newest");
+  const searchBox = useRef<HTMLInputElement>(null);
+  const q = useDebounced(text.trim());
+  const query = useInfiniteQuery(dealListQuery(shop.shopId, { kind, q, sort }));
+  const rows = query.data?.pages.flatMap((page) => page.deals) ?? [];
+  const showBranch = shop.branchCount > 1;
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    setText(searchTerm(text));
+  };
+
+  return (
+    <div className="dl-list">
+      <input
+        ref={searchBox}
+        className="ui-input"
+        type="search"
+        aria-label={T.search}
+        placeholder={T.search}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={onKeyDown}
+      />
+      <ScannerKeyFocus search={searchBox} />
+      <ListToolbar sort={<SortSelect label={T.sort} value={sort} onChange={setSort} options={sortOptions} />} />
+      <div className={cx("dl-rows", query.isPlaceholderData && "dl-rows-dim")} aria-busy={query.isFetching}>
+        {rows.map((row) => (
+          <Link
+            key={row.id}
+            to={`/deals/${row.kind}/${row.id}`}
+            className={cx("dl-row", row.id === openId && "dl-row-on", row.voidedAt && "dl-row-voided")}
+            aria-current={row.id === openId ? "page" : undefined}
+            data-deal={row.id}
+          >
+            <span className="dl-row-name">{row.device}</span>
+            <span className="dl-row-price">{formatMoney(row.price)}</span>
+            <span className="dl-row-foot">
+              <span className="dl-row-who">{whoText(row)}</span>
+              <FactChip icon={<ClockIcon />} label={shortDate(row.createdAt)} title={T.date} />
+              {showBranch && row.branch && <FactChip icon={<ShopIcon />} label={row.branch} title={T.branch} />}
+              {row.voidedAt && <Badge dot tone="red" label={T.voided} />}
+            </span>
+          </Link>
+        ))}
+        {query.isError && rows.length === 0 && (
+          <div className="dl-empty">
+            <p role="alert">{errorMessage(query.error)}</p>
+            <Button kind="ghost" aria-label={T.retryName} onClick={() => void query.refetch()}>
+              {T.retry}
+            </Button>
+          </div>
+        )}
+        {query.isSuccess && !query.isPlaceholderData && rows.length === 0 && (
+          <p className="muted dl-empty">{q !== "" ? T.noMatch : T.empty}</p>
+        )}
+        {query.hasNextPage && (
+          <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
+            {T.more}
+          </Button>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,194 @@
+// One running print station: the counter connection for a shop's branch, the
+// printer check every 4 s, and the claim loop that prints the phones' labels one
+// after another. Everything it talks to comes in through `StationDeps`, so the
+// loop's ordering rules can be tested with fakes and fake timers.
+import type { Repair } from "../../repairs";
+import { repairLabelData } from "../../repairs";
+import type { Toast } from "../../ui/toasts";
+import { STATUS_INTERVAL_MS } from "../printers";
+import { isValidTarget, type PrintSettings, type PrintTarget } from "../settings";
+import { fillText, printTexts as t } from "../texts";
+import { buildZplLabel } from "../zpl";
+import { getPrintCounterState, setPrintCounterState } from "./counters";
+import { devicePrinter, isOwnCounter, stationProblem, type PrintCounter, type PrintDevice, type PrintJob } from "./identity";
+import type { PrintCounterConnection, SocketHandlers } from "./socket";
+
+export const FAILURE_TEXT_LENGTH = 300;
+
+export type JobOutcome = { ok: true } | { ok: false; error: string };
+
+export interface StationDeps {
+  settings(): PrintSettings;
+  device(target: PrintTarget | null): Promise<PrintDevice>;
+  connect(shopId: string, branchId: string, deviceSource: () => Promise<PrintDevice>, handlers: SocketHandlers): PrintCounterConnection;
+  take(shopId: string, branchId: string, device: PrintDevice): Promise<unknown>;
+  claim(shopId: string, branchId: string, device: PrintDevice): Promise<PrintJob | null>;
+  finish(shopId: string, jobId: string, outcome: JobOutcome): Promise<void>;
+  fetchRepair(shopId: string, repairId: string): Promise<Repair>;
+  printRaw(target: PrintTarget, data: string): Promise<void>;
+  printerStatus(target: PrintTarget): Promise<string | null>;
+  notify(toast: Toast): void;
+  openRepair(repairId: string): void;
+}
+
+export interface StationPlace {
+  shopId: string;
+  shopName: string;
+  branchId: string;
+}
+
+// Jobs print strictly one after another on this computer, also when a service is
+// replaced while its job runs: the next claim waits for the job in hand.
+let jobInHand: Promise<void> = Promise.resolve();
+
+// Labels already sent to the printer, by job id. A job whose finish did not reach
+// the API comes back after its lease; it is finished again, never printed twice.
+const PRINTED_KEPT = 500;
+const printedJobs = new Set<string>();
+
+function rememberPrinted(jobId: string): void {
+  printedJobs.add(jobId);
+  if (printedJobs.size > PRINTED_KEPT) printedJobs.delete(printedJobs.values().next().value as string);
+}
+
+/** For tests: a fresh page. */
+export function forgetStationJobs(): void {
+  printedJobs.clear();
+  jobInHand = Promise.resolve();
+}
+
+function failureText(error: unknown): string {
+  const text = error instanceof Error ? error.message : typeof error === "string" ? error : String(error);
+  return Array.from(text).slice(0, FAILURE_TEXT_LENGTH).join("");
+}
+
+function updateState(change: Partial<ReturnType<typeof getPrintCounterState>>): void {
+  setPrintCounterState({ ...getPrintCounterState(), ...change });
+}
+
+/** Starts serving the branch; the answer stops it. */
+export function startStation(place: StationPlace, deps: StationDeps): () => void {
+  const { shopId, shopName, branchId } = place;
+  let stopped = false;
+  let looping = false;
+  let anotherPass = false;
+  let claimFailed = false;
+  let checking = false;
+
+  const currentDevice = () => deps.device(deps.settings().target);
+
+  async function printJob(job: PrintJob): Promise<void> {
+    if (printedJobs.has(job.id)) {
+      await deps.finish(shopId, job.id, { ok: true }).catch(() => undefined);
+      return;
+    }
+    const settings = deps.settings();
+    let ticketNo: number | null = null;
+    try {
+      const repair = await deps.fetchRepair(shopId, job.repairId);
+      ticketNo = repair.ticketNo;
+      if (!isValidTarget(settings.target)) throw new Error(t.needPrinter);
+      await deps.printRaw(settings.target, buildZplLabel(repairLabelData(repair, shopName), settings.setup));
+      rememberPrinted(job.id);
+      await deps.finish(shopId, job.id, { ok: true });
+      deps.notify({
+        ok: true,
+        title: fillText(t.queuePrinted, { n: ticketNo }),
+        body: t.queueFromPhone,
+        action: { label: t.openTicket, run: () => deps.openRepair(job.repairId) },
+      });
+    } catch (error) {
+      const text = failureText(error);
+      await deps.finish(shopId, job.id, { ok: false, error: text }).catch(() => undefined);
+      deps.notify({ ok: false, title: ticketNo === null ? t.queueFailedPlain : fillText(t.queueFailed, { n: ticketNo }), body: text });
+    }
+  }
+
+  /** Claims until the API has no job left; a claimed job is always printed and finished, even after a stop. */
+  async function claimUntilEmpty(): Promise<void> {
+    for (;;) {
+      await jobInHand;
+      if (stopped) return;
+      let job: PrintJob | null;
+      try {
+        job = await deps.claim(shopId, branchId, await currentDevice());
+        claimFailed = false;
+      } catch {
+        // Jobs may be waiting: the next status tick claims again.
+        claimFailed = true;
+        anotherPass = false;
+        return;
+      }
+      if (!job) return;
+      const printing = printJob(job);
+      jobInHand = printing;
+      await printing;
+    }
+  }
+
+  function runClaimLoop(): void {
+    if (looping) {
+      anotherPass = true;
+      return;
+    }
+    looping = true;
+    void (async () => {
+      try {
+        do {
+          anotherPass = false;
+          await claimUntilEmpty();
+        } while (anotherPass && !stopped);
+      } finally {
+        looping = false;
+      }
+    })();
+  }
+
+  const connection = deps.connect(shopId, branchId, currentDevice, {
+    onState(holder: PrintCounter | null) {
+      if (stopped) return;
+      updateState({ counter: holder, mine: holder ? isOwnCounter(holder) : null });
+      if (!holder) {
+        void currentDevice()
+          .then((device) => (stopped ? undefined : deps.take(shopId, branchId, device)))
+          .catch(() => undefined);
+      }
+    },
+    onJob() {
+      if (!stopped) runClaimLoop();
+    },
+    onConnection(open: boolean) {
+      // A replaced service's socket may close after the new one opened.
+      if (!stopped) updateState({ connected: open });
+    },
+  });
+
+  async function checkStatus(): Promise<void> {
+    if (checking) return;
+    checking = true;
+    try {
+      const settings = deps.settings();
+      const target = settings.target;
+      const status = isValidTarget(target) ? await deps.printerStatus(target).catch(() => null) : null;
+      if (stopped) return;
+      const offline = typeof status === "string" ? status : null;
+      const problem = stationProblem(settings) ?? (offline !== null ? "printer_offline" : null);
+      connection.setStatus(devicePrinter(target), problem);
+      if (getPrintCounterState().offline !== offline) updateState({ offline });
+      if (claimFailed && !looping) runClaimLoop();
+    } finally {
+      checking = false;
+    }
+  }
+
+  void checkStatus();
+  const timer = setInterval(() => void checkStatus(), STATUS_INTERVAL_MS);
+
+  return () => {
+    if (stopped) return;
+    stopped = true;
+    clearInterval(timer);
+    connection.close();
+    updateState({ counter: null, mine: null, connected: false });
+  };
+}
