@@ -8,6 +8,7 @@ import { Button, cx } from "../ui/FormKit";
 import { MessageScreen } from "../ui/screens";
 import { DealDetail } from "./DealDetail";
 import { DealList } from "./DealList";
+import { ProductPurchaseForm } from "./productPurchase";
 import { DevicePurchaseForm } from "./purchase/DevicePurchaseForm";
 import { SalePage } from "./sale/SalePage";
 import { dealsTexts as T } from "./texts";
@@ -38,10 +39,12 @@ export function dealsView(segment: string | undefined, second: string | undefine
 }
 
 export function DealsPage() {
-  const { id: segment, mode: second, "*": rest } = useParams();
+  // The frame mounts this screen under a catch-all route whose "*" holds the whole
+  // path, so only the two named segments are read here.
+  const { id: segment, mode: second } = useParams();
   const { modules } = useReadyShop();
   const navigate = useNavigate();
-  const shown = dealsView(segment, second, rest);
+  const shown = dealsView(segment, second);
 
   // Anywhere under the deals screen, a new sale is one key away.
   useEffect(() => {
@@ -56,7 +59,7 @@ export function DealsPage() {
 
   if (shown.view === "saleForm") return <SalePage />;
   if (shown.view === "devicePurchaseForm" && modules.devices) return <DevicePurchaseForm />;
-  if (shown.view === "productPurchaseForm" && modules.products) return <MessageScreen body={T.formPending} />;
+  if (shown.view === "productPurchaseForm" && modules.products) return <ProductPurchaseForm />;
   const kind = shown.view === "list" ? shown.kind : dealKindOf(segment);
   const openId = shown.view === "list" ? shown.id : null;
 
