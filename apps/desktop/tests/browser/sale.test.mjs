@@ -80,6 +80,10 @@ describe("sale", () => {
     await step("step-basket").getByText("Önce şubeyi seçin; sepet o şubenin stoğundan dolar.").waitFor();
     assert.equal(await saveButton().isDisabled(), true);
     await summary().getByText("Hangi şube?").waitFor();
+    // Bornova holds none of it: an empty basket, and the branch may still change.
+    await page.locator("#step-branch").getByRole("radio", { name: "Bornova" }).click();
+    await searchBox().waitFor();
+    await step("step-basket").getByText("Sepet boş. IMEI, barkod veya adla arayın.").waitFor();
     await page.locator("#step-branch").getByRole("radio", { name: "Kadıköy" }).click();
     const product = basketLine("Silikon kılıf iPhone 13");
     await product.waitFor();
