@@ -280,4 +280,36 @@ describe("repair pane", () => {
     await page.keyboard.press("Escape");
     await pane().locator(".ui-kv", { hasText: "Ödenen" }).getByText("₺200").waitFor();
   });
+
+  it("after a payment lost on its way, an edited amount under the same key is booked once", async () => {
+    const repair = await startWith({ estimate: 100000 }, [{ to: "diagnosing" }]);
+    await pane().getByRole("button", { name: "Ödeme al" }).click();
+    const collect = page.getByRole("dialog", { name: "Ödeme al" });
+    await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("200");
+    // The connection fails before the request reaches the API: nothing is booked,
+    // and the page cannot know that.
+    const lost = [];
+    await page.route(`**${shopPath}/repairs/${repair.id}/payments`, async (route) => {
+      lost.push({ key: route.request().headers()["idempotency-key"], body: route.request().postDataJSON() });
+      await route.abort("connectionfailed");
+    }, { times: 1 });
+    const readsBefore = (await standInCalls("GET", `${shopPath}/repairs/${repair.id}`)).length;
+    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect.getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor();
+    assert.deepEqual(lost.map((l) => l.body), [{ amount: 20000, method: "cash" }]);
+    await until(async () => (await standInCalls("GET", `${shopPath}/repairs/${repair.id}`)).length > readsBefore, {
+      what: "the repair read again after the unknown outcome",
+    });
+    assert.equal((await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`)).length, 0);
+
+    await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("300");
+    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect.waitFor({ state: "hidden" });
+    const posts = await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`);
+    assert.deepEqual(posts.map((p) => [p.idempotencyKey, p.body]), [[lost[0].key, { amount: 30000, method: "cash" }]]);
+    const stored = (await api("GET", `/repairs/${repair.id}`)).body.repair;
+    assert.deepEqual(stored.payments.map((p) => p.amount), [30000], "exactly one payment on the record");
+    assert.equal(stored.paid, 30000);
+    await pane().locator(".ui-kv", { hasText: "Ödenen" }).getByText("₺300").waitFor();
+  });
 });
