@@ -7,6 +7,26 @@ import { ensureStandIn, freshSignIn, launchBrowser, serveDist } from "../tests/b
 
 export const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+/** The value below which `share` (0–1) of the values lie (nearest rank). */
+export const percentile = (values, share) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(share * sorted.length) - 1))];
+};
+
+/** Figures recorded by name, printed as one table: `record(name, value, unit)` and `print(title, notes)`. */
+export function figureTable() {
+  const figures = new Map();
+  return {
+    record(name, value, unit = "ms") {
+      if (!figures.has(name)) figures.set(name, { unit, values: [] });
+      figures.get(name).values.push(value);
+    },
+    print(title, notes = []) {
+      printFigures(title, figures, notes);
+    },
+  };
+}
+
 /** Milliseconds `work` took. */
 export async function timed(work) {
   const started = performance.now();

@@ -1,14 +1,14 @@
 // The person's own settings: name and phone, the password, and the account's deletion.
 import { useState, type FormEvent } from "react";
-import { SharedSchemas, failedFields } from "../domain/schemas";
+import { SharedSchemas, failedFields, maxLengthOf } from "../domain/schemas";
 import { formatPhone } from "../domain/phone";
 import { useMe, useUpdateMe, type User } from "../data/account";
 import { signOut } from "../data/auth";
 import { authClient } from "../data/authClient";
-import { errorMessage } from "../data/errors";
+import { errorMessage, failedFieldOf } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { Dialog } from "../ui/Dialog";
-import { Button, FormError, TextField } from "../ui/FormKit";
+import { Button, FormError, TextField, useFocusFirstInvalid } from "../ui/FormKit";
 import { Card, KeyValue } from "../ui/pieces";
 import { LoadingScreen } from "../ui/screens";
 import { deleteMe } from "./api";
@@ -36,6 +36,8 @@ export function ProfileSection() {
   );
 }
 
+const FULL_NAME_MAX = maxLengthOf(SharedSchemas.fullName);
+
 function ProfileCard({ user }: { user: User }) {
   const texts = settingsTexts.profile;
   const update = useUpdateMe();
@@ -44,18 +46,28 @@ function ProfileCard({ user }: { user: User }) {
   const [phone, setPhone] = useState(storedPhone);
   const [problems, setProblems] = useState<Set<string>>(new Set());
   const [saved, setSaved] = useState(false);
+  const { formRef, refused } = useFocusFirstInvalid();
   const canSave = (name !== user.name || phone !== storedPhone) && !update.isPending;
+  // A field the API refused by name is marked like one the form refused itself.
+  const refusedField = update.isError ? failedFieldOf(update.error) : null;
+  const wrong = (field: "fullName" | "phone") => problems.has(field) || refusedField === field;
 
-  const typed = (set: (text: string) => void) => (text: string) => {
+  const typed = (field: "fullName" | "phone", set: (text: string) => void) => (text: string) => {
     set(text);
     setSaved(false);
+    // A field's message goes once its value changes.
+    setProblems((old) => (old.has(field) ? new Set([...old].filter((name) => name !== field)) : old));
+    if (refusedField === field) update.reset();
   };
   const save = (event: FormEvent) => {
     event.preventDefault();
     if (!canSave) return;
     const checked = SharedSchemas.profile.safeParse({ fullName: name, phone });
     setProblems(checked.success ? new Set() : failedFields(checked.error));
-    if (!checked.success) return;
+    if (!checked.success) {
+      refused();
+      return;
+    }
     update.mutate(checked.data, {
       onSuccess: ({ user: stored }) => {
         // Shown again as stored: the name trimmed, the phone in its national form.
@@ -63,21 +75,25 @@ function ProfileCard({ user }: { user: User }) {
         setPhone(stored.phone ? formatPhone(stored.phone) : "");
         setSaved(true);
       },
+      onError: (error) => {
+        if (failedFieldOf(error)) refused();
+      },
     });
   };
 
   return (
     <Card title={texts.title}>
-      <form className="settings-stack" onSubmit={save} noValidate>
+      <form ref={formRef} className="settings-stack" onSubmit={save} noValidate>
         <KeyValue k={texts.email} value={user.email} />
         <div className="settings-pair">
           <TextField
             label={texts.name}
             required
             autoComplete="name"
+            maxLength={FULL_NAME_MAX}
             value={name}
-            onChange={typed(setName)}
-            error={problems.has("fullName") ? texts.badName : null}
+            onChange={typed("fullName", setName)}
+            error={wrong("fullName") ? texts.badName : null}
           />
           <TextField
             label={texts.phone}
@@ -86,8 +102,8 @@ function ProfileCard({ user }: { user: User }) {
             autoComplete="tel"
             placeholder={texts.phonePlaceholder}
             value={phone}
-            onChange={typed(setPhone)}
-            error={problems.has("phone") ? texts.badPhone : null}
+            onChange={typed("phone", setPhone)}
+            error={wrong("phone") ? texts.badPhone : null}
           />
         </div>
         <p className="settings-hint">{texts.hint}</p>

@@ -421,6 +421,25 @@ describe("profile", () => {
     await profile.getByText("Adınızı ve soyadınızı girin.").waitFor();
     await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").waitFor();
     assert.equal((await standInCalls("PATCH", "/v1/me")).length, 0);
+    // The first refused field takes the focus; changing a field clears its own message only.
+    assert.equal(await name.evaluate((field) => field === document.activeElement), true, "the name did not take the focus");
+    await name.fill("Ayşe Y");
+    assert.equal(await profile.getByText("Adınızı ve soyadınızı girin.").count(), 0);
+    await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").waitFor();
+    // Typed past the API's limit, the name stops at it.
+    await name.pressSequentially("z".repeat(80));
+    assert.equal((await name.inputValue()).length, 80);
+    // A refusal naming a field marks it and sends the focus there until it changes.
+    await phone.fill("05551112233");
+    await armFault({ method: "PATCH", path: "/v1/me", respond: { status: 400, code: "validation_failed", details: { field: "phone" } } });
+    await button(profile, "Kaydet").click();
+    await profile.getByText("Girilen bilgilerde hata var.").waitFor();
+    await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").waitFor();
+    assert.equal(await phone.evaluate((field) => field === document.activeElement), true, "the refused phone did not take the focus");
+    await phone.fill("0555 111 22 33");
+    assert.equal(await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").count(), 0);
+    assert.equal(await profile.getByText("Girilen bilgilerde hata var.").count(), 0);
+    await clearStandInRequests();
 
     await name.fill(" Ayşe Yılmaz ");
     await phone.fill("05551112233");

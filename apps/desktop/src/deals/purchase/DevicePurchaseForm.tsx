@@ -2,6 +2,7 @@
 // ID, the device, the e-Devlet check of each IMEI, its details, and the price.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
+import { flushSync } from "react-dom";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { formatMoney } from "../../domain/money";
 import { useBranchChoice } from "../../data/branchChoice";
@@ -137,7 +138,9 @@ export function DevicePurchaseForm() {
         { ...body, branchId: branch.branchId, ...(seller ? { contactId: seller.id } : {}) },
         idempotencyKey,
       );
-      setSaved(true);
+      // The leave guard must know the form is saved before the navigation below: the
+      // refresh can settle within the same task when nothing on screen shows stock.
+      flushSync(() => setSaved(true));
       await refreshAfterStockChange(queryClient);
       navigate(answer.itemId ? `/stock/devices/${answer.itemId}` : `/deals/purchase/${answer.purchaseId}`, { replace: true });
     } catch (error) {

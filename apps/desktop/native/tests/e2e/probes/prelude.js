@@ -14,8 +14,8 @@ const named = (selector, text, root = document) =>
 const buttonNamed = (text, root = document) => named('button', text, root);
 const stage = (name, value) => console.log('E2E-STAGE ' + name + (value === undefined ? '' : ' ' + JSON.stringify(value)));
 // The window point (in the X window's pixels) of an element's middle, after bringing it into view.
-const windowPoint = async (el) => {
-  el.scrollIntoView({ block: 'center' });
+const windowPoint = async (el, scroll = true) => {
+  if (scroll) el.scrollIntoView({ block: 'center' });
   await pause(300);
   const scale = window.outerWidth / window.innerWidth;
   const chrome = window.outerHeight - window.innerHeight * scale;
@@ -29,3 +29,24 @@ const openPath = (path) => {
 };
 const signedInFrame = () => until(() => document.querySelector('[data-testid=user-email]'), 30000);
 const text = (el) => (el ? el.textContent.trim() : null);
+// The form control a label names (by its "for", its inner control or an aria-label).
+const fieldLabelled = (name, root = document) => {
+  const labels = [...root.querySelectorAll('label')];
+  const label = labels.find((l) => l.textContent.trim() === name) ?? labels.find((l) => l.textContent.trim().startsWith(name));
+  if (label) return label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector('input, select, textarea');
+  return root.querySelector(`[aria-label="${name}"]`);
+};
+// A value put into a controlled field the way typing would announce it.
+const fill = (input, value) => {
+  Object.getOwnPropertyDescriptor(Object.getPrototypeOf(input), 'value').set.call(input, value);
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+};
+// A stage the test answers with F8 once it has done its part (a screenshot, a look
+// at the clipboard).
+let f8Presses = 0;
+window.addEventListener('keydown', (e) => e.key === 'F8' && (f8Presses += 1), true);
+const answeredStage = async (name, value) => {
+  const before = f8Presses;
+  stage(name, value);
+  return until(() => f8Presses > before, 60000);
+};
