@@ -5,16 +5,15 @@ import { dealsView } from "./DealsPage";
 const ID = "4b8a3c2d-1e0f-4a5b-8c7d-000000000001";
 
 describe("what the deals route shows", () => {
-  it.each<[string, string | undefined, string | undefined, string | undefined, ReturnType<typeof dealsView>]>([
-    ["no segment: sales", undefined, undefined, undefined, { view: "list", kind: "sale", id: null }],
-    ["purchases", "purchase", undefined, undefined, { view: "list", kind: "purchase", id: null }],
-    ["an unknown kind reads as sales", "anything", ID, undefined, { view: "list", kind: "sale", id: ID }],
-    ["a purchase record", "purchase", ID, undefined, { view: "list", kind: "purchase", id: ID }],
-    ["the sale form", "sale", "new", undefined, { view: "saleForm" }],
-    ["the device purchase form", "purchase", "new", undefined, { view: "devicePurchaseForm" }],
-    ["the product purchase form", "purchase", "products", undefined, { view: "productPurchaseForm" }],
-    ["the product purchase form, new", "purchase", "products", "new", { view: "productPurchaseForm" }],
-  ])("%s", (_, segment, second, rest, view) => expect(dealsView(segment, second, rest)).toEqual(view));
+  it.each<[string, string | undefined, string | undefined, ReturnType<typeof dealsView>]>([
+    ["no segment: sales", undefined, undefined, { view: "list", kind: "sale", id: null }],
+    ["purchases", "purchase", undefined, { view: "list", kind: "purchase", id: null }],
+    ["an unknown kind reads as sales", "anything", ID, { view: "list", kind: "sale", id: ID }],
+    ["a purchase record", "purchase", ID, { view: "list", kind: "purchase", id: ID }],
+    ["the sale form", "sale", "new", { view: "saleForm" }],
+    ["the device purchase form", "purchase", "new", { view: "devicePurchaseForm" }],
+    ["the product purchase form", "purchase", "products", { view: "productPurchaseForm" }],
+  ])("%s", (_, segment, second, view) => expect(dealsView(segment, second)).toEqual(view));
 });
 
 describe("the deals list", () => {

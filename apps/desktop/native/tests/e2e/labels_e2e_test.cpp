@@ -1,163 +1,19 @@
 // Repair labels from the real window: a raw queue of a private CUPS scheduler (its
 // own folder, socket and spool) whose device is a socket listener of this test.
-// What reaches the listener is compared with a label written out here by hand,
+// What reaches the listener is compared with a label written out by hand,
 // never with the page's own output.
 
-#include "harness.hpp"
-
-#include <poll.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include "raw_queue.hpp"
 
 namespace {
 
 using namespace tamrel::e2e;
 
-const std::string kCupsdSh = TAMREL_CUPSD_SH;
 const std::string kQueue = "TamrelLabel";
-
-// The ordinary print fixture (#9001) on the default roll, 58 × 40 mm at 203 dpi.
-const std::string kGoldenLabel =
-    "^XA\n^CI28\n^MTD\n^MD0\n^PW464\n^LL320\n^LH0,0\n^LS0\n^LT0\n^PON\n^PMN\n^LRN\n"
-    "^FO9,45^BQN,2,5^FDMA,TAMREL:R:7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d01^FS\n"
-    "^FO183,19^A0N,39,39^FB151,1,0,L^FH^FD#9001^FS\n"
-    "^FO334,29^A0N,23,23^FB118,1,0,L^FH^FD6 Oca^FS\n"
-    "^FO183,75^A0N,28,28^FB269,1,0,L^FH^FDAyşe Yılmaz^FS\n"
-    "^FO183,115^A0N,23,23^FB269,2,0,L^FH^FDApple iPhone 13 128 GB^FS\n"
-    "^FO183,181^A0N,23,23^FB269,1,0,L^FH^FDEkran kırık +1^FS\n"
-    "^FO183,275^A0N,19,19^FB269,1,0,L^FH^FDTekno GSM^FS\n"
-    "^XZ";
 
 const std::string kPausedSentence = "Yazıcı bu bilgisayarda durdurulmuş. Ayarlar → Yazıcılar'dan devam ettirin.";
 
-// A label printer's port on 127.0.0.1: keeps what each connection sent until it closed.
-class Listener {
- public:
-  Listener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 16);
-    socklen_t size = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size);
-    port_ = ntohs(addr.sin_port);
-    accepter_ = std::thread([this] { accept_loop(); });
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  ~Listener() {
-    stop_ = true;
-    accepter_.join();
-    for (auto& reader : readers_) reader.join();
-    ::close(fd_);
-  }
-  [[nodiscard]] std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-
-  // What `count` closed connections sent (fewer when the limit passed first).
-  std::vector<std::string> wait_for(std::size_t count, std::chrono::milliseconds limit = 60s) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
-    return received_;
-  }
-
- private:
-  void accept_loop() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0) readers_.emplace_back([this, client] { read_all(client); });
-    }
-  }
-  void read_all(int client) {
-    std::string data;
-    char buffer[4096];
-    for (;;) {
-      pollfd p{client, POLLIN, 0};
-      if (::poll(&p, 1, 50) == 0) {
-        if (stop_) break;
-        continue;
-      }
-      auto n = ::read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(client);
-    std::lock_guard lock(mutex_);
-    received_.push_back(std::move(data));
-    changed_.notify_all();
-  }
-
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread accepter_;
-  std::vector<std::thread> readers_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> received_;
-};
-
-class LabelsEndToEnd : public ProgramTest {
- protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* tool : {"cupsd", "lpadmin", "lpstat", "cupsdisable"}) {
-      if (!have_tool(tool) && !fs::exists(std::string("/usr/sbin/") + tool)) GTEST_SKIP() << "needs " << tool;
-    }
-    // Backends run as user lp and must reach the spool: a world-searchable folder.
-    char tmpl[] = "/tmp/tamrel-e2e-cups.XXXXXX";
-    cups_dir_ = mkdtemp(tmpl);
-    fs::permissions(cups_dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
-                                   fs::perms::group_read | fs::perms::others_read);
-    auto started = shell_command(quote(kCupsdSh) + " start " + quote((cups_dir_ / "cups").string()));
-    ASSERT_EQ(started.status, 0) << started.text;
-    std::istringstream lines(started.text);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with("/")) cups_server_ = line;
-    }
-    ASSERT_FALSE(cups_server_.empty()) << started.text;
-    program_env_["CUPS_SERVER"] = cups_server_;
-    auto added = cups("lpadmin -p " + kQueue + " -E -v " + listener_.uri() + " -o printer-is-shared=false");
-    ASSERT_EQ(added.status, 0) << added.text;
-  }
-  void TearDown() override {
-    if (!cups_dir_.empty()) {
-      shell_command(quote(kCupsdSh) + " stop " + quote((cups_dir_ / "cups").string()));
-      std::error_code ignored;
-      fs::remove_all(cups_dir_, ignored);
-    }
-    ProgramTest::TearDown();
-  }
-
-  // A CUPS tool against the private scheduler.
-  [[nodiscard]] Output cups(const std::string& command) const {
-    auto tool = command.substr(0, command.find(' '));
-    auto path = have_tool(tool) ? tool : "/usr/sbin/" + tool;
-    return shell_command("CUPS_SERVER=" + quote(cups_server_) + " LC_ALL=C LANG=C " + path +
-                         command.substr(tool.size()));
-  }
-
-  // Chooses the queue in the printer select the probe has focused: the one queue
-  // comes right after "Yazıcı seçin".
-  void choose_queue_with_the_keyboard(const Child& program, const std::string& window) {
-    auto options = stage(program, "choose-queue");
-    ASSERT_TRUE(options) << program.out() << program.err();
-    ASSERT_EQ((*options)["options"], (json{"", kQueue, "__network__"})) << *options;
-    ASSERT_EQ(xdotool(window, "key Down").status, 0);
-  }
-
-  Listener listener_;
-  fs::path cups_dir_;
-  std::string cups_server_;
-};
+using LabelsEndToEnd = RawQueueTest;
 
 TEST_F(LabelsEndToEnd, CtrlPPutsTheRepairLabelOnARawQueueByteForByteAndAPausedQueueIsNamed) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
