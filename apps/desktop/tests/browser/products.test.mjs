@@ -336,6 +336,21 @@ describe("product purchase", () => {
     await page.getByRole("heading", { name: "Ürün al" }).waitFor();
     await step("step-branch").getByRole("radio", { name: "Kadıköy" }).click();
 
+    // The low-stock list on a click; the keys pick from it.
+    await picker().click();
+    await step("step-products").getByText("Stoğu az olanlar önce").waitFor();
+    const firstEntry = step("step-products").getByRole("option").first();
+    await until(async () => (await firstEntry.innerText()).includes("0 adet"), { what: "the low-stock list" });
+    const lowest = (await firstEntry.innerText()).split("\n")[0];
+    assert.ok((await listCalls()).some((r) => queryOf(r).sort === "lowStock" && queryOf(r).q === ""));
+    await picker().press("ArrowDown");
+    await picker().press("Enter");
+    await page.locator(".pp-lines tbody tr", { hasText: lowest }).waitFor();
+    await page.locator(".pp-lines tbody tr", { hasText: lowest }).getByRole("button", { name: "Çıkar" }).click();
+    assert.equal(await page.locator(".pp-lines tbody tr").count(), 0);
+    // Out of the drop-down's way: hovering an entry highlights it.
+    await page.mouse.move(0, 0);
+
     await scan(productSeedBarcodes.archived);
     await step("step-products").getByText("Bu ürün arşivde. Kullanmak için arşivden çıkarın.").waitFor();
     assert.equal(await page.locator(".pp-lines tbody tr").count(), 0);
@@ -379,6 +394,7 @@ describe("product purchase", () => {
     await summary().getByRole("alert").waitFor();
     await saveButton().click();
     await until(async () => /\/deals\/purchase\/[0-9a-f-]{36}$/.test(page.url()), { what: "the new purchase" });
+    await page.getByText("Type-C kulaklık").first().waitFor();
     const sent = await standInCalls("POST", `${shopPath}/purchases/products`);
     assert.equal(sent.length, 2);
     assert.equal(sent[0].idempotencyKey, sent[1].idempotencyKey);
@@ -395,5 +411,7 @@ describe("product purchase", () => {
     assert.equal(made.units, 2, "bought in once");
     const ledger = await api("GET", `${shopPath}/contacts/${seedIds.contactPlain}/ledger`);
     assert.equal(ledger.entries.filter((e) => e.source === "purchase").length, 1);
+    // The unpaid 600 lira is owed to the seller.
+    assert.equal((await api("GET", `${shopPath}/contacts/${seedIds.contactPlain}`)).balance, -60_000);
   });
 });
