@@ -240,7 +240,7 @@ describe("product detail", () => {
     assert.deepEqual(await levels.locator(".ui-kv").allInnerTexts(), ["Merkez\n18 adet", "Kadıköy\n5 adet"]);
     await pane().locator("a.pr-move-link").first().waitFor();
     assert.match(await pane().locator("a.pr-move-link").first().getAttribute("href"), /\/deals\/purchase\/dea20000-/);
-    await screenshots(page, "products-detail", { fullPage: true });
+    await screenshots(page, "products-detail");
 
     await pane().getByRole("button", { name: "Arşivle" }).click();
     await pane().getByText("Stoğu olan ürün arşivlenemez. Önce stoğu sıfırlayın.").waitFor();
