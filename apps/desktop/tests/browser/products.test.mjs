@@ -296,9 +296,14 @@ describe("product detail", () => {
     await dialog().getByLabel(/Raftaki adet/).fill("5");
     assert.equal(await dialog().getByRole("button", { name: "Kaydet" }).isDisabled(), true, "no branch chosen yet");
     await dialog().getByRole("radio", { name: "Kadıköy" }).click();
-    await dialog().getByRole("button", { name: "Kaydet" }).click();
+    // Enter twice while the first is on its way sends it once.
+    await armFault({ method: "POST", path: `${shopPath}/products/:id/adjust`, holdMs: 1_500, when: "before" });
+    await dialog().getByLabel(/Raftaki adet/).press("Enter");
+    await dialog().getByLabel(/Raftaki adet/).press("Enter");
     await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
-    const [sent] = await standInCalls("POST", `${shopPath}/products/*/adjust`);
+    const sentAll = await standInCalls("POST", `${shopPath}/products/*/adjust`);
+    assert.equal(sentAll.length, 1);
+    const [sent] = sentAll;
     assert.equal(sent.body.branchId, seedIds.teknoKadikoy);
     await pane().getByRole("button", { name: "Sat" }).click();
     await until(async () => page.url().endsWith(`/deals/sale/new?productId=${productSeed.neverStocked}`), { what: "the sale form" });
