@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes a release of Tamrel desktop for this machine's platform:
-#   tamrel-<version>-linux-<arch>.tar.gz   the installed program folder (bin/tamrel-desktop, bin/tamrel-invoke)
+#   tamrel-<version>-linux-<arch>.tar.gz   the installed program folder (bin/tamrel-desktop, bin/tamrel-invoke, bin/tamrel-update-apply)
 #   tamrel-<version>-linux-<arch>.tar.gz.minisig
 #   latest.json                              the release description the updater reads
 # Upload all three to the download host under the base URL; latest.json last.
@@ -75,6 +75,10 @@ install -d -m 755 "$folder/bin"
 install -m 755 "$program" "$folder/bin/tamrel-desktop"
 invoke="$(dirname -- "$program")/tamrel-invoke"
 [ -x "$invoke" ] && install -m 755 "$invoke" "$folder/bin/tamrel-invoke"
+# The administrator's half of an update: without it an installation under a folder
+# the user may not write cannot update itself.
+helper="$(dirname -- "$program")/tamrel-update-apply"
+[ -x "$helper" ] && install -m 755 "$helper" "$folder/bin/tamrel-update-apply"
 
 mkdir -p -- "$out"
 archive="$out/$name"

@@ -18,9 +18,17 @@ vi.mock("../data/bridge", () => ({
       shell.channels.push(onmessage);
     }
   },
+  ShellResource: class {
+    constructor(readonly rid: number) {}
+    close() {
+      return Promise.resolve(shell.invoke("plugin:resources|close", { rid: this.rid }));
+    }
+  },
 }));
 
 const release = (version: string, rid = 7) => ({ rid, currentVersion: "0.1.2", version, date: null, body: null, rawJson: {} });
+const closed = () =>
+  shell.invoke.mock.calls.filter(([command]) => command === "plugin:resources|close").map(([, args]) => args.rid);
 const checks = () => shell.invoke.mock.calls.filter(([command]) => command === "plugin:updater|check").length;
 
 function deferred<T>() {
@@ -122,5 +130,40 @@ describe("UpdateNotice", () => {
     await act(async () => installed.reject(new Error("signature")));
     expect(screen.getByText("Güncelleme tamamlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.")).toBeTruthy();
     expect(screen.getByRole("button", { name: "Tekrar dene" })).toBeTruthy();
+  });
+
+  it("closes each offered release it no longer shows: replaced by a newer check, or gone with the notice", async () => {
+    let rid = 7;
+    shell.invoke.mockImplementation(async (command) => (command === "plugin:updater|check" ? release("0.2.0", rid++) : null));
+    const { unmount } = render(<UpdateNotice />);
+    await flush();
+    expect(closed()).toEqual([]);
+    await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_INTERVAL_MS));
+    expect(closed()).toEqual([7]);
+    await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_INTERVAL_MS));
+    expect(closed()).toEqual([7, 8]);
+    unmount();
+    expect(closed()).toEqual([7, 8, 9]);
+  });
+
+  it("keeps the release being installed and closes an offer found meanwhile and one answered after it went away", async () => {
+    const installed = deferred<null>();
+    let rid = 7;
+    const late = deferred<ReturnType<typeof release>>();
+    shell.invoke.mockImplementation(async (command) => {
+      if (command === "plugin:updater|check") return rid === 9 ? late.promise : release("0.2.0", rid++);
+      if (command === "plugin:updater|download_and_install") return installed.promise;
+      return null;
+    });
+    const { unmount } = render(<UpdateNotice />);
+    await flush();
+    fireEvent.click(screen.getByRole("button", { name: "Güncelle" }));
+    await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_INTERVAL_MS));
+    expect(closed()).toEqual([8]);
+    await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_INTERVAL_MS));
+    unmount();
+    expect(closed()).toEqual([8]);
+    await act(async () => late.resolve(release("0.2.1", 9)));
+    expect(closed()).toEqual([8, 9]);
   });
 });

@@ -1,6 +1,6 @@
 // The update offer in the sidebar's foot: checks when shown and every six hours.
 import { useEffect, useRef, useState } from "react";
-import { isShell } from "../data/bridge";
+import { isShell, ShellResource } from "../data/bridge";
 import { Button } from "../ui/FormKit";
 import { updateTexts } from "./texts";
 import { checkForUpdate, installRelease, UPDATE_CHECK_INTERVAL_MS, type Release } from "./updates";
@@ -11,10 +11,20 @@ type NoticeState =
   | { status: "installing"; version: string; percent: number | null }
   | { status: "failed"; version: string; install: () => void };
 
+// The shell holds each offered release until it is closed; one the notice no longer
+// shows must not stay behind (a check every six hours would pile them up).
+function letGo(release: Release) {
+  new ShellResource(release.rid).close().catch(() => {
+    // Already closed by the shell (it drops an offer a newer one replaces).
+  });
+}
+
 export function UpdateNotice() {
   const [state, setState] = useState<NoticeState>({ status: "none" });
   const stateRef = useRef(state);
   stateRef.current = state;
+  // The release the notice offers (or is installing, or may retry).
+  const heldRef = useRef<Release | null>(null);
 
   useEffect(() => {
     if (!isShell()) return;
@@ -35,8 +45,12 @@ export function UpdateNotice() {
     const check = () => {
       checkForUpdate()
         .then((release) => {
+          if (!release) return;
           // An installation in progress is never interrupted by a newer offer.
-          if (!release || !live || stateRef.current.status === "installing") return;
+          if (!live || stateRef.current.status === "installing") return letGo(release);
+          const earlier = heldRef.current;
+          heldRef.current = release;
+          if (earlier && earlier.rid !== release.rid) letGo(earlier);
           show({ status: "ready", version: release.version, install: install(release) });
         })
         .catch(() => {
@@ -49,6 +63,9 @@ export function UpdateNotice() {
     return () => {
       live = false;
       clearInterval(timer);
+      // An installation under way keeps its release until the program restarts.
+      if (heldRef.current && stateRef.current.status !== "installing") letGo(heldRef.current);
+      heldRef.current = null;
     };
   }, []);
 

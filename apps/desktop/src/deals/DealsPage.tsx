@@ -1,13 +1,14 @@
 // Sales and purchases: the history by kind with the open deal beside it, and the
 // entry forms, each filling the screen.
 import { useEffect } from "react";
-import { useNavigate, useParams } from "react-router-dom";
+import { useLocation, useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import type { DealKind } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
 import { MessageScreen } from "../ui/screens";
 import { DealDetail } from "./DealDetail";
 import { DealList } from "./DealList";
+import { ProductPurchaseForm } from "./productPurchase";
 import { DevicePurchaseForm } from "./purchase/DevicePurchaseForm";
 import { SalePage } from "./sale/SalePage";
 import { dealsTexts as T } from "./texts";
@@ -28,35 +29,37 @@ export type DealsView =
   | { view: "list"; kind: DealKind; id: string | null };
 
 /** What the route shows: an entry form, or the list of a kind with the open record. */
-export function dealsView(segment: string | undefined, second: string | undefined, rest?: string): DealsView {
+export function dealsView(segment: string | undefined, second: string | undefined): DealsView {
   const kind = dealKindOf(segment);
   if (second === "new") return kind === "sale" ? { view: "saleForm" } : { view: "devicePurchaseForm" };
-  if (second === "products" && kind === "purchase" && (rest === undefined || rest === "" || rest === "new")) {
-    return { view: "productPurchaseForm" };
-  }
+  if (second === "products" && kind === "purchase") return { view: "productPurchaseForm" };
   return { view: "list", kind, id: second ?? null };
 }
 
 export function DealsPage() {
-  const { id: segment, mode: second, "*": rest } = useParams();
+  // The frame mounts this screen under a catch-all route whose "*" holds the whole
+  // path, so only the two named segments are read here.
+  const { id: segment, mode: second } = useParams();
   const { modules } = useReadyShop();
   const navigate = useNavigate();
-  const shown = dealsView(segment, second, rest);
+  const { pathname } = useLocation();
+  const shown = dealsView(segment, second);
 
   // Anywhere under the deals screen, a new sale is one key away.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (!isNewRecordKey(event)) return;
       event.preventDefault();
-      navigate("/deals/sale/new");
+      if (pathname !== "/deals/sale/new") navigate("/deals/sale/new");
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [navigate]);
+  }, [navigate, pathname]);
 
   if (shown.view === "saleForm") return <SalePage />;
   if (shown.view === "devicePurchaseForm" && modules.devices) return <DevicePurchaseForm />;
-  if (shown.view === "productPurchaseForm" && modules.products) return <MessageScreen body={T.formPending} />;
+  if (shown.view === "productPurchaseForm" && modules.products) return <ProductPurchaseForm />;
+  // A form of a module the shop does not run: the list of its kind.
   const kind = shown.view === "list" ? shown.kind : dealKindOf(segment);
   const openId = shown.view === "list" ? shown.id : null;
 

@@ -1,12 +1,15 @@
 // The stock screen: devices or products on the left, the open record on the right.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import { Button, cx } from "../ui/FormKit";
 import { MessageScreen } from "../ui/screens";
-import { pendingText } from "../ui/texts";
 import { DeviceDetail } from "./DeviceDetail";
 import { DeviceStockList } from "./DeviceStockList";
+import { ProductDetail } from "./products/ProductDetail";
+import { ProductForm } from "./products/ProductForm";
+import { ProductList } from "./products/ProductList";
+import "./products/products.css";
 import { stockTexts } from "./texts";
 import "./stock.css";
 
@@ -27,12 +30,15 @@ export function StockPage() {
   const navigate = useNavigate();
   const segment = stockSegment(modules, routeSegment);
   const both = modules.devices && modules.products;
+  // The new-product form, open with what it starts from; devices enter stock only by purchase.
+  const [newProduct, setNewProduct] = useState<{ name?: string; barcode?: string } | null>(null);
 
   useEffect(() => {
     if (segment !== "products") return;
-    // New products are entered from the product list; devices enter stock only by purchase.
     const onKey = (event: KeyboardEvent) => {
-      if (isNewRecordKey(event)) event.preventDefault();
+      if (!isNewRecordKey(event)) return;
+      event.preventDefault();
+      setNewProduct((open) => open ?? {});
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -73,7 +79,22 @@ export function StockPage() {
           </div>
         </div>
       ) : (
-        <MessageScreen body={pendingText} />
+        <div className="st-split">
+          <ProductList onNew={setNewProduct} />
+          <div className="st-detail">
+            {recordId ? <ProductDetail key={recordId} productId={recordId} /> : <MessageScreen body={stockTexts.pickProduct} />}
+          </div>
+        </div>
+      )}
+      {segment === "products" && newProduct && (
+        <ProductForm
+          initial={newProduct}
+          onClose={() => setNewProduct(null)}
+          onSaved={(product) => {
+            setNewProduct(null);
+            navigate(`/stock/products/${product.id}`);
+          }}
+        />
       )}
     </section>
   );

@@ -28,3 +28,4 @@ export {
   type StockLevel,
   type StockMovement,
 } from "./products/api";
+export { ProductForm, type ProductFormProps } from "./products/ProductForm";

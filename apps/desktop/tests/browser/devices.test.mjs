@@ -164,7 +164,7 @@ describe("device stock", () => {
     assert.match(page.url(), new RegExp(`/stock/devices/${deviceSeed.sold}$`));
   });
 
-  it("shows branch chips only with all branches chosen, and only the products placeholder for a products-only shop", async () => {
+  it("shows branch chips only with all branches chosen, and only the product list for a products-only shop", async () => {
     await start("/stock");
     const first = page.locator(".st-row").first();
     await first.waitFor();
@@ -178,7 +178,8 @@ describe("device stock", () => {
     await asOwner("PATCH", `/v1/shops/${seedIds.maviShop}`, { modules: ["products"] });
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await page.getByRole("link", { name: "Stok" }).click();
-    await page.getByText("Bu bölüm yakında burada olacak.").waitFor();
+    await page.getByText("Soldan bir ürün seçin. Barkod okutunca ürün açılır.").waitFor();
+    await page.getByRole("searchbox", { name: "Ürün adı veya barkod" }).waitFor();
     assert.equal(await page.getByRole("tab").count(), 0);
     await page.getByRole("button", { name: "Ürün al" }).waitFor();
   });

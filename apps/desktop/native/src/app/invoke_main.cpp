@@ -5,6 +5,7 @@
 #include "lib/command_bridge.hpp"
 #include "lib/json_text.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -77,5 +78,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   loop.run_until(done);
+  tamrel::Runtime::stop_shared(std::chrono::seconds(1));
   return status;
 }

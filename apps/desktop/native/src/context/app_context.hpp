@@ -79,6 +79,10 @@ class Permissions {
 
 // The bundle identifier, "app.tamrel.desktop" (also the keychain service name).
 [[nodiscard]] std::string_view app_identifier();
+// The running version and the update signing key (base64 of the key file), for
+// programs that need them without the whole context.
+[[nodiscard]] std::string_view app_version();
+[[nodiscard]] std::string_view updater_pubkey();
 
 struct PackageInfo {
   std::string name;         // "Tamrel"

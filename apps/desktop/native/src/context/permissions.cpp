@@ -30,5 +30,7 @@ std::optional<std::string> Permissions::url_to_open(std::string_view url) const 
 std::size_t Permissions::command_count() const { return generated::kGrantedCommands.size(); }
 
 std::string_view app_identifier() { return generated::kConfig.identifier; }
+std::string_view app_version() { return generated::kConfig.version; }
+std::string_view updater_pubkey() { return generated::kConfig.updater_pubkey; }
 
 }  // namespace tamrel::context

@@ -1,7 +1,10 @@
 #include "app/run.hpp"
 
+#include "lib/runtime.hpp"
 #include "shell/shell.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tamrel {
@@ -17,11 +20,26 @@ void clear_inspector_settings() {
   }
 }
 
+// How long work still running at quit (a print job, an HTTP call at its limit) may
+// take to end before the process ends without it.
+constexpr std::chrono::milliseconds kShutdownBound{3000};
+
+// Work still running on the runtime's threads would use what exit() destroys
+// (static objects, libraries' global state). The runtime is stopped first; only
+// when every thread has ended does the process end the ordinary way.
+[[noreturn]] void end_process(int status) {
+  if (!Runtime::stop_shared(kShutdownBound)) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  std::exit(status);
+}
+
 }  // namespace
 
 void run() {
   clear_inspector_settings();
-  std::exit(shell::run_shell(shell::ShellOptions{}));
+  end_process(shell::run_shell(shell::ShellOptions{}));
 }
 
 }  // namespace tamrel

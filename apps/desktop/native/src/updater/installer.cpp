@@ -21,23 +21,6 @@ namespace fs = std::filesystem;
 // Exit statuses of pkexec when permission is not given (dismissed, or not authorised).
 constexpr int kPkexecDismissed = 126;
 constexpr int kPkexecNotAuthorised = 127;
-constexpr int kSwapFailed = 3;
-
-// Run as administrator with the installation ($1) and the unpacked package ($2).
-// The copy is made beside the installation so the swap is two renames on one
-// file system; every failure before the second rename leaves the installation as it was.
-constexpr const char* kSwapScript = R"sh(set -u
-install=$1; staged=$2
-parent=$(dirname -- "$install"); name=$(basename -- "$install")
-new="$parent/.$name.update-new"; old="$parent/.$name.update-old"
-rm -rf -- "$new" "$old" || exit 3
-cp -R --preserve=mode,timestamps,links --no-preserve=ownership -- "$staged" "$new" || { rm -rf -- "$new"; exit 3; }
-chown -R --reference="$install" -- "$new" && chmod --reference="$install" -- "$new" || { rm -rf -- "$new"; exit 3; }
-mv -T -- "$install" "$old" || { rm -rf -- "$new"; exit 3; }
-if ! mv -T -- "$new" "$install"; then mv -T -- "$old" "$install"; rm -rf -- "$new"; exit 3; fi
-rm -rf -- "$old"
-exit 0
-)sh";
 
 class SpawnRunner : public ProgramRunner {
  public:
@@ -57,13 +40,6 @@ class SpawnRunner : public ProgramRunner {
     return make_error(argv[0] + " ended by signal " + std::to_string(WTERMSIG(status)));
   }
 };
-
-Result<fs::path> make_temp_dir(const fs::path& in, const std::string& prefix) {
-  std::string pattern = (in / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    return make_error("cannot create a folder for the update in " + in.string() + ": " + std::strerror(errno));
-  return fs::path(pattern);
-}
 
 void remove_quietly(const fs::path& path) {
   std::error_code ignored;
@@ -95,6 +71,39 @@ Result<void> check_staged_program(const fs::path& staged, const fs::path& progra
 }
 
 }  // namespace
+
+Result<fs::path> make_private_folder(const fs::path& in, const std::string& prefix) {
+  std::string pattern = (in / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    return make_error("cannot create a folder for the update in " + in.string() + ": " + std::strerror(errno));
+  return fs::path(pattern);
+}
+
+Result<void> stage_package(const fs::path& archive, const fs::path& staged, const InstallLayout& layout) {
+  if (auto unpacked = unpack_tar_gz(archive, staged); !unpacked) return unpacked;
+  if (auto program = check_staged_program(staged, layout.program_rel); !program) return program;
+  std::error_code ec;
+  auto install_status = fs::status(layout.install_dir, ec);
+  if (!ec) fs::permissions(staged, install_status.permissions(), ec);
+  if (ec) return make_error("cannot prepare the update: " + ec.message());
+  return {};
+}
+
+Result<void> swap_folder(const InstallLayout& layout, const fs::path& staged, const FileOps& ops) {
+  const fs::path& install = layout.install_dir;
+  const fs::path old = install.parent_path() / ("." + install.filename().string() + ".update-old");
+  remove_quietly(old);  // a leftover of an interrupted update
+  if (int err = ops.rename(install, old); err != 0)
+    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
+  if (int err = ops.rename(staged, install); err != 0) {
+    if (int back = ops.rename(old, install); back != 0)
+      return make_error("update failed and the previous installation is at " + old.string() + ": " +
+                        std::strerror(back));
+    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
+  }
+  remove_quietly(old);
+  return {};
+}
 
 Result<InstallLayout> layout_for_program(const fs::path& program) {
   if (program.empty() || !program.is_absolute() || program.parent_path().filename() != "bin")
@@ -147,55 +156,39 @@ FileOps system_file_ops() {
 FolderInstaller::FolderInstaller(InstallLayout layout, std::shared_ptr<ProgramRunner> runner, FileOps ops)
     : layout_(std::move(layout)), runner_(std::move(runner)), ops_(std::move(ops)) {}
 
-std::vector<std::string> FolderInstaller::privileged_swap_command(const fs::path& install_dir, const fs::path& staged) {
-  return {"pkexec", "/bin/sh", "-c", kSwapScript, "tamrel-update", install_dir.string(), staged.string()};
+std::vector<std::string> FolderInstaller::privileged_install_command(const fs::path& install_dir,
+                                                                    const fs::path& archive,
+                                                                    const std::string& signature) {
+  return {"pkexec", (install_dir / "bin" / kUpdateHelperName).string(), archive.string(), signature};
 }
 
-Result<void> FolderInstaller::install(const fs::path& verified_archive) {
+Result<void> FolderInstaller::install(const fs::path& verified_archive, const std::string& signature) {
   const fs::path& install = layout_.install_dir;
   std::error_code ec;
-  auto install_status = fs::status(install, ec);
-  if (ec || !fs::is_directory(install_status))
-    return make_error("installation folder not found: " + install.string());
+  if (!fs::is_directory(install, ec)) return make_error("installation folder not found: " + install.string());
 
   const fs::path parent = install.parent_path();
-  const bool direct = ops_.writable(parent);
-  // Unpacked beside the installation when we may write there (renames stay on one
-  // file system); otherwise in a private temporary folder the administrator step copies.
-  auto made = direct ? make_temp_dir(parent, "." + install.filename().string() + ".update-")
-                     : make_temp_dir(fs::temp_directory_path(ec), "tamrel-update-");
+  // Without the right to write beside the installation the administrator step does
+  // everything, from its own copy of the package: nothing the user's process
+  // unpacked or verified is handed to it.
+  if (!ops_.writable(parent)) return install_as_admin(verified_archive, signature);
+
+  // Unpacked beside the installation, so that the swap is two renames on one file system.
+  auto made = make_private_folder(parent, "." + install.filename().string() + ".update-");
   if (!made) return make_error(made.error());
   TempFolder staged(made.value());
-
-  if (auto unpacked = unpack_tar_gz(verified_archive, staged.path()); !unpacked) return unpacked;
-  if (auto program = check_staged_program(staged.path(), layout_.program_rel); !program) return program;
-  fs::permissions(staged.path(), install_status.permissions(), ec);
-  if (ec) return make_error("cannot prepare the update: " + ec.message());
-
-  if (!direct) return swap_as_admin(staged.path());
-  auto swapped = swap_in(staged.path());
+  if (auto ready = stage_package(verified_archive, staged.path(), layout_); !ready) return ready;
+  auto swapped = swap_folder(layout_, staged.path(), ops_);
   if (swapped) staged.release();
   return swapped;
 }
 
-Result<void> FolderInstaller::swap_in(const fs::path& staged) {
-  const fs::path& install = layout_.install_dir;
-  const fs::path old = install.parent_path() / ("." + install.filename().string() + ".update-old");
-  remove_quietly(old);  // a leftover of an interrupted update
-  if (int err = ops_.rename(install, old); err != 0)
-    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
-  if (int err = ops_.rename(staged, install); err != 0) {
-    if (int back = ops_.rename(old, install); back != 0)
-      return make_error("update failed and the previous installation is at " + old.string() + ": " +
-                        std::strerror(back));
-    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
-  }
-  remove_quietly(old);
-  return {};
-}
-
-Result<void> FolderInstaller::swap_as_admin(const fs::path& staged) {
-  auto status = runner_->run(privileged_swap_command(layout_.install_dir, staged));
+Result<void> FolderInstaller::install_as_admin(const fs::path& archive, const std::string& signature) {
+  const fs::path helper = layout_.install_dir / "bin" / kUpdateHelperName;
+  std::error_code ec;
+  if (!fs::is_regular_file(helper, ec))
+    return make_error("this installation cannot update itself as administrator: " + helper.string() + " is missing");
+  auto status = runner_->run(privileged_install_command(layout_.install_dir, archive, signature));
   if (!status) return make_error("cannot ask for administrator permission to install the update: " + status.error());
   switch (status.value()) {
     case 0:
@@ -203,7 +196,9 @@ Result<void> FolderInstaller::swap_as_admin(const fs::path& staged) {
     case kPkexecDismissed:
     case kPkexecNotAuthorised:
       return make_error("administrator permission to install the update was refused");
-    case kSwapFailed:
+    case kHelperRefused:
+      return make_error("the update package was refused as administrator; nothing was changed");
+    case kHelperFailed:
       return make_error("the update could not replace the installation; nothing was changed");
     default:
       return make_error("installing the update as administrator failed (status " + std::to_string(status.value()) +

@@ -9,8 +9,10 @@
 //
 // The swap is two renames beside the installation (install → .old, new → install,
 // then .old is removed); a failed second rename puts the old folder back. When the
-// folder above the installation is not writable, the swap runs as administrator
-// through pkexec; refused permission leaves everything as it was.
+// folder above the installation is not writable, the whole installation runs as
+// administrator through pkexec and the installation's own update helper
+// (bin/tamrel-update-apply, see privileged.hpp), which trusts nothing the user's
+// process prepared; refused permission leaves everything as it was.
 
 #include "lib/result.hpp"
 
@@ -59,29 +61,50 @@ FileOps system_file_ops();
 void remove_update_leftovers(const InstallLayout* layout, const std::filesystem::path& temp,
                              std::chrono::minutes min_age = std::chrono::minutes(60));
 
-// Unpacks and swaps in a package whose signature has already been verified.
+// The update helper's name, in the installation's bin folder beside the program.
+inline constexpr const char* kUpdateHelperName = "tamrel-update-apply";
+
+// Exit statuses of the update helper besides 0.
+inline constexpr int kHelperUsage = 2;
+inline constexpr int kHelperFailed = 3;   // nothing was changed
+inline constexpr int kHelperRefused = 4;  // the package or its signature was refused; nothing was changed
+
+// Unpacks and swaps in a package whose signature has already been verified by the
+// caller; `signature` (as the release description carries it) lets a step that
+// runs with other rights verify it again on its own copy.
 class Installer {
  public:
   virtual ~Installer() = default;
-  virtual Result<void> install(const std::filesystem::path& verified_archive) = 0;
+  virtual Result<void> install(const std::filesystem::path& verified_archive, const std::string& signature) = 0;
 };
 
 class FolderInstaller : public Installer {
  public:
   FolderInstaller(InstallLayout layout, std::shared_ptr<ProgramRunner> runner, FileOps ops = system_file_ops());
-  Result<void> install(const std::filesystem::path& verified_archive) override;
+  Result<void> install(const std::filesystem::path& verified_archive, const std::string& signature) override;
 
-  // The administrator step: argv[0] is "pkexec", then the swap script and its arguments.
-  static std::vector<std::string> privileged_swap_command(const std::filesystem::path& install_dir,
-                                                          const std::filesystem::path& staged);
+  // The administrator step: "pkexec", the installation's own helper, the package and its signature.
+  static std::vector<std::string> privileged_install_command(const std::filesystem::path& install_dir,
+                                                             const std::filesystem::path& archive,
+                                                             const std::string& signature);
 
  private:
-  Result<void> swap_in(const std::filesystem::path& staged);
-  Result<void> swap_as_admin(const std::filesystem::path& staged);
+  Result<void> install_as_admin(const std::filesystem::path& archive, const std::string& signature);
 
   InstallLayout layout_;
   std::shared_ptr<ProgramRunner> runner_;
   FileOps ops_;
 };
+
+// Makes a new folder `prefix`XXXXXX in `in`, readable by its owner only.
+Result<std::filesystem::path> make_private_folder(const std::filesystem::path& in, const std::string& prefix);
+
+// Unpacks `archive` into the empty folder `staged`, checks the program is there and
+// gives the folder the installation's mode.
+Result<void> stage_package(const std::filesystem::path& archive, const std::filesystem::path& staged,
+                           const InstallLayout& layout);
+
+// The two renames; a failed second one puts the old folder back.
+Result<void> swap_folder(const InstallLayout& layout, const std::filesystem::path& staged, const FileOps& ops);
 
 }  // namespace tamrel::updater

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace tamrel::updater {
 namespace {
@@ -22,7 +23,25 @@ bool has_control_or_space(std::string_view s) {
   return false;
 }
 
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
+    auto end = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
 }  // namespace
+
+Result<SignedName> read_signed_name(std::string_view trusted_comment) {
+  auto words = words_of(trusted_comment);
+  if (words.size() != 4 || words[0] != "tamrel")
+    return make_error("update signature does not name its release: " + std::string(trusted_comment));
+  return SignedName{std::string(words[1]), std::string(words[2]), std::string(words[3])};
+}
 
 std::string_view platform_key() {
 #if defined(__x86_64__)

@@ -29,6 +29,15 @@ struct Release {
 
 std::string_view platform_key();
 
+// What a release's signer vouches for: the trusted comment of its signature reads
+// "tamrel VERSION PLATFORM FILE" (scripts/release.sh signs it so).
+struct SignedName {
+  std::string version;
+  std::string platform;
+  std::string file;
+};
+Result<SignedName> read_signed_name(std::string_view trusted_comment);
+
 // "https://…" with a host; the text describes what is wrong otherwise.
 Result<void> require_https(std::string_view url);
 

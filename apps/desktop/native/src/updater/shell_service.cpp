@@ -44,7 +44,7 @@ json release_answer(std::uint32_t rid, const std::string& current, const Release
 class NoInstallation : public Installer {
  public:
   explicit NoInstallation(std::string why) : why_(std::move(why)) {}
-  Result<void> install(const std::filesystem::path&) override { return make_error(why_); }
+  Result<void> install(const std::filesystem::path&, const std::string&) override { return make_error(why_); }
 
  private:
   std::string why_;
@@ -103,11 +103,21 @@ bool UpdaterService::handle(const shell::ServiceCall& call, shell::ServiceReply 
   return true;
 }
 
+void UpdaterService::run_answered(shell::ServiceReply reply, std::function<void(const shell::ServiceReply&)> work) {
+  // Shared so that whichever side answers (the work, or the refusal below) answers once.
+  auto answer = std::make_shared<shell::ServiceReply>(std::move(reply));
+  try {
+    spawn_([work = std::move(work), answer] { work(*answer); });
+  } catch (const std::exception& e) {
+    (*answer)(CommandResult::failure(std::string("cannot start the update work: ") + e.what()));
+  }
+}
+
 void UpdaterService::check(const shell::ServiceCall& call, shell::ServiceReply reply) {
   auto headers = read_headers(call.args);
   if (!headers) return reply(CommandResult::failure(headers.error()));
-  spawn_([updater = updater_, host = host_, offered = offered_, offered_mutex = offered_mutex_,
-          headers = std::move(headers).value(), reply = std::move(reply)] {
+  run_answered(std::move(reply), [updater = updater_, host = host_, offered = offered_, offered_mutex = offered_mutex_,
+                                  headers = std::move(headers).value()](const shell::ServiceReply& reply) {
     auto found = updater->check(headers);
     if (!found) return reply(CommandResult::failure(found.error()));
     if (!found.value()) return reply(CommandResult::success(nullptr));
@@ -140,8 +150,8 @@ void UpdaterService::download_and_install(const shell::ServiceCall& call, shell:
   auto headers = read_headers(call.args);
   if (!headers) return reply(CommandResult::failure(headers.error()));
 
-  spawn_([updater = updater_, held, sender = std::move(channel).value(), headers = std::move(headers).value(),
-          reply = std::move(reply)] {
+  run_answered(std::move(reply), [updater = updater_, held, sender = std::move(channel).value(),
+                                  headers = std::move(headers).value()](const shell::ServiceReply& reply) {
     std::uint64_t index = 0;
     auto result = updater->download_and_install(held->release, headers,
                                                 [&](const json& event) { sender->send(index++, event); });

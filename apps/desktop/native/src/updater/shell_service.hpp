@@ -41,6 +41,8 @@ class UpdaterService : public shell::ShellService {
  private:
   void check(const shell::ServiceCall& call, shell::ServiceReply reply);
   void download_and_install(const shell::ServiceCall& call, shell::ServiceReply reply);
+  // Runs `work` through spawn_; a refused spawn is answered as a failure instead.
+  void run_answered(shell::ServiceReply reply, std::function<void(const shell::ServiceReply&)> work);
 
   Factory factory_;
   Spawn spawn_;

@@ -86,34 +86,19 @@ std::string_view file_of(std::string_view url) {
   return url.substr(url.rfind('/') + 1);
 }
 
-std::vector<std::string_view> words_of(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while ((at = text.find_first_not_of(' ', at)) != std::string_view::npos) {
-    auto end = std::min(text.find(' ', at), text.size());
-    words.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
 }  // namespace
 
 Result<void> check_signed_release(const PublicKey& key, const Release& release, std::string_view platform) {
   auto signature = parse_signature(release.signature);
   if (!signature) return make_error(signature.error());
   if (auto verified = verify_trusted_comment(key, signature.value()); !verified) return verified;
-  auto words = words_of(signature.value().trusted_comment);
-  if (words.size() != 4 || words[0] != "tamrel") {
-    return make_error("update signature does not name its release: " + signature.value().trusted_comment);
-  }
-  if (words[1] != release.version) {
-    return make_error("update signature is for version " + std::string(words[1]) + ", not " + release.version);
-  }
-  if (words[2] != platform) return make_error("update signature is for " + std::string(words[2]));
-  if (words[3] != file_of(release.url)) {
-    return make_error("update signature is for the package " + std::string(words[3]));
-  }
+  auto named = read_signed_name(signature.value().trusted_comment);
+  if (!named) return make_error(named.error());
+  const SignedName& name = named.value();
+  if (name.version != release.version)
+    return make_error("update signature is for version " + name.version + ", not " + release.version);
+  if (name.platform != platform) return make_error("update signature is for " + name.platform);
+  if (name.file != file_of(release.url)) return make_error("update signature is for the package " + name.file);
   return {};
 }
 
@@ -244,7 +229,7 @@ Result<void> Updater::download_and_install(const Release& release, const std::ve
   const fs::path package = scratch.value()->path() / "package.tar.gz";
   if (auto downloaded = download(release, headers, package, on_event); !downloaded) return downloaded;
   if (auto verified = verify_file(key_, signature.value(), package); !verified) return verified;
-  return installer_->install(package);
+  return installer_->install(package, release.signature);
 }
 
 }  // namespace tamrel::updater

@@ -212,3 +212,31 @@ TEST(CommandBridge, AsynchronousCommandsRunOffTheCallingThreadAndAtOnce) {
   EXPECT_FALSE(ran_on_caller);
   EXPECT_EQ(peak.load(), 2);  // the two prints overlapped
 }
+
+TEST(CommandBridge, WhenNoThreadCanBeStartedEveryAsynchronousCallIsAnsweredOnce) {
+  FakeMainThread main;
+  auto allowed = std::make_shared<std::atomic<int>>(0);
+  tamrel::Runtime runtime([allowed](std::function<void()> body) {
+    if (allowed->fetch_sub(1) <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    tamrel::ThreadPool::start_detached(std::move(body));
+  });
+  CommandBridge bridge(echoing_commands(), main, &runtime);
+  std::vector<int> answers(3, 0);
+  std::vector<bool> failed(3, false);
+  const json print = {{"target", {{"kind", "system"}}}, {"data", "x"}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(bridge.handle("print_raw", print, [&, i](CommandResult r) {
+      ++answers[i];
+      failed[i] = !r.ok();
+    }));
+  }
+  *allowed = 8;  // threads can be had again: the refused calls must not run after all
+  ASSERT_TRUE(bridge.handle("print_raw", print, [&](CommandResult r) {
+    ++answers[2];
+    failed[2] = !r.ok();
+  }));
+  main.drain(5);  // waits out its two seconds when only three answers come, as they must
+  EXPECT_EQ(answers, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(failed, (std::vector<bool>{true, true, false}));
+  EXPECT_TRUE(runtime.stop(std::chrono::seconds(2)));
+}

@@ -41,7 +41,7 @@ TEST(ReleaseScript, MakesAPackageTheUpdaterVerifiesAndInstalls) {
   fs::create_directories(dir / "opt/tamrel/bin");
   write_file(dir / "opt/tamrel/bin/tamrel-desktop", "old");
   FolderInstaller installer(InstallLayout{dir / "opt/tamrel", "bin/tamrel-desktop"}, make_program_runner());
-  auto installed = installer.install(dir / "out" / package_name);
+  auto installed = installer.install(dir / "out" / package_name, release.value().signature);
   ASSERT_TRUE(installed.ok()) << installed.error();
   EXPECT_EQ(read_file(dir / "opt/tamrel/bin/tamrel-desktop"), "#!/bin/sh\necho new\n");
 }

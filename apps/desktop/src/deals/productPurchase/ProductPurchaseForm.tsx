@@ -1,0 +1,204 @@
+// Buying counted products into one branch's stock: the products with quantities and
+// unit costs, an optional seller, and the payment; the unpaid rest goes on the
+// seller's account. The branch may change at any time and the lines stay.
+import { useQueryClient } from "@tanstack/react-query";
+import { useRef, useState } from "react";
+import { useNavigate } from "react-router-dom";
+import { CustomerPicker, type ContactSummary } from "../../contacts";
+import { useBranchChoice } from "../../data/branchChoice";
+import { errorMessage } from "../../data/errors";
+import { useIdempotencyKey } from "../../data/idempotency";
+import { useReadyShop } from "../../data/shop";
+import { formatMoney } from "../../domain/money";
+import { refreshAfterStockChange } from "../../stock";
+import { BranchBar, branchSummaryLines } from "../../ui/BranchBar";
+import { Button, cx } from "../../ui/FormKit";
+import { formStyles } from "../../ui/formStyles";
+import { PaymentChoice } from "../../ui/PaymentChoice";
+import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment";
+import { KeyValue } from "../../ui/pieces";
+import { Step, StepLayout, StepList, StepPage, StepSummary } from "../../ui/StepForm";
+import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
+import { createProductPurchase, refreshAfterFailedTrade } from "../api";
+import { ProductPicker } from "./ProductPicker";
+import {
+  addPurchaseProduct,
+  canSavePurchase,
+  costInvalid,
+  lineAmount,
+  lineCost,
+  lineQuantity,
+  purchaseNote,
+  purchaseState,
+  purchaseStepStates,
+  purchaseSummaryLines,
+  type PurchaseLine,
+} from "./purchaseLines";
+import { productPurchaseTexts as T } from "./texts";
+import "./productPurchase.css";
+
+function LineRow({ line, onChange, onRemove }: { line: PurchaseLine; onChange: (line: PurchaseLine) => void; onRemove: () => void }) {
+  const qty = lineQuantity(line) ?? 0;
+  const amount = lineAmount(line);
+  const badCost = lineCost(line) === null;
+  return (
+    <tr>
+      <td>
+        <strong>{line.name}</strong>
+      </td>
+      <td>
+        <div className="pp-stepper">
+          <Button kind="ghost" aria-label={T.less} disabled={qty <= 1} onClick={() => onChange({ ...line, qty: String(Math.max(1, qty - 1)) })}>
+            {T.less}
+          </Button>
+          <input
+            className="ui-input pp-qty"
+            inputMode="numeric"
+            aria-label={`${T.quantity} · ${line.name}`}
+            value={line.qty}
+            onChange={(event) => onChange({ ...line, qty: event.target.value.replace(/\D/g, "") })}
+          />
+          <Button kind="ghost" aria-label={T.more} onClick={() => onChange({ ...line, qty: String(qty + 1) })}>
+            {T.more}
+          </Button>
+        </div>
+      </td>
+      <td>
+        <div className="pp-cost">
+          <input
+            className="ui-input pp-cost-input"
+            inputMode="decimal"
+            placeholder="0"
+            aria-label={`${T.unitCost} · ${line.name}`}
+            aria-invalid={badCost ? true : undefined}
+            value={line.cost}
+            onChange={(event) => onChange({ ...line, cost: event.target.value })}
+          />
+          <span>{T.lira}</span>
+        </div>
+        {costInvalid(line) && <span className="ui-field-error">{T.badAmount}</span>}
+      </td>
+      <td className="pp-amount">{amount !== null ? formatMoney(amount) : T.none}</td>
+      <td>
+        <Button kind="ghost" aria-label={T.remove} title={T.remove} onClick={onRemove}>
+          ✕
+        </Button>
+      </td>
+    </tr>
+  );
+}
+
+export function ProductPurchaseForm() {
+  const { shopId } = useReadyShop();
+  const navigate = useNavigate();
+  const queryClient = useQueryClient();
+  const branch = useBranchChoice();
+  const idempotencyKey = useIdempotencyKey();
+  const [seller, setSeller] = useState<ContactSummary | null>(null);
+  const [lines, setLines] = useState<PurchaseLine[]>([]);
+  const [payment, setPayment] = useState<PaymentChoiceState>(initialPaymentChoice);
+  const [saving, setSaving] = useState(false);
+  const [saveError, setSaveError] = useState<string | null>(null);
+  const [saved, setSaved] = useState(false);
+  // Set before the first await: a second click in the same moment finds it taken.
+  const inFlight = useRef(false);
+
+  const state = purchaseState(lines, payment, seller !== null);
+  const steps = purchaseStepStates(lines, state, seller !== null);
+  const canSave = canSavePurchase(state, branch.branchId, saving);
+  const dirty = !saved && (lines.length > 0 || seller !== null);
+
+  const save = async () => {
+    if (inFlight.current || !canSave || !branch.branchId || state.entries === null) return;
+    inFlight.current = true;
+    setSaving(true);
+    setSaveError(null);
+    try {
+      const answer = await createProductPurchase(
+        shopId,
+        {
+          branchId: branch.branchId,
+          ...(seller ? { contactId: seller.id } : {}),
+          lines: lines.map((line) => ({ productId: line.id, quantity: lineQuantity(line) ?? 0, unitCost: lineCost(line) ?? 0 })),
+          payments: state.entries,
+        },
+        idempotencyKey,
+      );
+      setSaved(true);
+      await refreshAfterStockChange(queryClient);
+      navigate(`/deals/purchase/${answer.purchaseId}`, { replace: true });
+    } catch (failure) {
+      setSaveError(errorMessage(failure));
+      void refreshAfterFailedTrade(queryClient, failure);
+    } finally {
+      inFlight.current = false;
+      setSaving(false);
+    }
+  };
+
+  const setLine = (index: number, next: PurchaseLine) => setLines((old) => old.map((line, i) => (i === index ? next : line)));
+
+  return (
+    <StepPage title={T.title}>
+      <UnsavedChangesGuard when={dirty} />
+      <StepLayout>
+        <StepList>
+          <BranchBar choice={branch} />
+          <Step id="step-products" number={1} title={T.products} state={steps.products}>
+            <ProductPicker shopId={shopId} onPick={(product) => setLines((old) => addPurchaseProduct(old, product))} />
+            {lines.length === 0 ? (
+              <p className={formStyles.hint}>{T.noLines}</p>
+            ) : (
+              <table className="pp-lines">
+                <thead>
+                  <tr>
+                    <th>{T.product}</th>
+                    <th>{T.quantity}</th>
+                    <th>{T.unitCost}</th>
+                    <th>{T.amount}</th>
+                    <th aria-label={T.remove} />
+                  </tr>
+                </thead>
+                <tbody>
+                  {lines.map((line, index) => (
+                    <LineRow
+                      key={line.id}
+                      line={line}
+                      onChange={(next) => setLine(index, next)}
+                      onRemove={() => setLines((old) => old.filter((_, i) => i !== index))}
+                    />
+                  ))}
+                </tbody>
+              </table>
+            )}
+          </Step>
+          <Step id="step-seller" number={2} title={T.seller} state={steps.seller}>
+            <CustomerPicker shopId={shopId} value={seller} onChange={setSeller} />
+            {!seller && <p className={cx(formStyles.hint)}>{T.sellerHint}</p>}
+          </Step>
+          <Step id="step-payment" number={3} title={T.payment} state={steps.payment}>
+            {state.total > 0 ? (
+              <PaymentChoice
+                owed={state.total}
+                state={payment}
+                onChange={setPayment}
+                credit={state.total - state.paidNow}
+                labels={{ owed: T.owed, received: T.paid, credit: T.onAccount }}
+              />
+            ) : (
+              <p className={formStyles.hint}>{T.paymentLater}</p>
+            )}
+          </Step>
+        </StepList>
+        <StepSummary
+          title={T.summary}
+          lines={[...branchSummaryLines(branch), ...purchaseSummaryLines(lines, state, seller?.name ?? null, steps)]}
+          extra={<KeyValue k={T.total} value={formatMoney(state.total)} strong />}
+          error={saveError}
+          note={purchaseNote(lines, state)}
+          action={{ label: state.total > 0 ? `${T.save} · ${formatMoney(state.total)}` : T.save, disabled: !canSave, onClick: () => void save() }}
+        />
+      </StepLayout>
+    </StepPage>
+  );
+}

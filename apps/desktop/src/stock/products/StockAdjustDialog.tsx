@@ -1,0 +1,113 @@
+// Corrects a product's count in one branch: a new shelf count or a signed difference.
+import { useQueryClient } from "@tanstack/react-query";
+import { useId, useRef, useState, type FormEvent } from "react";
+import { errorMessage } from "../../data/errors";
+import { useIdempotencyKey } from "../../data/idempotency";
+import { useReadyShop } from "../../data/shop";
+import { ADJUSTMENT_REASONS, stockReasonLabels, type StockAdjustmentMode, type StockReason } from "../../domain/vocabulary";
+import { Dialog } from "../../ui/Dialog";
+import { Button, ChoiceGroup, FormError, TextField } from "../../ui/FormKit";
+import { refreshAfterStockChange } from "../api";
+import { adjustStock, refreshAfterUnknownOutcome, type StockLevel } from "./api";
+import { adjustBranchOptions, adjustValueError, readAdjustValue, startingAdjustBranch } from "./productRules";
+import { adjustTexts as T } from "./texts";
+
+const modeOptions = [
+  { value: "count", label: T.count },
+  { value: "delta", label: T.delta },
+] as const;
+const reasonOptions = ADJUSTMENT_REASONS.map((value) => ({ value, label: stockReasonLabels[value] }));
+
+export interface StockAdjustDialogProps {
+  productId: string;
+  levels: readonly StockLevel[];
+  onClose: () => void;
+}
+
+/** Mount it to open it: each opening has its own idempotency key. */
+export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDialogProps) {
+  const shop = useReadyShop();
+  const queryClient = useQueryClient();
+  const idempotencyKey = useIdempotencyKey();
+  const noteId = useId();
+  const options = adjustBranchOptions(levels, shop.branches);
+  const [branchId, setBranchId] = useState(() => startingAdjustBranch(options, levels, shop.branch?.id ?? null));
+  const [mode, setMode] = useState<StockAdjustmentMode>("count");
+  const [valueText, setValueText] = useState("");
+  const [reason, setReason] = useState<StockReason>("count");
+  const [note, setNote] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  // Set before the first await: a second Enter in the same moment finds it taken.
+  const inFlight = useRef(false);
+  const value = readAdjustValue(valueText, mode);
+  const current = levels.find((l) => l.branchId === branchId)?.qty ?? 0;
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    if (inFlight.current || value === null || !branchId) return;
+    inFlight.current = true;
+    setSaving(true);
+    setError(null);
+    const trimmed = note.trim();
+    try {
+      await adjustStock(shop.shopId, productId, { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) }, idempotencyKey);
+      await refreshAfterStockChange(queryClient);
+      onClose();
+    } catch (failure) {
+      setError(errorMessage(failure));
+      void refreshAfterUnknownOutcome(queryClient, failure);
+    } finally {
+      inFlight.current = false;
+      setSaving(false);
+    }
+  };
+
+  return (
+    <Dialog open title={T.title} onClose={() => !saving && onClose()}>
+      <form className="st-form" onSubmit={(event) => void submit(event)}>
+        {options.length > 1 && (
+          <ChoiceGroup label={T.branch} options={options.map((o) => ({ value: o.id, label: o.name }))} value={branchId} onChange={setBranchId} />
+        )}
+        {branchId && (
+          <p className="muted pr-now">
+            {T.now} {current} {T.units}
+          </p>
+        )}
+        <ChoiceGroup
+          options={modeOptions}
+          value={mode}
+          onChange={(next) => {
+            setMode(next);
+            setValueText("");
+          }}
+        />
+        <TextField
+          label={mode === "count" ? T.countLabel : T.deltaLabel}
+          required
+          inputMode="numeric"
+          data-autofocus
+          value={valueText}
+          error={adjustValueError(valueText, mode)}
+          onChange={setValueText}
+        />
+        <ChoiceGroup label={T.reason} options={reasonOptions} value={reason} onChange={setReason} />
+        <div className="ui-field">
+          <label className="ui-field-label" htmlFor={noteId}>
+            <span className="ui-field-caption">{T.note}</span>
+          </label>
+          <input id={noteId} className="ui-input" value={note} onChange={(event) => setNote(event.target.value)} />
+        </div>
+        <FormError text={error} />
+        <div className="st-actions">
+          <Button kind="second" disabled={saving} onClick={() => !saving && onClose()}>
+            {T.cancel}
+          </Button>
+          <Button type="submit" disabled={saving || value === null || !branchId}>
+            {T.save}
+          </Button>
+        </div>
+      </form>
+    </Dialog>
+  );
+}

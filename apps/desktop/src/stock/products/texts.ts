@@ -1,0 +1,92 @@
+// Texts of the product list, the product form, the product detail and the stock adjustment.
+import type { ProductSort } from "../../domain/vocabulary";
+
+export const productSortLabels: Record<ProductSort, string> = {
+  nameAsc: "Ad: A–Z",
+  nameDesc: "Ad: Z–A",
+  lowStock: "Stoğu az olan",
+  priceDesc: "Fiyat: yüksekten düşüğe",
+  priceAsc: "Fiyat: düşükten yükseğe",
+  popular: "Çok satan",
+};
+
+export const productListTexts = {
+  search: "Ürün adı veya barkod",
+  sort: "Sırala",
+  status: "Durum",
+  active: "Satışta",
+  archivedView: "Arşivdekiler",
+  category: "Kategori",
+  allCategories: "Tüm kategoriler",
+  newPrefix: "+ ",
+  newProduct: "Yeni ürün",
+  newNamed: "adıyla yeni ürün",
+  archived: "Arşivde",
+  units: "adet",
+  outOfStock: "Stokta yok",
+  more: "Daha fazla göster",
+  noMatch: "Eşleşen ürün yok.",
+  noArchived: "Arşivde ürün yok.",
+  empty: "Henüz ürün yok. Aksesuar ve parçaları buraya ekleyin.",
+  clearFilters: "Filtreleri temizle",
+  retry: "↻",
+  retryName: "Tekrar dene",
+} as const;
+
+export const productFormTexts = {
+  newTitle: "Yeni ürün",
+  editTitle: "Ürünü düzenle",
+  name: "Ürün adı",
+  barcode: "Barkod",
+  category: "Kategori",
+  listPrice: "Satış fiyatı",
+  minPrice: "Minimum satış fiyatı",
+  minHint: "İnebileceğiniz en düşük fiyat. Personel bunun altında satarken uyarı görür, ama satış engellenmez.",
+  description: "Açıklama",
+  opening: "Açılış stoğu",
+  quantity: "Adet",
+  unitCost: "Birim maliyet",
+  badAmount: "Geçerli bir tutar girin.",
+  badQuantity: "0 ile 100.000 arası bir tam sayı girin.",
+  needCost: "Açılış stoğu için birim maliyeti girin.",
+  save: "Kaydet",
+  cancel: "Vazgeç",
+} as const;
+
+export const productDetailTexts = {
+  sell: "Sat",
+  edit: "Düzenle",
+  adjust: "Stok düzelt",
+  archive: "Arşivle",
+  unarchive: "Arşivden çıkar",
+  close: "Kapat",
+  archived: "Arşivde",
+  listPrice: "Satış fiyatı",
+  minPrice: "Minimum fiyat",
+  avgCost: "Ortalama maliyet",
+  units: "Adet",
+  unitsSuffix: "adet",
+  barcode: "Barkod",
+  levels: "Şube stokları",
+  movements: "Hareketler",
+  noMovements: "Henüz hareket yok.",
+  more: "Daha fazla göster",
+  pickProduct: "Soldan bir ürün seçin. Barkod okutunca ürün açılır.",
+} as const;
+
+export const adjustTexts = {
+  title: "Stok düzelt",
+  branch: "Şube",
+  now: "Şu an",
+  units: "adet",
+  count: "Yeni sayı",
+  delta: "Fark",
+  countLabel: "Raftaki adet",
+  deltaLabel: "Fark (ör. -2 veya 3)",
+  countInvalid: "0 ile 100.000 arası bir tam sayı girin.",
+  deltaInvalid: "-100.000 ile 100.000 arası, 0 dışında bir tam sayı girin (ör. -2 veya 3).",
+  reason: "Gerekçe",
+  note: "Not",
+  save: "Kaydet",
+  cancel: "Vazgeç",
+} as const;
