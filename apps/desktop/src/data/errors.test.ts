@@ -1,6 +1,6 @@
 import { AuthApiError, AuthRetryableFetchError } from "@supabase/auth-js";
 import { describe, expect, it } from "vitest";
-import { ApiError, apiErrorTexts, authErrorMessage, codeMessage, errorMessage, networkText } from "./errors";
+import { ApiError, apiErrorTexts, authErrorMessage, codeMessage, errorMessage, failedFieldOf, networkText } from "./errors";
 
 describe("error texts", () => {
   it("has one message for each of the 43 codes", () => {
@@ -42,5 +42,19 @@ describe("authErrorMessage", () => {
     [new AuthRetryableFetchError("Failed to fetch", 0), undefined],
   ])("%s", (error, text) => {
     expect(authErrorMessage(error)).toBe(text);
+  });
+});
+
+describe("failedFieldOf", () => {
+  it.each([
+    ["a refusal naming its field", new ApiError(400, "validation_failed", { field: "name" }), "name"],
+    ["a refusal with a reason only", new ApiError(400, "validation_failed", { reason: "nothing to update" }), null],
+    ["a refusal without details", new ApiError(400, "validation_failed"), null],
+    ["a field that is not a text", new ApiError(400, "validation_failed", { field: 3 }), null],
+    ["another code naming a field", new ApiError(409, "repair_closed", { field: "name" }), null],
+    ["no answer at all", new ApiError(0, "network"), null],
+    ["a thrown programming error", new TypeError("x"), null],
+  ])("%s gives %j", (_what, error, field) => {
+    expect(failedFieldOf(error)).toBe(field);
   });
 });

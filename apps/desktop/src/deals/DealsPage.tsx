@@ -1,7 +1,7 @@
 // Sales and purchases: the history by kind with the open deal beside it, and the
 // entry forms, each filling the screen.
 import { useEffect } from "react";
-import { useNavigate, useParams } from "react-router-dom";
+import { useLocation, useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import type { DealKind } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
@@ -29,12 +29,10 @@ export type DealsView =
   | { view: "list"; kind: DealKind; id: string | null };
 
 /** What the route shows: an entry form, or the list of a kind with the open record. */
-export function dealsView(segment: string | undefined, second: string | undefined, rest?: string): DealsView {
+export function dealsView(segment: string | undefined, second: string | undefined): DealsView {
   const kind = dealKindOf(segment);
   if (second === "new") return kind === "sale" ? { view: "saleForm" } : { view: "devicePurchaseForm" };
-  if (second === "products" && kind === "purchase" && (rest === undefined || rest === "" || rest === "new")) {
-    return { view: "productPurchaseForm" };
-  }
+  if (second === "products" && kind === "purchase") return { view: "productPurchaseForm" };
   return { view: "list", kind, id: second ?? null };
 }
 
@@ -44,6 +42,7 @@ export function DealsPage() {
   const { id: segment, mode: second } = useParams();
   const { modules } = useReadyShop();
   const navigate = useNavigate();
+  const { pathname } = useLocation();
   const shown = dealsView(segment, second);
 
   // Anywhere under the deals screen, a new sale is one key away.
@@ -51,15 +50,16 @@ export function DealsPage() {
     const onKey = (event: KeyboardEvent) => {
       if (!isNewRecordKey(event)) return;
       event.preventDefault();
-      navigate("/deals/sale/new");
+      if (pathname !== "/deals/sale/new") navigate("/deals/sale/new");
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [navigate]);
+  }, [navigate, pathname]);
 
   if (shown.view === "saleForm") return <SalePage />;
   if (shown.view === "devicePurchaseForm" && modules.devices) return <DevicePurchaseForm />;
   if (shown.view === "productPurchaseForm" && modules.products) return <ProductPurchaseForm />;
+  // A form of a module the shop does not run: the list of its kind.
   const kind = shown.view === "list" ? shown.kind : dealKindOf(segment);
   const openId = shown.view === "list" ? shown.id : null;
 

@@ -11,7 +11,6 @@ export const dealsTexts = {
   newSalePrefix: "+ ",
   newSaleKeys: "Ctrl/⌘ + N",
   pickDeal: "Soldan bir işlem seçin.",
-  formPending: "Bu bölüm yakında burada olacak.",
 } as const;
 
 export const dealListTexts = {

@@ -1,7 +1,7 @@
 process.env.TZ = "UTC";
 
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { failedFields, SharedSchemas as S } from "./schemas";
+import { failedFields, maxLengthOf, SharedSchemas as S } from "./schemas";
 
 const BRANCH = "3f2a9c1e-7b4d-4e8a-9c3b-5d6e7f8a9b0c";
 const IMEI_A = "490154203237518";
@@ -269,5 +269,18 @@ describe("IMEI check body", () => {
     });
     expect(answer).not.toHaveProperty("extra");
     expect(S.imeiRegistryAnswer.safeParse({ TURKIYESESSIONID: "a b", return: true, login: 0 }).success).toBe(false);
+  });
+});
+
+describe("maxLengthOf", () => {
+  it.each([
+    ["the full name", S.fullName, 80],
+    ["a new shop's name", S.shopCreate.shape.name, 80],
+    ["an invitation code", S.invitationCode, 8],
+    ["a contact's e-mail", S.contactEmailSchema, 254],
+    ["a password", S.passwordSchema, undefined],
+    ["a phone", S.phoneSchema, undefined],
+  ])("%s allows %j characters", (_what, schema, max) => {
+    expect(maxLengthOf(schema)).toBe(max);
   });
 });

@@ -206,7 +206,16 @@ describe("password reset", () => {
   it("refuses an expired code and stays signed out", async () => {
     await configure({ recoveryCodeMs: 1 });
     const code = await askForCode();
+    // Pressed with the code and password empty: both say so, the code takes the focus,
+    // and typing in it clears its message only.
+    await page.getByLabel("E-posta").focus();
+    await page.getByRole("button", { name: "Şifreyi kaydet" }).click();
+    await page.getByText("Kod geçersiz ya da süresi dolmuş.").waitFor();
+    await page.getByText("Şifre en az 8 karakter olmalı.").waitFor();
+    assert.equal(await page.getByLabel("Kod").evaluate((field) => field === document.activeElement), true);
     await page.getByLabel("Kod").fill(code);
+    assert.equal(await page.getByText("Kod geçersiz ya da süresi dolmuş.").count(), 0);
+    await page.getByText("Şifre en az 8 karakter olmalı.").waitFor();
     await page.getByLabel("Yeni şifre").fill("yepyeni-sifre-1");
     await page.getByRole("button", { name: "Şifreyi kaydet" }).click();
     await alert("Kod geçersiz ya da süresi dolmuş.").waitFor();

@@ -240,7 +240,7 @@ describe("product detail", () => {
     assert.deepEqual(await levels.locator(".ui-kv").allInnerTexts(), ["Merkez\n18 adet", "Kadıköy\n5 adet"]);
     await pane().locator("a.pr-move-link").first().waitFor();
     assert.match(await pane().locator("a.pr-move-link").first().getAttribute("href"), /\/deals\/purchase\/dea20000-/);
-    await screenshots(page, "products-detail", { fullPage: true });
+    await screenshots(page, "products-detail");
 
     await pane().getByRole("button", { name: "Arşivle" }).click();
     await pane().getByText("Stoğu olan ürün arşivlenemez. Önce stoğu sıfırlayın.").waitFor();
@@ -296,9 +296,14 @@ describe("product detail", () => {
     await dialog().getByLabel(/Raftaki adet/).fill("5");
     assert.equal(await dialog().getByRole("button", { name: "Kaydet" }).isDisabled(), true, "no branch chosen yet");
     await dialog().getByRole("radio", { name: "Kadıköy" }).click();
-    await dialog().getByRole("button", { name: "Kaydet" }).click();
+    // Enter twice while the first is on its way sends it once.
+    await armFault({ method: "POST", path: `${shopPath}/products/:id/adjust`, holdMs: 1_500, when: "before" });
+    await dialog().getByLabel(/Raftaki adet/).press("Enter");
+    await dialog().getByLabel(/Raftaki adet/).press("Enter");
     await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
-    const [sent] = await standInCalls("POST", `${shopPath}/products/*/adjust`);
+    const sentAll = await standInCalls("POST", `${shopPath}/products/*/adjust`);
+    assert.equal(sentAll.length, 1);
+    const [sent] = sentAll;
     assert.equal(sent.body.branchId, seedIds.teknoKadikoy);
     await pane().getByRole("button", { name: "Sat" }).click();
     await until(async () => page.url().endsWith(`/deals/sale/new?productId=${productSeed.neverStocked}`), { what: "the sale form" });
@@ -330,6 +335,21 @@ describe("product purchase", () => {
     await start("/deals/purchase/products");
     await page.getByRole("heading", { name: "Ürün al" }).waitFor();
     await step("step-branch").getByRole("radio", { name: "Kadıköy" }).click();
+
+    // The low-stock list on a click; the keys pick from it.
+    await picker().click();
+    await step("step-products").getByText("Stoğu az olanlar önce").waitFor();
+    const firstEntry = step("step-products").getByRole("option").first();
+    await until(async () => (await firstEntry.innerText()).includes("0 adet"), { what: "the low-stock list" });
+    const lowest = (await firstEntry.innerText()).split("\n")[0];
+    assert.ok((await listCalls()).some((r) => queryOf(r).sort === "lowStock" && queryOf(r).q === ""));
+    await picker().press("ArrowDown");
+    await picker().press("Enter");
+    await page.locator(".pp-lines tbody tr", { hasText: lowest }).waitFor();
+    await page.locator(".pp-lines tbody tr", { hasText: lowest }).getByRole("button", { name: "Çıkar" }).click();
+    assert.equal(await page.locator(".pp-lines tbody tr").count(), 0);
+    // Out of the drop-down's way: hovering an entry highlights it.
+    await page.mouse.move(0, 0);
 
     await scan(productSeedBarcodes.archived);
     await step("step-products").getByText("Bu ürün arşivde. Kullanmak için arşivden çıkarın.").waitFor();
@@ -374,6 +394,7 @@ describe("product purchase", () => {
     await summary().getByRole("alert").waitFor();
     await saveButton().click();
     await until(async () => /\/deals\/purchase\/[0-9a-f-]{36}$/.test(page.url()), { what: "the new purchase" });
+    await page.getByText("Type-C kulaklık").first().waitFor();
     const sent = await standInCalls("POST", `${shopPath}/purchases/products`);
     assert.equal(sent.length, 2);
     assert.equal(sent[0].idempotencyKey, sent[1].idempotencyKey);
@@ -390,5 +411,7 @@ describe("product purchase", () => {
     assert.equal(made.units, 2, "bought in once");
     const ledger = await api("GET", `${shopPath}/contacts/${seedIds.contactPlain}/ledger`);
     assert.equal(ledger.entries.filter((e) => e.source === "purchase").length, 1);
+    // The unpaid 600 lira is owed to the seller.
+    assert.equal((await api("GET", `${shopPath}/contacts/${seedIds.contactPlain}`)).balance, -60_000);
   });
 });

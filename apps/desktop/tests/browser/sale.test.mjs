@@ -80,6 +80,10 @@ describe("sale", () => {
     await step("step-basket").getByText("Önce şubeyi seçin; sepet o şubenin stoğundan dolar.").waitFor();
     assert.equal(await saveButton().isDisabled(), true);
     await summary().getByText("Hangi şube?").waitFor();
+    // Bornova holds none of it: an empty basket, and the branch may still change.
+    await page.locator("#step-branch").getByRole("radio", { name: "Bornova" }).click();
+    await searchBox().waitFor();
+    await step("step-basket").getByText("Sepet boş. IMEI, barkod veya adla arayın.").waitFor();
     await page.locator("#step-branch").getByRole("radio", { name: "Kadıköy" }).click();
     const product = basketLine("Silikon kılıf iPhone 13");
     await product.waitFor();
@@ -196,5 +200,29 @@ describe("sale", () => {
     const sales = await salesOf(deviceSeed.abroadSim125);
     assert.equal(sales.length, 1);
     assert.ok(page.url().endsWith(`/deals/sale/${sales[0].id}`));
+  });
+
+  it("names a shortage that arose meanwhile, and takes the corrected sale under the same key", async () => {
+    // The product is only in Kadıköy: the branch is fixed by it.
+    await openSale(`?productId=${productSeed.percentBarcode}`);
+    const line = basketLine("USB-C kablo 1 m");
+    await line.getByText("stokta 4").waitFor();
+    assert.equal(await page.locator("#step-branch").count(), 0);
+    await line.getByLabel("Adet").fill("3");
+    // Meanwhile the other till sells two of the four.
+    const other = await callApi(await tokenOf(seedAccounts.demo), "POST", `${shopPath}/sales`, {
+      branchId: seedIds.teknoKadikoy,
+      lines: [{ productId: productSeed.percentBarcode, quantity: 2, price: 15_000 }],
+      payments: [{ method: "cash", amount: 30_000 }],
+    });
+    assert.equal(other.status, 201);
+    await saveButton().click();
+    await summary().getByText("USB-C kablo 1 m: bu şubede stokta yalnızca 2 adet var.").waitFor();
+    await line.getByLabel("Adet").fill("2");
+    await saveButton().click();
+    await page.waitForURL(/\/deals\/sale\/[0-9a-f-]{36}$/);
+    const posts = (await salePosts()).filter((p) => p.idempotencyKey);
+    assert.deepEqual(posts.map((p) => p.body.lines[0].quantity), [3, 2]);
+    assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
   });
 });

@@ -50,7 +50,7 @@ class ExportEndToEnd : public ProgramTest {
     program_env_["XDG_CONFIG_HOME"] = (home / ".config").string();
   }
   void TearDown() override {
-    if (armed_) stand_in("POST", "/__test/config", R"({"exportStallAfter":null})");
+    if (armed_) stand_in("POST", "/__test/config", R"({"exportStallAfter":null,"exportMinBytes":0})");
     ProgramTest::TearDown();
   }
 
@@ -141,6 +141,33 @@ TEST_F(ExportEndToEnd, CtrlNOnTheTillsScreenOpensTheEntryForm) {
   EXPECT_EQ((*r)["title"], "Gelir / Gider") << *r;
   EXPECT_EQ((*r)["path"], "/money") << *r;
   EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
+// A benchmark, run by apps/desktop/native/bench/real_window_bench.sh: a 10 MB export
+// in the real window from the click to "Dosya kaydedildi.", with the window's
+// longest gap between painted frames meanwhile. It prints; nothing is held against a limit.
+TEST_F(ExportEndToEnd, DISABLED_BenchATenMegabyteExport) {
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  armed_ = true;
+  auto sized = stand_in("POST", "/__test/config", R"({"exportMinBytes":10485760})");
+  ASSERT_NE(sized.text.find("\"exportMinBytes\":10485760"), std::string::npos) << sized.text;
+  auto program = start_program("data", "export_bench.js", true);
+  auto window = window_of(*program);
+  ASSERT_FALSE(window.empty()) << program->err();
+  for (int round = 1; round <= 3; ++round) {
+    auto start = stage(*program, "start-" + std::to_string(round), 120s);
+    ASSERT_TRUE(start) << program->out() << program->err();
+    ASSERT_EQ(click(window, *start).status, 0);
+  }
+  auto r = result_of(*program, 600s);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+  std::cout << "10 MB export in the real window, click to \"Dosya kaydedildi.\":\n";
+  for (const auto& run : (*r)["runs"]) {
+    auto size = run["path"].is_string() ? fs::file_size(run["path"].get<std::string>()) : 0;
+    std::printf("  %8s ms, longest frame gap %5s ms, %ju bytes saved\n", run["ms"].dump().c_str(),
+                run["longestFrameGapMs"].dump().c_str(), static_cast<std::uintmax_t>(size));
+  }
 }
 
 }  // namespace

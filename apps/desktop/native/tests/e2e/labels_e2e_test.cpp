@@ -5,11 +5,16 @@
 
 #include "raw_queue.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 namespace {
 
 using namespace tamrel::e2e;
 
 const std::string kQueue = "TamrelLabel";
+const std::string kInvoke = TAMREL_INVOKE;
 
 const std::string kPausedSentence = "Yazıcı bu bilgisayarda durdurulmuş. Ayarlar → Yazıcılar'dan devam ettirin.";
 
@@ -97,6 +102,66 @@ TEST_F(LabelsEndToEnd, InDialogModeCtrlPOpensTheSystemPrintDialogAndNothingReach
   EXPECT_EQ(cups("lpstat -W all -o " + kQueue).text, "");
   EXPECT_TRUE(listener_.wait_for(1, 1s).empty());
   EXPECT_EQ(quit(*program, window), 0) << program->err();
+}
+
+using Clock = std::chrono::steady_clock;
+
+double median_ms(std::vector<Clock::duration> times) {
+  std::sort(times.begin(), times.end());
+  auto middle = times.size() / 2;
+  auto value = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+  return std::chrono::duration<double, std::milli>(value).count();
+}
+
+// A benchmark, run by apps/desktop/native/bench/real_window_bench.sh: Ctrl+P in the
+// real window to the label's last byte at the printer, for a raw queue and for a
+// network printer on 127.0.0.1:9100, beside tamrel-invoke's print_raw of the same
+// bytes. It prints medians; nothing is held against a limit.
+TEST_F(LabelsEndToEnd, DISABLED_BenchCtrlPToTheLabelsLastByte) {
+  constexpr std::size_t kRounds = 20;
+  Listener network(9100);
+  ASSERT_NO_FATAL_FAILURE(sign_in_once());
+  auto program = start_program("data", "label_bench.js", true);
+  auto window = window_of(*program);
+  ASSERT_FALSE(window.empty()) << program->err();
+  ASSERT_EQ(xdotool(window, "").status, 0);
+
+  std::map<std::string, std::vector<Clock::duration>> figures;
+  auto measure = [&](const std::string& name, Listener& printer, const std::function<void(std::size_t)>& send) {
+    for (std::size_t round = 1; round <= kRounds; ++round) {
+      auto before = printer.last_bytes().size();
+      auto started = Clock::now();
+      send(round);
+      auto got = printer.wait_for(before + 1);
+      ASSERT_GT(got.size(), before) << name << " round " << round << program->out();
+      EXPECT_EQ(got[before], kGoldenLabel) << name;
+      figures[name].push_back(printer.last_bytes()[before] - started);
+    }
+  };
+  for (auto [target, printer] : {std::pair<std::string, Listener*>{"system", &listener_}, {"network", &network}}) {
+    ASSERT_TRUE(stage(*program, target + "-ready")) << program->out() << program->err();
+    measure("Ctrl+P, " + target, *printer, [&](std::size_t round) {
+      shell_command("xdotool key ctrl+p");
+      // The next press only once the page has finished this one.
+      if (!stage(*program, target + "-" + std::to_string(round))) ADD_FAILURE() << program->out();
+    });
+  }
+  auto r = result_of(*program, 60s);
+  ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
+  EXPECT_EQ(quit(*program, window), 0) << program->err();
+
+  const json system = {{"kind", "system"}, {"name", kQueue}};
+  const json host = {{"kind", "network"}, {"host", "127.0.0.1"}};
+  for (auto [target, printer, name] : {std::tuple{system, &listener_, "system"}, std::tuple{host, &network, "network"}}) {
+    auto args = json{{"target", target}, {"data", kGoldenLabel}}.dump();
+    measure(std::string("tamrel-invoke print_raw, ") + name, *printer, [&](std::size_t) {
+      auto sent = shell_command("CUPS_SERVER=" + quote(cups_server_) + " " + quote(kInvoke) + " print_raw " + quote(args));
+      if (sent.status != 0) ADD_FAILURE() << sent.text;
+    });
+  }
+  std::cout << "label: " << kGoldenLabel.size() << " bytes; medians of " << kRounds
+            << " rounds, from the key (or the call) to the last byte at the printer\n";
+  for (const auto& [name, times] : figures) std::printf("  %-34s %8.1f ms\n", name.c_str(), median_ms(times));
 }
 
 }  // namespace

@@ -31,13 +31,14 @@ inline const std::string kGoldenLabel =
 // A label printer's port on 127.0.0.1: keeps what each connection sent until it closed.
 class Listener {
  public:
-  Listener() {
+  explicit Listener(int port = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
     ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(fd_, 16);
     socklen_t size = sizeof addr;
@@ -61,6 +62,11 @@ class Listener {
     changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
     return received_;
   }
+  // When the last byte of each closed connection arrived, in the order they closed.
+  [[nodiscard]] std::vector<std::chrono::steady_clock::time_point> last_bytes() {
+    std::lock_guard lock(mutex_);
+    return last_bytes_;
+  }
 
  private:
   void accept_loop() {
@@ -73,6 +79,7 @@ class Listener {
   }
   void read_all(int client) {
     std::string data;
+    std::chrono::steady_clock::time_point last{};
     char buffer[4096];
     for (;;) {
       pollfd p{client, POLLIN, 0};
@@ -82,11 +89,13 @@ class Listener {
       }
       auto n = ::read(client, buffer, sizeof buffer);
       if (n <= 0) break;
+      last = std::chrono::steady_clock::now();
       data.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(client);
     std::lock_guard lock(mutex_);
     received_.push_back(std::move(data));
+    last_bytes_.push_back(last);
     changed_.notify_all();
   }
 
@@ -98,6 +107,7 @@ class Listener {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> received_;
+  std::vector<std::chrono::steady_clock::time_point> last_bytes_;
 };
 
 // A program test with a raw queue `queue_` of a private scheduler whose device is `listener_`.

@@ -2,7 +2,7 @@
 // unit costs, an optional seller, and the payment; the unpaid rest goes on the
 // seller's account. The branch may change at any time and the lines stay.
 import { useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { CustomerPicker, type ContactSummary } from "../../contacts";
 import { useBranchChoice } from "../../data/branchChoice";
@@ -100,6 +100,8 @@ export function ProductPurchaseForm() {
   const [saving, setSaving] = useState(false);
   const [saveError, setSaveError] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
+  // Set before the first await: a second click in the same moment finds it taken.
+  const inFlight = useRef(false);
 
   const state = purchaseState(lines, payment, seller !== null);
   const steps = purchaseStepStates(lines, state, seller !== null);
@@ -107,7 +109,8 @@ export function ProductPurchaseForm() {
   const dirty = !saved && (lines.length > 0 || seller !== null);
 
   const save = async () => {
-    if (!canSave || !branch.branchId || state.entries === null) return;
+    if (inFlight.current || !canSave || !branch.branchId || state.entries === null) return;
+    inFlight.current = true;
     setSaving(true);
     setSaveError(null);
     try {
@@ -128,6 +131,7 @@ export function ProductPurchaseForm() {
       setSaveError(errorMessage(failure));
       void refreshAfterFailedTrade(queryClient, failure);
     } finally {
+      inFlight.current = false;
       setSaving(false);
     }
   };

@@ -1,6 +1,6 @@
 // Creates a product (with its opening stock in the open branches) or changes one.
 import { useQueryClient } from "@tanstack/react-query";
-import { useId, useState, type FormEvent } from "react";
+import { useId, useRef, useState, type FormEvent } from "react";
 import { errorMessage } from "../../data/errors";
 import { useIdempotencyKey } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
@@ -47,19 +47,22 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
   const [input, setInput] = useState(() => startingInput(product, initial));
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  // Set before the first await: a second Enter in the same moment finds it taken.
+  const inFlight = useRef(false);
   const creating = !product;
   const opening = creating ? openingBranches(shop.branches, shop.branch) : [];
   const set = (patch: Partial<ProductFormInput>) => setInput((old) => ({ ...old, ...patch }));
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (saving || input.name.trim() === "") return;
+    if (inFlight.current || input.name.trim() === "") return;
     setError(null);
     const result = readProductForm(input, opening);
     if ("error" in result) {
       setError(result.error);
       return;
     }
+    inFlight.current = true;
     setSaving(true);
     try {
       const saved = product
@@ -75,6 +78,7 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
       setError(errorMessage(failure));
       void refreshAfterUnknownOutcome(queryClient, failure);
     } finally {
+      inFlight.current = false;
       setSaving(false);
     }
   };

@@ -1,6 +1,6 @@
 // Corrects a product's count in one branch: a new shelf count or a signed difference.
 import { useQueryClient } from "@tanstack/react-query";
-import { useId, useState, type FormEvent } from "react";
+import { useId, useRef, useState, type FormEvent } from "react";
 import { errorMessage } from "../../data/errors";
 import { useIdempotencyKey } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
@@ -38,12 +38,15 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
   const [note, setNote] = useState("");
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  // Set before the first await: a second Enter in the same moment finds it taken.
+  const inFlight = useRef(false);
   const value = readAdjustValue(valueText, mode);
   const current = levels.find((l) => l.branchId === branchId)?.qty ?? 0;
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
-    if (saving || value === null || !branchId) return;
+    if (inFlight.current || value === null || !branchId) return;
+    inFlight.current = true;
     setSaving(true);
     setError(null);
     const trimmed = note.trim();
@@ -55,6 +58,7 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
       setError(errorMessage(failure));
       void refreshAfterUnknownOutcome(queryClient, failure);
     } finally {
+      inFlight.current = false;
       setSaving(false);
     }
   };
