@@ -47,10 +47,13 @@ const finishes = async () => (await station()).jobs.map((j) => j.finish);
 const phoneJob = async (token, repairId = printFixtureIds.ordinary) =>
   callApi(token, "POST", `/v1/shops/${shop}/print-jobs`, { repairId });
 
+/** Waits until the API has this computer as a branch's connected holder. */
+const holding = () => until(async () => (await station()).counters.some((c) => c.deviceId === DEVICE_ID && c.online), { what: "holder online" });
+
 /** Waits until the panel shows this computer serving with the printer ready, and the API has it as the branch's holder. */
 async function ready(printer = "Zebra") {
   await panel().getByRole("button", { name: new RegExp(`Telefondan yazdırma açık.*${printer}`) }).waitFor();
-  await until(async () => (await station()).counters.some((c) => c.deviceId === DEVICE_ID && c.online), { what: "holder online" });
+  await holding();
 }
 
 describe("which branch this computer serves", () => {
@@ -134,6 +137,7 @@ describe("phone jobs", () => {
     const token = await serving({ queueBranchId: seedIds.teknoMerkez, labelMode: "dialog" });
     await panel().getByText('Yazıcı "Zebra / ZPL" modunda değil.').waitFor();
     await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "not_zpl", { what: "not_zpl status" });
+    await holding();
     const refused = await phoneJob(token);
     assert.deepEqual([refused.status, refused.body.error.code], [409, "print_counter_not_ready"]);
     await hook("jobs", { shopId: shop, branchId: seedIds.teknoMerkez, repairId: printFixtureIds.ordinary });
@@ -157,6 +161,7 @@ describe("phone jobs", () => {
     suite.shell.answer("printer_status", () => problem);
     await panel().getByText("Zebra: bağlı değil ya da kapalı.").waitFor({ timeout: 8_000 });
     await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "printer_offline", { what: "printer_offline status" });
+    await holding();
     assert.equal((await phoneJob(token)).body.error.code, "print_counter_not_ready");
     problem = null;
     await ready();
@@ -221,6 +226,8 @@ describe("print settings section", () => {
     const [release] = await standInCalls("POST", "/v1/shops/*/print-counters/release");
     const bornovaTake = (await standInCalls("POST", "/v1/shops/*/print-counters/take")).find((r) => r.body.branchId === seedIds.teknoBornova);
     assert.ok(release.at <= bornovaTake.at, "released before the new branch is taken");
+    const heldBranches = async () => (await station()).counters.filter((c) => c.deviceId === DEVICE_ID).map((c) => c.branchId);
+    assert.deepEqual(await heldBranches(), [seedIds.teknoBornova], "the branch given up stays free");
 
     await section().scrollIntoViewIfNeeded();
     await branchSelect().selectOption({ label: "Kadıköy" });
@@ -237,6 +244,7 @@ describe("print settings section", () => {
     await question.waitFor({ state: "hidden" });
     assert.equal((await stored()).queueBranchId, seedIds.teknoBornova, "cancel leaves the settings as they were");
     assert.equal(await branchSelect().inputValue(), seedIds.teknoBornova);
+    await until(async () => (await heldBranches()).includes(seedIds.teknoBornova), { what: "Bornova served again" });
 
     await branchSelect().selectOption({ label: "Kadıköy" });
     await question.getByRole("button", { name: "Bu bilgisayara taşı" }).click();
@@ -262,6 +270,7 @@ describe("print settings section", () => {
     assert.deepEqual(await releases(), [{ branchId: seedIds.teknoMerkez, deviceId: DEVICE_ID }]);
     assert.equal((await stored()).serveQueue, false);
     assert.equal(await panel().count(), 0);
+    assert.deepEqual((await station()).counters.filter((c) => c.deviceId === DEVICE_ID), [], "the counter stays free");
     await suite.page.waitForTimeout(1_500);
     assert.equal((await opens()).length, 1, "no reconnect after a close the page asked for");
   });

@@ -16,6 +16,8 @@ import "./station.css";
 interface MoveQuestion {
   counter: PrintCounter;
   settings: PrintSettings;
+  /** The branch this computer gave up before asking; cancelling serves it again. */
+  released: string | null;
 }
 
 export function PrintCounterSettings() {
@@ -44,10 +46,11 @@ export function PrintCounterSettings() {
     setChanging(true);
     try {
       // The old branch is given up first, so no computer serves two branches.
-      if (nowServed && (!next.serveQueue || nextBranch !== nowServed.id)) await releaseCounter(shop.shopId, nowServed.id);
+      const release = nowServed && (!next.serveQueue || nextBranch !== nowServed.id) ? nowServed.id : null;
+      if (release) await releaseCounter(shop.shopId, release);
       const holder = next.serveQueue ? heldElsewhere(nextBranch) : undefined;
       if (holder) {
-        setQuestion({ counter: holder, settings: next });
+        setQuestion({ counter: holder, settings: next, released: release });
         return;
       }
       savePrintSettings(next);
@@ -55,6 +58,12 @@ export function PrintCounterSettings() {
     } finally {
       setChanging(false);
     }
+  };
+
+  // The settings stay as they were, so the branch given up before asking is served again.
+  const cancelMove = () => {
+    if (question?.released) take.mutate({ branchId: question.released, settings: getPrintSettings() });
+    setQuestion(null);
   };
 
   const confirmMove = () => {
@@ -118,7 +127,7 @@ export function PrintCounterSettings() {
         body={question ? fillText(t.takeBody, { counter: counterText(question.counter) }) : ""}
         actionLabel={t.takeAction}
         pending={take.isPending}
-        onCancel={() => setQuestion(null)}
+        onCancel={cancelMove}
         onConfirm={confirmMove}
       />
     </fieldset>

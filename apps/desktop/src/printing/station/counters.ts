@@ -71,6 +71,7 @@ export function usePrintCounters(shopId: string, enabled = true) {
 
 export async function takeCounter(shopId: string, branchId: string, device: PrintDevice): Promise<PrintCounter> {
   const answer = await readAnswer(counterAnswer, counters().take.$post({ param: { shopId }, json: { branchId, device } }));
+  forgetRelease(branchId);
   return answer.counter;
 }
 
@@ -86,9 +87,23 @@ export function useTakeCounter(shopId: string) {
   });
 }
 
+// Branches whose counter this page gave up. The API tells the station still
+// running for such a branch that it has no holder; that station must not take it
+// back. A station started anew for the branch, or a take by the user, forgets it.
+const released = new Set<string>();
+
+export function wasReleased(branchId: string): boolean {
+  return released.has(branchId);
+}
+
+export function forgetRelease(branchId: string): void {
+  released.delete(branchId);
+}
+
 /** Gives the branch's counter up; this page forgets the holder first, and a failure changes nothing more. */
 export async function releaseCounter(shopId: string, branchId: string): Promise<void> {
   setPrintCounterState({ ...getPrintCounterState(), counter: null, mine: null });
+  released.add(branchId);
   try {
     await readAnswer(z.unknown(), counters().release.$post({ param: { shopId }, json: { branchId, deviceId: getDeviceId() } }));
   } catch {

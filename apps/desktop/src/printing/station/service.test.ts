@@ -6,7 +6,7 @@ import { ordinaryRepair } from "../printFixtures";
 import { defaultPrintSettings, type PrintSettings } from "../settings";
 import { buildZplLabel } from "../zpl";
 import { repairLabelData } from "../../repairs";
-import { getPrintCounterState, setPrintCounterState } from "./counters";
+import { getPrintCounterState, releaseCounter, setPrintCounterState } from "./counters";
 import { getDeviceId, type PrintCounter, type PrintDevice, type PrintJob } from "./identity";
 import { forgetStationJobs, startStation, type JobOutcome, type StationDeps } from "./service";
 import type { SocketHandlers } from "./socket";
@@ -259,6 +259,25 @@ describe("printing one job", () => {
     expect(f.printed).toHaveLength(1);
     expect(f.deps.finish).toHaveBeenLastCalledWith("shop-1", "a", { ok: false, error: "print_job_closed" });
     expect(f.toasts).toEqual([{ ok: false, title: `#${ordinaryRepair.ticketNo} etiketi basılamadı`, body: "print_job_closed" }]);
+  });
+});
+
+describe("a counter this page gave up", () => {
+  it("is not taken back by the station still running for it, but by one started anew", async () => {
+    const f = fake();
+    start(f);
+    // The release call fails here; the counter counts as given up all the same.
+    vi.stubGlobal("fetch", () => Promise.reject(new TypeError("offline")));
+    await releaseCounter("shop-1", "branch-1");
+    vi.unstubAllGlobals();
+    f.handlers().onState(null);
+    await flush();
+    expect(f.log).toEqual([]);
+    const again = fake();
+    start(again);
+    again.handlers().onState(null);
+    await flush();
+    expect(again.log).toEqual(["take"]);
   });
 });
 

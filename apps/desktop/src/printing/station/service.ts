@@ -9,7 +9,7 @@ import { STATUS_INTERVAL_MS } from "../printers";
 import { isValidTarget, type PrintSettings, type PrintTarget } from "../settings";
 import { fillText, printTexts as t } from "../texts";
 import { buildZplLabel } from "../zpl";
-import { getPrintCounterState, setPrintCounterState } from "./counters";
+import { forgetRelease, getPrintCounterState, setPrintCounterState, wasReleased } from "./counters";
 import { devicePrinter, isOwnCounter, stationProblem, type PrintCounter, type PrintDevice, type PrintJob } from "./identity";
 import type { PrintCounterConnection, SocketHandlers } from "./socket";
 
@@ -76,6 +76,8 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
   let checking = false;
 
   const currentDevice = () => deps.device(deps.settings().target);
+  // Serving this branch anew: a counter given up before may be taken again.
+  forgetRelease(branchId);
 
   async function printJob(job: PrintJob): Promise<void> {
     if (printedJobs.has(job.id)) {
@@ -148,9 +150,10 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
     onState(holder: PrintCounter | null) {
       if (stopped) return;
       updateState({ counter: holder, mine: holder ? isOwnCounter(holder) : null });
-      if (!holder) {
+      // A free counter is taken, unless this page has just given it up.
+      if (!holder && !wasReleased(branchId)) {
         void currentDevice()
-          .then((device) => (stopped ? undefined : deps.take(shopId, branchId, device)))
+          .then((device) => (stopped || wasReleased(branchId) ? undefined : deps.take(shopId, branchId, device)))
           .catch(() => undefined);
       }
     },

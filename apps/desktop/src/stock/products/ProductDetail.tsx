@@ -147,7 +147,7 @@ export function ProductDetail({ productId }: { productId: string }) {
           </Card>
         )}
       </div>
-      <h3 className="st-section">{T.movements}</h3>
+      <h3 className="pr-section">{T.movements}</h3>
       <Movements shopId={shop.shopId} productId={product.id} />
       {editing && <ProductForm product={product} onClose={() => setEditing(false)} onSaved={() => setEditing(false)} />}
       {adjusting && <StockAdjustDialog productId={product.id} levels={levels} onClose={() => setAdjusting(false)} />}
