@@ -2,8 +2,9 @@
 // the counter; it keeps a WebSocket open (GET …/print-counters/connect, upgraded on
 // the stand-in's own port), is told when jobs wait ({"type":"job"}) and who holds
 // the counter ({"type":"state"}), claims the jobs one at a time and finishes each.
-// A claimed job not finished within `printJobLeaseMs` is offered again; a job older
-// than `printJobExpireMs` is closed. Test hooks live under /__test/print-station.
+// A claimed job not finished within `printJobLeaseMs` is offered again (the holder
+// is told with a job frame); a job older than `printJobExpireMs` is closed. Test
+// hooks live under /__test/print-station.
 import { randomUUID } from "node:crypto";
 import { WebSocketServer } from "ws";
 import { membershipOf, requireShop, visibleBranches } from "../lib/access.mjs";
@@ -253,6 +254,19 @@ function queueJob(store, { shopId, branchId, repairId, kind = "repair_label" }) 
   return job;
 }
 
+/** Tells the branch's holder when a claimed job's lease ran out unfinished: it waits again. */
+function offerAgainAfterLease(state, store, job) {
+  const claimedAt = job.claimedAt;
+  const timer = setTimeout(() => {
+    if (state.printStation !== store || job.state !== "claimed" || job.claimedAt !== claimedAt) return;
+    const counter = store.counters.get(job.branchId);
+    for (const entry of store.sockets) {
+      if (counter && entry.branchId === job.branchId && entry.deviceId === counter.deviceId) send(store, entry, { type: "job" });
+    }
+  }, state.config.printJobLeaseMs + 1);
+  timer.unref();
+}
+
 // --- routes --------------------------------------------------------------------
 
 export function printStationRoutes(router, state) {
@@ -331,6 +345,7 @@ export function printStationRoutes(router, state) {
     );
     if (!job) return { body: { job: null } };
     Object.assign(job, { state: "claimed", claimedAt: now, claimedBy: device.id, claims: job.claims + 1 });
+    offerAgainAfterLease(state, store, job);
     return { body: { job: jobAnswer(job) } };
   });
 

@@ -201,7 +201,7 @@ describe("print jobs", () => {
     assert.deepEqual([unclaimed.status, unclaimed.body.error.code], [409, "print_job_closed"]);
     assert.equal((await claim(owner)).body.job.id, job.id);
     assert.equal((await claim(owner)).body.job, null, "within the lease");
-    await new Promise((r) => setTimeout(r, 150));
+    await waitFor(() => holder.frames.filter((f) => f === '{"type":"job"}').length === 2, "the holder told again after the lease");
     assert.equal((await claim(owner)).body.job.id, job.id, "offered again after the lease");
     await new Promise((r) => setTimeout(r, 300));
     assert.equal((await claim(owner)).body.job, null, "expired jobs are never offered");

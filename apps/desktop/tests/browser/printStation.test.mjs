@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { printFixtureIds } from "../../../../tools/dev-api/routes/printFixtures.mjs";
-import { armFault, browserSuite, callApi, freshSignIn, screenshots, standInCalls, standInUrl, tokenOf, until } from "./support.mjs";
+import { armFault, browserSuite, callApi, configureStandIn, freshSignIn, screenshots, standInCalls, standInUrl, tokenOf, until } from "./support.mjs";
 
 const suite = browserSuite({ fakeShell: true });
 const DEVICE_ID = "6a7b8c9d-0e1f-4a2b-8c3d-4e5f6a7b8c9d";
@@ -180,6 +180,19 @@ describe("phone jobs", () => {
     assert.equal(printRaws().length, 1);
     assert.deepEqual(await finishes(), [{ ok: true }]);
     assert.equal((await station()).jobs[0].claims, 1);
+  });
+
+  it("a claim whose answer was lost: the job is offered again after its lease and printed once", async () => {
+    const token = await serving({ queueBranchId: seedIds.teknoMerkez });
+    await configureStandIn({ printJobLeaseMs: 1_500 });
+    await ready();
+    await until(async () => (await standInCalls("POST", "/v1/shops/*/print-jobs/claim")).length >= 1, { what: "first claim" });
+    await armFault({ method: "POST", path: "/v1/shops/*/print-jobs/claim", after: "500" });
+    assert.equal((await phoneJob(token)).status, 201);
+    await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: 10_000 });
+    assert.equal(printRaws().length, 1);
+    const [job] = (await station()).jobs;
+    assert.deepEqual([job.claims, job.finish], [2, { ok: true }]);
   });
 
   it("a dropped socket reconnects after about a second and the next job prints", async () => {

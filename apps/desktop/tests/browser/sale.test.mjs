@@ -225,4 +225,32 @@ describe("sale", () => {
     assert.deepEqual(posts.map((p) => p.body.lines[0].quantity), [3, 2]);
     assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
   });
+
+  it("after a sale whose answer never came, reads the stock again and keeps the form and its key", async () => {
+    await openSale(`?productId=${productSeed.percentBarcode}`);
+    const line = basketLine("USB-C kablo 1 m");
+    await line.getByText("stokta 4").waitFor();
+    // No answer at all (the request never reaches the stand-in), and the refresh behind it fails too.
+    let abortedKey = null;
+    await page.route("**/v1/shops/*/sales", (route) => {
+      if (route.request().method() !== "POST" || abortedKey) return route.fallback();
+      abortedKey = route.request().headers()["idempotency-key"];
+      return route.abort("connectionreset");
+    });
+    // Both the read and its one retry fail.
+    await armFault({ method: "GET", path: "/v1/shops/:shopId/products/:productId", respond: { status: 503, code: "internal" }, times: 2 });
+    const reads = (await standInCalls("GET", `${shopPath}/products/${productSeed.percentBarcode}`)).length;
+    await saveButton().click();
+    await summary().getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor();
+    await until(async () => (await standInCalls("GET", `${shopPath}/products/${productSeed.percentBarcode}`)).length >= reads + 2, {
+      what: "the product read again, and retried",
+    });
+    await page.waitForTimeout(300);
+    await line.getByText("stokta 4").waitFor();
+    await saveButton().click();
+    await page.waitForURL(/\/deals\/sale\/[0-9a-f-]{36}$/);
+    await page.unroute("**/v1/shops/*/sales");
+    const posts = (await salePosts()).filter((p) => p.idempotencyKey);
+    assert.deepEqual(posts.map((p) => p.idempotencyKey), [abortedKey]);
+  });
 });

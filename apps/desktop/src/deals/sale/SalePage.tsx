@@ -6,7 +6,7 @@ import { useSearchParams } from "react-router-dom";
 import { useBranchChoice } from "../../data/branchChoice";
 import { errorMessage } from "../../data/errors";
 import { useReadyShop } from "../../data/shop";
-import { itemQuery, productQuery, type ProductDetail } from "../../stock";
+import { itemQuery, productQuery, type Item, type ProductDetail } from "../../stock";
 import { BranchBar, branchSummaryLines } from "../../ui/BranchBar";
 import { ErrorScreen, LoadingScreen } from "../../ui/screens";
 import type { SummaryLine } from "../../ui/StepForm";
@@ -23,19 +23,32 @@ export function SalePage() {
   const [search] = useSearchParams();
   const itemId = search.get("itemId");
   const productId = itemId ? null : search.get("productId");
-  const { shopId, branches, branchCount } = useReadyShop();
+  const { shopId } = useReadyShop();
   const item = useQuery({ ...itemQuery(shopId, itemId ?? ""), enabled: itemId !== null });
   const product = useQuery({ ...productQuery(shopId, productId ?? ""), enabled: productId !== null });
-  const choice = useBranchChoice();
-  const [basketCount, setBasketCount] = useState(0);
 
+  // A refresh after a failed save must not take the form (and its key) away: the
+  // screens stand in only until the record is first read.
   const source = itemId !== null ? item : productId !== null ? product : null;
-  if (source?.isPending) return <LoadingScreen />;
-  if (source?.isError) return <ErrorScreen message={errorMessage(source.error)} retry={() => void source.refetch()} />;
+  if (source && source.data === undefined) {
+    if (source.isError) return <ErrorScreen message={errorMessage(source.error)} retry={() => void source.refetch()} />;
+    return <LoadingScreen />;
+  }
+  return (
+    <SaleBranch
+      key={`${itemId ?? ""}|${productId ?? ""}`}
+      device={itemId !== null ? (item.data?.item ?? null) : null}
+      product={productId !== null ? (product.data ?? null) : null}
+    />
+  );
+}
 
-  const device = itemId !== null ? (item.data?.item ?? null) : null;
-  const productDetail = productId !== null ? (product.data ?? null) : null;
-  const fixed = device ? device.branchId : productDetail ? productFixedBranch(productDetail) : null;
+/** Settles the branch once, from what the sale starts with; later reads of the record do not move it. */
+function SaleBranch({ device, product }: { device: Item | null; product: ProductDetail | null }) {
+  const { branches, branchCount } = useReadyShop();
+  const choice = useBranchChoice();
+  const [fixed] = useState(() => (device ? device.branchId : product ? productFixedBranch(product) : null));
+  const [basketCount, setBasketCount] = useState(0);
   const branchId = fixed ?? choice.branchId;
 
   const fixedLines: SummaryLine[] =
@@ -50,7 +63,7 @@ export function SalePage() {
         key={branchId ?? "none"}
         branchId={branchId}
         device={device}
-        product={productDetail}
+        product={product}
         branchBar={fixed ? null : <BranchBar choice={choice} lockText={basketCount > 0 ? T.branchLocked : undefined} />}
         branchLines={fixed ? fixedLines : branchSummaryLines(choice)}
         onBasket={setBasketCount}
