@@ -3,6 +3,7 @@
 // seller's account. The branch may change at any time and the lines stay.
 import { useQueryClient } from "@tanstack/react-query";
 import { useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import { useNavigate } from "react-router-dom";
 import { CustomerPicker, type ContactSummary } from "../../contacts";
 import { useBranchChoice } from "../../data/branchChoice";
@@ -124,7 +125,8 @@ export function ProductPurchaseForm() {
         },
         idempotencyKey,
       );
-      setSaved(true);
+      // The leave guard must know the form is saved before the navigation below.
+      flushSync(() => setSaved(true));
       await refreshAfterStockChange(queryClient);
       navigate(`/deals/purchase/${answer.purchaseId}`, { replace: true });
     } catch (failure) {

@@ -35,11 +35,11 @@ export function PrintCounterPanel({ branch }: { branch: Branch | null }) {
   let face;
   if (status !== null) {
     face = (
-      <button type="button" className="st-panel st-warn" title={t.settings} onClick={() => setDialogOpen(true)}>
-        <span className="st-dot" aria-hidden="true" />
-        <span className="st-text">
-          <span className="st-title">{heading}</span>
-          <span className="st-sub">{status}</span>
+      <button type="button" className="pc-panel pc-warn" title={t.settings} onClick={() => setDialogOpen(true)}>
+        <span className="pc-dot" aria-hidden="true" />
+        <span className="pc-text">
+          <span className="pc-title">{heading}</span>
+          <span className="pc-sub">{status}</span>
         </span>
       </button>
     );
@@ -51,23 +51,23 @@ export function PrintCounterPanel({ branch }: { branch: Branch | null }) {
         { onError: (error) => void showToast({ ok: false, title: errorMessage(error) }) },
       );
     face = (
-      <div className="st-panel st-elsewhere" title={counterText(counter)}>
-        <span className="st-dot" aria-hidden="true" />
-        <span className="st-text">
-          <span className="st-title">{fillText(t.status.elsewhere, { name: counter.name })}</span>
+      <div className="pc-panel pc-elsewhere" title={counterText(counter)}>
+        <span className="pc-dot" aria-hidden="true" />
+        <span className="pc-text">
+          <span className="pc-title">{fillText(t.status.elsewhere, { name: counter.name })}</span>
         </span>
-        <button type="button" className="st-move" disabled={take.isPending} onClick={moveHere}>
+        <button type="button" className="pc-move" disabled={take.isPending} onClick={moveHere}>
           {t.moveHere}
         </button>
       </div>
     );
   } else {
     face = (
-      <button type="button" className="st-panel st-ready" title={t.settings} onClick={() => setDialogOpen(true)}>
-        <span className="st-dot" aria-hidden="true" />
-        <span className="st-text">
-          <span className="st-title">{heading}</span>
-          <span className="st-sub">{printerLabel(settings.target)}</span>
+      <button type="button" className="pc-panel pc-ready" title={t.settings} onClick={() => setDialogOpen(true)}>
+        <span className="pc-dot" aria-hidden="true" />
+        <span className="pc-text">
+          <span className="pc-title">{heading}</span>
+          <span className="pc-sub">{printerLabel(settings.target)}</span>
         </span>
       </button>
     );
@@ -75,7 +75,7 @@ export function PrintCounterPanel({ branch }: { branch: Branch | null }) {
 
   return (
     <>
-      <div className="st-region" role="status" aria-live="polite" data-testid="print-counter-panel">
+      <div className="pc-region" role="status" aria-live="polite" data-testid="print-counter-panel">
         {face}
       </div>
       {dialogOpen && <PrintSettingsDialog onClose={() => setDialogOpen(false)} />}

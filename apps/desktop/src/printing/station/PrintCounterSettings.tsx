@@ -84,7 +84,7 @@ export function PrintCounterSettings() {
   };
 
   return (
-    <fieldset className="st-section" data-testid="print-counter-settings">
+    <fieldset className="pc-section" data-testid="print-counter-settings">
       <legend>{t.queue}</legend>
       <Toggle
         title={t.serveQueue}
@@ -115,7 +115,7 @@ export function PrintCounterSettings() {
         </div>
       )}
       {servedHolder && (
-        <p className="st-held">
+        <p className="pc-held">
           {t.heldBy} <strong>{counterText(servedHolder)}</strong>
         </p>
       )}

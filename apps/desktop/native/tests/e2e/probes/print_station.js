@@ -28,7 +28,7 @@ const branch = await until(() => (branchSelect.value ? branchSelect.selectedOpti
 buttonNamed('Tamam', dialog).click();
 await until(() => !document.querySelector('dialog[open]'));
 const panel = () => document.querySelector('[data-testid=print-counter-panel]');
-const ready = await until(() => (panel()?.querySelector('.st-ready') ? text(panel()) : null), 30000);
+const ready = await until(() => (panel()?.querySelector('.pc-ready') ? text(panel()) : null), 30000);
 stage('serving', { chosen, branch, panel: ready ?? text(panel()) });
 // Every notice title seen, in order: a notice leaves after a few seconds.
 const seen = [];
