@@ -12,8 +12,8 @@
 #include "context/url_scope.hpp"
 
 #include <brotli/encode.h>
-#include <nlohmann/json.hpp>
 #include <sodium.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,8 +21,8 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -136,8 +136,8 @@ std::string compose_csp(const Json& directives, const std::map<std::string, std:
 void check_pubkey(const std::string& base64) {
   std::string decoded(base64.size(), '\0');
   std::size_t length = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(decoded.data()), decoded.size(), base64.c_str(),
-                        base64.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(decoded.data()), decoded.size(), base64.c_str(), base64.size(),
+                        nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
     throw BuildError("shell.json: the updater pubkey is not base64");
   }
   decoded.resize(length);

@@ -62,9 +62,15 @@ std::string_view AssetTable::content_type(std::string_view path) {
     std::string_view content_type;
   };
   static constexpr Type kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"},   {".css", "text/css"},
-      {".woff2", "font/woff2"},              {".woff", "font/woff"},       {".svg", "image/svg+xml"},
-      {".png", "image/png"},                 {".json", "application/json"}, {".ico", "image/x-icon"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript"},
+      {".css", "text/css"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".json", "application/json"},
+      {".ico", "image/x-icon"},
   };
   auto file_name = path.substr(path.rfind('/') + 1);  // npos + 1 == 0: the whole path
   auto dot = file_name.rfind('.');
@@ -95,9 +101,7 @@ std::string AppContext::page_csp() const {
 
 namespace {
 
-std::vector<std::string> to_strings(std::span<const std::string_view> items) {
-  return {items.begin(), items.end()};
-}
+std::vector<std::string> to_strings(std::span<const std::string_view> items) { return {items.begin(), items.end()}; }
 
 // The constants were checked by the generator; these checks only catch a build
 // that mixed up its generated file.
@@ -110,7 +114,8 @@ Result<void> check_constants(const generated::Config& config) {
   if (!dev_url || !dev_url->starts_with("http://")) {
     return make_error("the compiled-in development URL does not parse: " + std::string(config.dev_url));
   }
-  if (generated::kWindowIcon.size() != 32 * 32 * 4) return make_error("the compiled-in window icon is not 32 x 32 RGBA");
+  if (generated::kWindowIcon.size() != 32 * 32 * 4)
+    return make_error("the compiled-in window icon is not 32 x 32 RGBA");
   if (generated::kScriptHash.size() != 53) return make_error("the compiled-in script hash is malformed");
   return {};
 }
@@ -127,9 +132,14 @@ Result<AppContext> build_app_context() {
     context.version = config.version;
     context.identifier = config.identifier;
     context.dev_url = config.dev_url;
-    context.window = WindowConfig{std::string(config.window_label), std::string(config.window_url),
-                                  std::string(config.window_title), config.width, config.height,
-                                  config.min_width, config.min_height, config.resizable};
+    context.window = WindowConfig{std::string(config.window_label),
+                                  std::string(config.window_url),
+                                  std::string(config.window_title),
+                                  config.width,
+                                  config.height,
+                                  config.min_width,
+                                  config.min_height,
+                                  config.resizable};
     context.csp = config.csp;
     context.bundle_icons = to_strings(config.bundle_icons);
     context.updater = UpdaterConfig{to_strings(config.updater_endpoints), std::string(config.updater_pubkey)};

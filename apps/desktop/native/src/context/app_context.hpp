@@ -19,9 +19,9 @@ namespace tamrel::context {
 class AssetTable {
  public:
   struct Entry {
-    std::string_view path;                   // "/index.html", "/assets/…"
-    std::span<const std::uint8_t> brotli;    // the compressed bytes
-    std::size_t size = 0;                    // the bytes once decompressed (a hint; 0 = unknown)
+    std::string_view path;                 // "/index.html", "/assets/…"
+    std::span<const std::uint8_t> brotli;  // the compressed bytes
+    std::size_t size = 0;                  // the bytes once decompressed (a hint; 0 = unknown)
   };
 
   // Entries in any order; the generated table comes sorted by path.
@@ -97,7 +97,7 @@ struct AppContext {
   std::string identifier;    // "app.tamrel.desktop"
   std::string dev_url;       // the development server, used only by a development build
   WindowConfig window;
-  std::string csp;  // the configured policy, without the script hash
+  std::string csp;                        // the configured policy, without the script hash
   std::vector<std::string> bundle_icons;  // "icons/32x32.png", … for the packager
   UpdaterConfig updater;
   Permissions permissions;

@@ -140,7 +140,8 @@ std::optional<std::string> normalise_url(std::string_view url) {
   }
   auto colon = authority.find(':');
   auto host = normalise_host(authority.substr(0, colon));
-  auto port = normalise_port(colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1), *scheme);
+  auto port =
+      normalise_port(colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1), *scheme);
   if (!host || !port) return std::nullopt;
 
   auto query_start = tail.find_first_of("?#");

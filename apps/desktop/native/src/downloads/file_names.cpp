@@ -3,7 +3,8 @@
 namespace tamrel::downloads {
 
 bool is_bad_name(std::string_view name) {
-  return name.empty() || name.front() == '.' || name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+  return name.empty() || name.front() == '.' ||
+         name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
 }
 
 std::string numbered_variant(std::string_view name, unsigned long n) {

@@ -26,7 +26,6 @@ nlohmann::ordered_json provider_response(int status, std::string body);
 
 // Answers the provider response, "url_not_allowed", "response_too_large" or the
 // HTTP client's description of a failure. An invalid session is dropped silently.
-CommandResult relay_request(net::HttpClient& client, const std::string& url,
-                            const std::optional<std::string>& session);
+CommandResult relay_request(net::HttpClient& client, const std::string& url, const std::optional<std::string>& session);
 
 }  // namespace tamrel::edevlet

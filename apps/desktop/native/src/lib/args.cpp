@@ -57,7 +57,7 @@ Result<std::string> read_text(const nlohmann::json& args, std::string_view comma
 }
 
 Result<std::optional<std::string>> read_optional_text(const nlohmann::json& args, std::string_view command,
-                                                     std::string_view key) {
+                                                      std::string_view key) {
   if (!args.is_object()) return std::optional<std::string>{};
   auto it = args.find(key);
   if (it == args.end() || it->is_null()) return std::optional<std::string>{};

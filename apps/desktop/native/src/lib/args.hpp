@@ -28,7 +28,7 @@ Result<const nlohmann::json*> lookup(const nlohmann::json& args, std::string_vie
 Result<std::string> read_text(const nlohmann::json& args, std::string_view command, std::string_view key);
 // Absent and null both read as no value.
 Result<std::optional<std::string>> read_optional_text(const nlohmann::json& args, std::string_view command,
-                                                     std::string_view key);
+                                                      std::string_view key);
 // An array of integers 0..255.
 Result<std::vector<std::uint8_t>> read_bytes(const nlohmann::json& args, std::string_view command,
                                              std::string_view key);

@@ -1,15 +1,15 @@
 #include "lib/process.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 
 #include <algorithm>
 #include <array>
@@ -189,9 +189,9 @@ int wait_for_end(pid_t pid, const std::optional<std::chrono::steady_clock::time_
     if (waited < 0) return -1;
     if (info.si_pid == pid) return 1;
     if (std::chrono::steady_clock::now() >= *deadline) return 0;
-    std::this_thread::sleep_for(std::min(pause, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    *deadline - std::chrono::steady_clock::now()) +
-                                                    std::chrono::milliseconds(1)));
+    std::this_thread::sleep_for(std::min(
+        pause, std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()) +
+                   std::chrono::milliseconds(1)));
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
 }
@@ -229,10 +229,9 @@ Run SpawnRunner::run(const Command& command) {
 
   pid_t pid = -1;
   bool has_slash = command.program.find('/') != std::string::npos;
-  int spawn_error = has_slash ? posix_spawn(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_,
-                                            argv.data(), envp.data())
-                              : posix_spawnp(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_,
-                                             argv.data(), envp.data());
+  int spawn_error =
+      has_slash ? posix_spawn(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_, argv.data(), envp.data())
+                : posix_spawnp(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_, argv.data(), envp.data());
   if (spawn_error != 0) {
     result.failure = Failure::Start;
     result.error = system_text(spawn_error);

@@ -14,18 +14,18 @@
 namespace tamrel::process {
 
 struct Command {
-  std::string program;                                        // looked up on PATH unless it holds a "/"
-  std::vector<std::string> args;                              // without the program name
-  std::vector<std::pair<std::string, std::string>> env;       // set on top of the caller's environment
-  std::optional<std::string> input;                           // standard input; none: connected to nothing
-  std::optional<std::chrono::milliseconds> time_limit;        // the program is killed when it runs longer
+  std::string program;                                   // looked up on PATH unless it holds a "/"
+  std::vector<std::string> args;                         // without the program name
+  std::vector<std::pair<std::string, std::string>> env;  // set on top of the caller's environment
+  std::optional<std::string> input;                      // standard input; none: connected to nothing
+  std::optional<std::chrono::milliseconds> time_limit;   // the program is killed when it runs longer
 };
 
 struct Output {
-  std::string out;             // standard output, raw bytes
-  std::string err;             // standard error, raw bytes
-  int exit_code = -1;          // valid when exited is true
-  bool exited = false;         // false when it ended by a signal
+  std::string out;      // standard output, raw bytes
+  std::string err;      // standard error, raw bytes
+  int exit_code = -1;   // valid when exited is true
+  bool exited = false;  // false when it ended by a signal
   [[nodiscard]] bool success() const { return exited && exit_code == 0; }
 };
 

@@ -55,7 +55,7 @@ bool ThreadPool::stop(std::chrono::milliseconds bound) {
   wake_.notify_all();
   auto gone = [this] { return live_ == 0; };
   bool ended = bound == std::chrono::milliseconds::max() ? (all_gone_.wait(lock, gone), true)
-                                                          : all_gone_.wait_for(lock, bound, gone);
+                                                         : all_gone_.wait_for(lock, bound, gone);
   lock.unlock();
   dropped.clear();  // their captures are released off the lock
   return ended;

@@ -7,9 +7,9 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 struct Lead {
-  int continuations;       // bytes that must follow; -1 for a byte that never starts a character
-  unsigned char lower;     // allowed range of the first continuation byte: it rules out
-  unsigned char upper;     // overlong forms, surrogates and values above U+10FFFF
+  int continuations;    // bytes that must follow; -1 for a byte that never starts a character
+  unsigned char lower;  // allowed range of the first continuation byte: it rules out
+  unsigned char upper;  // overlong forms, surrogates and values above U+10FFFF
 };
 
 Lead lead_of(unsigned char b) {
@@ -89,10 +89,9 @@ namespace {
 // Length of the Unicode white-space character that text starts with, or 0.
 std::size_t blank_at_start(std::string_view text) {
   static constexpr std::string_view kWide[] = {
-      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-      "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-      "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-      "\xE3\x80\x80"};
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+      "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+      "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
   if (text.empty()) return 0;
   if (std::string_view(" \t\n\v\f\r").find(text.front()) != std::string_view::npos) return 1;
   for (auto blank : kWide) {

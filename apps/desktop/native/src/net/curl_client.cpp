@@ -43,9 +43,7 @@ bool starts_with_https(std::string_view url) {
 // A header that could smuggle another header or line into the request is refused.
 bool header_is_safe(const Header& header) {
   if (header.name.empty()) return false;
-  auto bad_in_name = [](char c) {
-    return c == ':' || c == '\r' || c == '\n' || c == '\0' || c == ' ' || c == '\t';
-  };
+  auto bad_in_name = [](char c) { return c == ':' || c == '\r' || c == '\n' || c == '\0' || c == ' ' || c == '\t'; };
   auto bad_in_value = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
   return std::none_of(header.name.begin(), header.name.end(), bad_in_name) &&
          std::none_of(header.value.begin(), header.value.end(), bad_in_value);

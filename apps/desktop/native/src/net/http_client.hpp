@@ -85,7 +85,7 @@ struct Failure {
 template <class T>
 class [[nodiscard]] HttpResult {
  public:
-  HttpResult(T value) : state_(std::move(value)) {}        // NOLINT(google-explicit-constructor)
+  HttpResult(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
   HttpResult(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
 
   [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }

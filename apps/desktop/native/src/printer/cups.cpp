@@ -110,9 +110,7 @@ std::string usb_key(std::string_view address) {
   return key;
 }
 
-bool is_bad_queue_name(std::string_view name) {
-  return utf8::trim(name).empty() || name.front() == '-';
-}
+bool is_bad_queue_name(std::string_view name) { return utf8::trim(name).empty() || name.front() == '-'; }
 
 std::chrono::milliseconds tool_limit(std::string_view program) {
   if (program == "lp") return kLpLimit;

@@ -41,8 +41,8 @@ struct Address {
 };
 
 struct Resolution {
-  bool failed = false;              // the resolver refused the name
-  std::vector<Address> addresses;   // in the resolver's order; may be empty
+  bool failed = false;             // the resolver refused the name
+  std::vector<Address> addresses;  // in the resolver's order; may be empty
 };
 
 class NetworkConnector {

@@ -87,8 +87,8 @@ int finish_connect(int fd, std::chrono::milliseconds limit) {
 
 std::optional<int> job_number(const std::string& job_id) {
   auto dash = job_id.rfind('-');
-  std::string_view digits = dash == std::string::npos ? std::string_view(job_id)
-                                                      : std::string_view(job_id).substr(dash + 1);
+  std::string_view digits =
+      dash == std::string::npos ? std::string_view(job_id) : std::string_view(job_id).substr(dash + 1);
   int number = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error != std::errc() || end != digits.data() + digits.size() || number <= 0) return std::nullopt;

@@ -46,7 +46,9 @@ class ErrorSlot {
   }
   GError** out() { return &error_; }
   [[nodiscard]] bool failed() const { return error_ != nullptr; }
-  [[nodiscard]] Error take() const { return make_error(error_->message != nullptr ? error_->message : "keyring error"); }
+  [[nodiscard]] Error take() const {
+    return make_error(error_->message != nullptr ? error_->message : "keyring error");
+  }
 
  private:
   GError* error_ = nullptr;
@@ -113,8 +115,7 @@ Result<void> LibsecretKeychain::remove(const std::string& account) {
 Result<std::vector<std::string>> LibsecretKeychain::accounts() {
   const auto attributes = make_attributes(service_, nullptr);
   ErrorSlot error;
-  GList* found = secret_password_searchv_sync(item_schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr,
-                                              error.out());
+  GList* found = secret_password_searchv_sync(item_schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, error.out());
   if (error.failed()) return error.take();
   std::vector<std::string> names;
   for (GList* node = found; node != nullptr; node = node->next) {

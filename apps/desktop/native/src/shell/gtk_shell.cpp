@@ -20,8 +20,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -129,8 +129,7 @@ void* build_context(void* data) {
   auto* job = static_cast<ContextJob*>(data);
   pthread_setname_np(pthread_self(), "tamrel-context");
   try {
-    job->result = job->fail ? Result<context::AppContext>(make_error("forced failure"))
-                            : context::build_app_context();
+    job->result = job->fail ? Result<context::AppContext>(make_error("forced failure")) : context::build_app_context();
   } catch (const std::exception& e) {
     job->result = Result<context::AppContext>(make_error(e.what()));
   } catch (...) {
@@ -341,11 +340,10 @@ int Shell::run() {
 
   // 1–4: the services the program registers, in this order.
   auto opener = options_.opener ? options_.opener : std::make_shared<SystemOpener>();
-  opener_service_ = std::make_shared<OpenerService>(
-      opener, [this](std::string_view url) -> std::optional<std::string> {
-        if (!context_) return std::nullopt;
-        return context_->permissions.url_to_open(url);
-      });
+  opener_service_ = std::make_shared<OpenerService>(opener, [this](std::string_view url) -> std::optional<std::string> {
+    if (!context_) return std::nullopt;
+    return context_->permissions.url_to_open(url);
+  });
   router_.add(opener_service_);
   router_.add(make_updater_service());
   router_.add(std::make_shared<ProcessService>());
@@ -444,8 +442,8 @@ Result<void> Shell::create_window() {
   if (auto dirs = prepare_data_dirs(data_dir, cache_dir); !dirs) return dirs;
 
   // Local storage must survive restarts: a persistent data manager with explicit folders.
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(
@@ -483,15 +481,14 @@ Result<void> Shell::create_window() {
                      return TRUE;
                    }),
                    this);
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler,
-                                                                              kBridgeWorld)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, kBridgeWorld)) {
     g_object_unref(content);
     g_object_unref(web);
     return make_error("cannot register the page bridge");
   }
 
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_unref(web);
   if (view_ == nullptr) return make_error("cannot create the webview");
@@ -538,13 +535,12 @@ Result<void> Shell::create_window() {
     gtk_window_set_icon(GTK_WINDOW(window_), pixbuf);
     g_object_unref(pixbuf);
   }
-  g_signal_connect(window_, "window-state-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) -> gboolean {
-                     static_cast<Shell*>(self)->fullscreen_ =
-                         (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-                     return FALSE;
-                   }),
-                   this);
+  g_signal_connect(
+      window_, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) -> gboolean {
+        static_cast<Shell*>(self)->fullscreen_ = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        return FALSE;
+      }),
+      this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* shell = static_cast<Shell*>(self);
                      shell->window_ = nullptr;
@@ -582,11 +578,9 @@ template <class F>
 GtkWidget* add_item(GtkWidget* menu, const char* label, F action) {
   GtkWidget* item = gtk_menu_item_new_with_label(label);
   auto* heap = new std::function<void()>(std::move(action));
-  g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer f) {
-                          (*static_cast<std::function<void()>*>(f))();
-                        }),
-                        heap, [](gpointer f, GClosure*) { delete static_cast<std::function<void()>*>(f); },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer f) { (*static_cast<std::function<void()>*>(f))(); }),
+      heap, [](gpointer f, GClosure*) { delete static_cast<std::function<void()>*>(f); }, GConnectFlags{});
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   return item;
 }
@@ -632,16 +626,20 @@ void Shell::build_menu(GtkWidget* box) {
 
   GtkWidget* view = add_submenu(bar, "View");
   GtkWidget* full = add_item(view, "Toggle Full Screen", [this, window] {
-    if (fullscreen_) gtk_window_unfullscreen(window());
-    else gtk_window_fullscreen(window());
+    if (fullscreen_)
+      gtk_window_unfullscreen(window());
+    else
+      gtk_window_fullscreen(window());
   });
   gtk_widget_add_accelerator(full, "activate", keys, GDK_KEY_F11, GdkModifierType{}, GTK_ACCEL_VISIBLE);
 
   GtkWidget* windows = add_submenu(bar, "Window");
   add_item(windows, "Minimize", [window] { gtk_window_iconify(window()); });
   add_item(windows, "Maximize", [window] {
-    if (gtk_window_is_maximized(window())) gtk_window_unmaximize(window());
-    else gtk_window_maximize(window());
+    if (gtk_window_is_maximized(window()))
+      gtk_window_unmaximize(window());
+    else
+      gtk_window_maximize(window());
   });
   add_separator(windows);
   add_item(windows, "Close Window", [window] { gtk_window_close(window()); });
@@ -752,8 +750,8 @@ void Shell::on_scheme_request(WebKitURISchemeRequest* request) {
     SchemeAnswer answer = answer_scheme_request(*source_, host, path != nullptr ? path : "/", page_csp_);
 
     auto* body = new std::string(std::move(answer.body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer b) { delete static_cast<std::string*>(b); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer b) { delete static_cast<std::string*>(b); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));

@@ -29,9 +29,9 @@ using ServiceReply = std::function<void(CommandResult)>;
 
 // One call of a service command, already checked against the window's permissions.
 struct ServiceCall {
-  std::string command;      // "open_url" for "plugin:opener|open_url"
-  nlohmann::json args;      // always an object
-  nlohmann::json options;   // the page's third invoke() value, or null
+  std::string command;     // "open_url" for "plugin:opener|open_url"
+  nlohmann::json args;     // always an object
+  nlohmann::json options;  // the page's third invoke() value, or null
 };
 
 // Native → page messages of one page channel ("__CHANNEL__:<id>" arguments).

@@ -89,8 +89,10 @@ bool OpenerService::handle(const ServiceCall& call, ServiceReply reply) {
     std::vector<std::string> list;
     bool valid = paths != call.args.end() && paths->is_array() && !paths->empty();
     for (const auto& path : valid ? *paths : nlohmann::json::array()) {
-      if (!path.is_string() || path.get_ref<const std::string&>().empty()) valid = false;
-      else list.push_back(path.get<std::string>());
+      if (!path.is_string() || path.get_ref<const std::string&>().empty())
+        valid = false;
+      else
+        list.push_back(path.get<std::string>());
     }
     if (!valid) {
       reply(CommandResult::failure("invalid args `paths` for command `reveal_item_in_dir`: expected a list of paths"));

@@ -163,8 +163,9 @@ std::string archive_text(archive* a) {
 // ("./"), which is not written: the folder already exists with its own mode.
 Result<bool> check_and_place(archive_entry* entry, const fs::path& into) {
   auto rel = inside_path(archive_entry_pathname(entry));
-  if (!rel) return make_error("update package refused: entry outside the folder: " +
-                              std::string(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : ""));
+  if (!rel)
+    return make_error("update package refused: entry outside the folder: " +
+                      std::string(archive_entry_pathname(entry) ? archive_entry_pathname(entry) : ""));
   if (const char* hard = archive_entry_hardlink(entry)) {
     auto target = inside_path(hard);
     if (!target || target->empty()) return make_error("update package refused: hard link outside the folder: " + *rel);
@@ -182,9 +183,10 @@ Result<bool> check_and_place(archive_entry* entry, const fs::path& into) {
         return make_error("update package refused: unsupported entry type: " + *rel);
     }
   }
-  if (rel->empty()) return archive_entry_filetype(entry) == AE_IFDIR && !archive_entry_hardlink(entry)
-                               ? Result<bool>(false)
-                               : Result<bool>(make_error("update package refused: unnamed entry"));
+  if (rel->empty())
+    return archive_entry_filetype(entry) == AE_IFDIR && !archive_entry_hardlink(entry)
+               ? Result<bool>(false)
+               : Result<bool>(make_error("update package refused: unnamed entry"));
   archive_entry_copy_pathname(entry, (into / *rel).c_str());
   // Never carry set-id bits from a package into the installation.
   archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
@@ -239,7 +241,8 @@ Result<void> unpack_tar_gz(const fs::path& archive_path, const fs::path& into) {
       return make_error("cannot write the update: " + archive_text(out.get()));
     any = true;
   }
-  if (archive_write_close(out.get()) != ARCHIVE_OK) return make_error("cannot write the update: " + archive_text(out.get()));
+  if (archive_write_close(out.get()) != ARCHIVE_OK)
+    return make_error("cannot write the update: " + archive_text(out.get()));
   if (!any) return make_error("update package is empty");
   return check_links_resolve_inside(root);
 }

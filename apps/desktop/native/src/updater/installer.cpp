@@ -107,8 +107,8 @@ Result<void> swap_folder(const InstallLayout& layout, const fs::path& staged, co
 
 Result<InstallLayout> layout_for_program(const fs::path& program) {
   if (program.empty() || !program.is_absolute() || program.parent_path().filename() != "bin")
-    return make_error("this program is not an installed copy (expected <folder>/bin/" +
-                      program.filename().string() + ")");
+    return make_error("this program is not an installed copy (expected <folder>/bin/" + program.filename().string() +
+                      ")");
   fs::path install = program.parent_path().parent_path();
   if (install == install.root_path()) return make_error("this program is not an installed copy");
   return InstallLayout{install, fs::path("bin") / program.filename()};
@@ -157,8 +157,8 @@ FolderInstaller::FolderInstaller(InstallLayout layout, std::shared_ptr<ProgramRu
     : layout_(std::move(layout)), runner_(std::move(runner)), ops_(std::move(ops)) {}
 
 std::vector<std::string> FolderInstaller::privileged_install_command(const fs::path& install_dir,
-                                                                    const fs::path& archive,
-                                                                    const std::string& signature) {
+                                                                     const fs::path& archive,
+                                                                     const std::string& signature) {
   return {"pkexec", (install_dir / "bin" / kUpdateHelperName).string(), archive.string(), signature};
 }
 

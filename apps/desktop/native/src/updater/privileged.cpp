@@ -84,7 +84,8 @@ Result<void> take_ownership(const fs::path& tree, const fs::path& install) {
   struct stat owner {};
   if (::stat(install.c_str(), &owner) != 0) return make_error("cannot read the installation: " + errno_text());
   std::error_code ec;
-  if (::lchown(tree.c_str(), owner.st_uid, owner.st_gid) != 0) return make_error("cannot hand over the update: " + errno_text());
+  if (::lchown(tree.c_str(), owner.st_uid, owner.st_gid) != 0)
+    return make_error("cannot hand over the update: " + errno_text());
   for (auto it = fs::recursive_directory_iterator(tree, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (::lchown(it->path().c_str(), owner.st_uid, owner.st_gid) != 0)
@@ -102,8 +103,7 @@ PrivilegedOutcome install_privileged(const PrivilegedInstall& request) {
   if (auto vouched = verify_trusted_comment(request.key, signature.value()); !vouched) return refused(vouched.error());
   auto named = read_signed_name(signature.value().trusted_comment);
   if (!named) return refused(named.error());
-  if (named.value().platform != request.platform)
-    return refused("update signature is for " + named.value().platform);
+  if (named.value().platform != request.platform) return refused("update signature is for " + named.value().platform);
   auto version = parse_version(named.value().version);
   if (!version) return refused("update signature names no version: " + version.error());
   if (compare_versions(version.value(), request.installed) <= 0)

@@ -18,7 +18,7 @@
 namespace tamrel::updater {
 
 struct Release {
-  std::string version;                  // as written in the description
+  std::string version;  // as written in the description
   Version parsed;
   std::optional<std::string> notes;     // answered to the page as "body"
   std::optional<std::string> pub_date;  // answered as "date"

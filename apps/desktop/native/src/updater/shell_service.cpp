@@ -66,7 +66,8 @@ Result<std::vector<net::Header>> read_headers(const json& args) {
   }
   if (!found->is_array()) return make_error("invalid headers: expected a list of name and value pairs");
   for (const auto& pair : *found) {
-    if (!pair.is_array() || pair.size() != 2) return make_error("invalid headers: expected a list of name and value pairs");
+    if (!pair.is_array() || pair.size() != 2)
+      return make_error("invalid headers: expected a list of name and value pairs");
     auto header = make_header(pair[0], pair[1]);
     if (!header) return make_error(header.error());
     headers.push_back(std::move(header).value());
@@ -81,14 +82,16 @@ Result<void> UpdaterService::init(shell::ServiceHost& host) {
   auto made = factory_(host.context());
   // A broken update setting must not keep the program from starting; every
   // updater call reports it instead.
-  if (made) updater_ = std::move(made).value();
-  else unavailable_ = "updater not configured: " + made.error();
+  if (made)
+    updater_ = std::move(made).value();
+  else
+    unavailable_ = "updater not configured: " + made.error();
   return {};
 }
 
 bool UpdaterService::handle(const shell::ServiceCall& call, shell::ServiceReply reply) {
-  const bool known = call.command == "check" || call.command == "download_and_install" ||
-                     call.command == "download" || call.command == "install";
+  const bool known = call.command == "check" || call.command == "download_and_install" || call.command == "download" ||
+                     call.command == "install";
   if (!known) return false;
   if (!updater_ || host_ == nullptr) {
     reply(CommandResult::failure(unavailable_.empty() ? "updater not available" : unavailable_));
@@ -153,8 +156,8 @@ void UpdaterService::download_and_install(const shell::ServiceCall& call, shell:
   run_answered(std::move(reply), [updater = updater_, held, sender = std::move(channel).value(),
                                   headers = std::move(headers).value()](const shell::ServiceReply& reply) {
     std::uint64_t index = 0;
-    auto result = updater->download_and_install(held->release, headers,
-                                                [&](const json& event) { sender->send(index++, event); });
+    auto result =
+        updater->download_and_install(held->release, headers, [&](const json& event) { sender->send(index++, event); });
     sender->end(index);
     reply(result ? CommandResult::success(nullptr) : CommandResult::failure(result.error()));
   });

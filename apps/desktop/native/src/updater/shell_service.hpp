@@ -8,10 +8,10 @@
 #include "updater/updater.hpp"
 
 #include <atomic>
-#include <mutex>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace tamrel::updater {

@@ -126,8 +126,8 @@ Result<std::shared_ptr<Updater>> Updater::create(UpdaterSettings settings, std::
   if (!key) return make_error(key.error());
   auto current = parse_version(settings.current_version);
   if (!current) return make_error("running version: " + current.error());
-  return std::shared_ptr<Updater>(new Updater(std::move(settings), std::move(current).value(), key.value(),
-                                              std::move(http), std::move(installer)));
+  return std::shared_ptr<Updater>(
+      new Updater(std::move(settings), std::move(current).value(), key.value(), std::move(http), std::move(installer)));
 }
 
 Updater::Updater(UpdaterSettings settings, Version current, PublicKey key, std::shared_ptr<net::HttpClient> http,
