@@ -37,7 +37,7 @@ export const SecureSessionStorage: SupportedStorage = {
         const value = await invokeCommand<string | null | undefined>("secure_get", { key });
         return value ?? null;
       } catch (error) {
-        if (keyringRefused) return null;  // known to be unusable: nothing was kept there
+        if (keyringRefused) return null; // known to be unusable: nothing was kept there
         throw error;
       }
     }
