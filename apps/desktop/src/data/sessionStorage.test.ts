@@ -50,12 +50,35 @@ describe("SecureSessionStorage inside the shell", () => {
     expect(await SecureSessionStorage.getItem("s")).toBeNull();
   });
 
-  it("passes a read refusal on while the keyring has not refused a session", async () => {
+  it("reads a keyring that cannot be read as holding nothing, and says nothing until a session is refused", async () => {
     shellWith(async () => {
-      throw "Object does not exist at path";
+      throw "The name org.freedesktop.secrets was not provided by any .service files";
     });
-    await expect(SecureSessionStorage.getItem("s")).rejects.toBe("Object does not exist at path");
+    expect(await SecureSessionStorage.getItem("s-code-verifier")).toBeNull();
+    expect(await SecureSessionStorage.getItem("s")).toBeNull();
     expect(takeSessionNotRememberedNotice()).toBe(false);
+  });
+
+  it("without a Secret Service a sign-in's own steps pass: read nothing, forget what was never kept, keep in memory", async () => {
+    shellWith(async () => {
+      throw "The name org.freedesktop.secrets was not provided by any .service files";
+    });
+    expect(await SecureSessionStorage.getItem("s")).toBeNull();
+    await SecureSessionStorage.removeItem("s-code-verifier");
+    await SecureSessionStorage.setItem("s", "session");
+    expect(await SecureSessionStorage.getItem("s")).toBe("session");
+    expect(takeSessionNotRememberedNotice()).toBe(true);
+  });
+
+  it("says so when a keyring that answered before cannot forget the session", async () => {
+    let answering = true;
+    shellWith(async (command) => {
+      if (!answering) throw "Cannot delete item";
+      return command === "secure_get" ? "session" : null;
+    });
+    expect(await SecureSessionStorage.getItem("s")).toBe("session");
+    answering = false;
+    await expect(SecureSessionStorage.removeItem("s")).rejects.toBe("Cannot delete item");
   });
 
   it("without a keyring keeps the session in memory for this run and says so once", async () => {

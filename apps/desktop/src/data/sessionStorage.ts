@@ -13,6 +13,9 @@ export const sessionNotRememberedText =
 
 const inMemory = new Map<string, string>();
 let keyringRefused = false;
+// Whether the keyring has answered any call this run: until it has, a failure
+// means it cannot be used at all rather than that one call went wrong.
+let keyringAnswered = false;
 let noticeShown = false;
 
 /** True once, after the keyring refused the session: the frame shows the notice then. */
@@ -26,6 +29,7 @@ export function takeSessionNotRememberedNotice(): boolean {
 export function resetSessionMemory(): void {
   inMemory.clear();
   keyringRefused = false;
+  keyringAnswered = false;
   noticeShown = false;
 }
 
@@ -35,10 +39,13 @@ export const SecureSessionStorage: SupportedStorage = {
       if (inMemory.has(key)) return inMemory.get(key) ?? null;
       try {
         const value = await invokeCommand<string | null | undefined>("secure_get", { key });
+        keyringAnswered = true;
         return value ?? null;
-      } catch (error) {
-        if (keyringRefused) return null; // known to be unusable: nothing was kept there
-        throw error;
+      } catch {
+        // An unreadable keyring holds nothing this run can use: the sign-in form
+        // shows, and a sign-in is then kept in memory (setItem). Passing the
+        // refusal on would fail every sign-in with the generic error text.
+        return null;
       }
     }
     return localStorage.getItem(key);
@@ -47,6 +54,7 @@ export const SecureSessionStorage: SupportedStorage = {
     if (isShell()) {
       try {
         await invokeCommand("secure_set", { key, value });
+        keyringAnswered = true;
         inMemory.delete(key);
       } catch {
         keyringRefused = true;
@@ -61,8 +69,12 @@ export const SecureSessionStorage: SupportedStorage = {
       const heldHere = inMemory.delete(key);
       try {
         await invokeCommand("secure_delete", { key });
+        keyringAnswered = true;
       } catch (error) {
-        if (!heldHere && !keyringRefused) throw error;
+        // A keyring that never answered holds nothing to forget (the sign-in itself
+        // first forgets a verifier it never stored); one that did must not keep a
+        // session the user asked to remove without saying so.
+        if (!heldHere && keyringAnswered && !keyringRefused) throw error;
       }
       return;
     }
