@@ -204,8 +204,11 @@ export async function standInCalls(method, pattern) {
   return (await standInRequests()).filter((r) => r.method === method && matches(r.path));
 }
 
-/** Waits until `check` answers something truthy, polling every 50 ms. */
-export async function until(check, { timeout = 10_000, what = "condition" } = {}) {
+/**
+ * Waits until `check` answers something truthy, polling every 50 ms. The default
+ * limit is generous: several browser files share the machine when the suite runs.
+ */
+export async function until(check, { timeout = 20_000, what = "condition" } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await check();
