@@ -22,11 +22,19 @@ export default tseslint.config(
       // a property taken out of a rest object).
       "@typescript-eslint/no-unused-vars": [
         "error",
-        { argsIgnorePattern: "^_", varsIgnorePattern: "^_", destructuredArrayIgnorePattern: "^_", ignoreRestSiblings: true },
+        {
+          argsIgnorePattern: "^_",
+          varsIgnorePattern: "^_",
+          destructuredArrayIgnorePattern: "^_",
+          ignoreRestSiblings: true,
+        },
       ],
       // Handlers may start work whose promise nobody waits for (the router's navigate
       // answers one); promises in conditions and spreads stay errors.
-      "@typescript-eslint/no-misused-promises": ["error", { checksVoidReturn: { attributes: false, properties: false } }],
+      "@typescript-eslint/no-misused-promises": [
+        "error",
+        { checksVoidReturn: { attributes: false, properties: false } },
+      ],
       // Props declared as methods are destructured throughout React code.
       "@typescript-eslint/unbound-method": "off",
       // The router's navigate and testing-library's act answer a promise nobody waits for.
@@ -58,9 +66,7 @@ export default tseslint.config(
       "no-restricted-imports": [
         "error",
         {
-          paths: [
-            { name: "zod", message: "Import `z` from src/domain/zod.ts (it turns off zod's eval probe)." },
-          ],
+          paths: [{ name: "zod", message: "Import `z` from src/domain/zod.ts (it turns off zod's eval probe)." }],
         },
       ],
     },
@@ -83,7 +89,9 @@ export default tseslint.config(
         "error",
         {
           paths: [{ name: "zod", message: "Import `z` from src/domain/zod.ts (it turns off zod's eval probe)." }],
-          patterns: [{ regex: "/data/api$", message: "The UI kit does not call the API; take the operation as a prop." }],
+          patterns: [
+            { regex: "/data/api$", message: "The UI kit does not call the API; take the operation as a prop." },
+          ],
         },
       ],
     },

@@ -50,7 +50,7 @@ run_suite() {  # name command...
 run_suite "node choice (install-deps)" bash "$here/scripts/tests/node-choice.sh"
 run_suite "native format and static checks" bash "$here/scripts/native-checks.sh"
 run_suite "native (ctest)" ctest --test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300
-run_suite "page lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent lint && npx tsc --noEmit"
+run_suite "page format, lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent format:check && npm run --silent lint && npx tsc --noEmit"
 run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
 if (cd "$here/apps/desktop" && node -e 'process.exit(require("./package.json").scripts?.["test:browser"] ? 0 : 1)'); then
   run_suite "browser (chromium)" bash -c "cd '$here/apps/desktop' && npm run --silent test:browser"

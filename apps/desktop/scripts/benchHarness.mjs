@@ -78,7 +78,9 @@ function printFigures(title, figures, notes) {
   for (const [name, { unit, values }] of figures) {
     const shown = (value) => (unit === "ms" ? value.toFixed(1) : String(value));
     const line = `  ${name.padEnd(width)} ${shown(median(values)).padStart(8)}${unit ? ` ${unit}` : ""}`;
-    console.log(values.length > 1 ? `${line}   (min ${shown(Math.min(...values))}, max ${shown(Math.max(...values))})` : line);
+    console.log(
+      values.length > 1 ? `${line}   (min ${shown(Math.min(...values))}, max ${shown(Math.max(...values))})` : line,
+    );
   }
   for (const note of notes) console.log(`  (${note})`);
 }

@@ -16,17 +16,17 @@ const browserDir = join(here, "tests/browser");
 const chosen = process.argv.slice(2);
 const browserFiles = chosen.length
   ? chosen.map((f) => resolve(f))
-  : readdirSync(browserDir).filter((f) => f.endsWith(".test.mjs")).sort().map((f) => join(browserDir, f));
+  : readdirSync(browserDir)
+      .filter((f) => f.endsWith(".test.mjs"))
+      .sort()
+      .map((f) => join(browserDir, f));
 
-const canIsolate =
-  process.getuid?.() === 0 && spawnSync("unshare", ["-n", "true"], { stdio: "ignore" }).status === 0;
+const canIsolate = process.getuid?.() === 0 && spawnSync("unshare", ["-n", "true"], { stdio: "ignore" }).status === 0;
 const jobs = canIsolate ? Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))) : 1;
 
 function run(args, isolated) {
   const command = isolated ? "unshare" : process.execPath;
-  const argv = isolated
-    ? ["-n", "sh", "-c", 'ip link set lo up && exec "$0" "$@"', process.execPath, ...args]
-    : args;
+  const argv = isolated ? ["-n", "sh", "-c", 'ip link set lo up && exec "$0" "$@"', process.execPath, ...args] : args;
   return new Promise((done) => {
     const child = spawn(command, argv, { cwd: here, env: process.env });
     let output = "";
@@ -57,7 +57,9 @@ async function worker() {
 await Promise.all([standIn, ...Array.from({ length: jobs }, worker)]);
 
 const failed = results.filter((r) => r.code !== 0);
-console.log(`\nbrowser test files: ${jobs} at a time${canIsolate ? ", each in its own loopback network" : ""}, ${((Date.now() - started) / 1000).toFixed(0)} s`);
+console.log(
+  `\nbrowser test files: ${jobs} at a time${canIsolate ? ", each in its own loopback network" : ""}, ${((Date.now() - started) / 1000).toFixed(0)} s`,
+);
 for (const r of failed) console.log(`failed: ${r.name}`);
 console.log(`files: ${results.length - failed.length} passed, ${failed.length} failed`);
 process.exit(failed.length === 0 ? 0 : 1);

@@ -31,7 +31,10 @@ async function sizeOf(name) {
 const sizes = await Promise.all(names.map(sizeOf));
 const entry = sizes.find((size) => size.name === entryName);
 const chunks = sizes.filter((size) => size !== entry).sort((a, b) => b.raw - a.raw);
-const total = sizes.reduce((sum, size) => ({ raw: sum.raw + size.raw, brotli: sum.brotli + size.brotli }), { raw: 0, brotli: 0 });
+const total = sizes.reduce((sum, size) => ({ raw: sum.raw + size.raw, brotli: sum.brotli + size.brotli }), {
+  raw: 0,
+  brotli: 0,
+});
 
 const width = Math.max(32, ...names.map((name) => name.length + 8));
 const bytes = (n) => n.toLocaleString("en-US").padStart(11);
@@ -39,7 +42,9 @@ const share = (n, of) => `${((n / of) * 100).toFixed(1)}%`.padStart(11);
 const row = (label, { raw, brotli }, note = "") =>
   console.log(`${label.padEnd(width)} raw ${bytes(raw)}  brotli ${bytes(brotli)}${note}`);
 const shareRow = (label, size) =>
-  console.log(`${label.padEnd(width)} raw ${share(size.raw, reference.raw)}  brotli ${share(size.brotli, reference.brotli)}`);
+  console.log(
+    `${label.padEnd(width)} raw ${share(size.raw, reference.raw)}  brotli ${share(size.brotli, reference.brotli)}`,
+  );
 
 row(`entry ${entry.name}`, entry);
 for (const chunk of chunks) row(`  chunk ${chunk.name}`, chunk);

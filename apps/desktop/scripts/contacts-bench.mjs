@@ -9,38 +9,42 @@ import { pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 
-await pageBench(`contacts screen, ${runs} runs each (median, ms)`, async ({ page, site, time }) => {
-  const rows = page.getByTestId("contact-rows");
-  const settled = () => page.locator(".ct-rows:not(.ct-rows-dim)[aria-busy='false'] .ct-row").first().waitFor();
-  for (let i = 0; i < runs; i += 1) {
-    await page.goto(site.url + "/");
-    await page.locator("aside.frame-sidebar").waitFor();
-    await time("firstRows", async () => {
-      await page.locator("aside.frame-sidebar").getByRole("link", { name: "Kişiler" }).click();
+await pageBench(
+  `contacts screen, ${runs} runs each (median, ms)`,
+  async ({ page, site, time }) => {
+    const rows = page.getByTestId("contact-rows");
+    const settled = () => page.locator(".ct-rows:not(.ct-rows-dim)[aria-busy='false'] .ct-row").first().waitFor();
+    for (let i = 0; i < runs; i += 1) {
+      await page.goto(site.url + "/");
+      await page.locator("aside.frame-sidebar").waitFor();
+      await time("firstRows", async () => {
+        await page.locator("aside.frame-sidebar").getByRole("link", { name: "Kişiler" }).click();
+        await settled();
+      });
+      const search = page.getByRole("searchbox", { name: "İsim veya telefon ara" });
+      await search.pressSequentially("şükrü ö", { delay: 20 });
+      await time("searchAfterLastKey", async () => {
+        await search.press("z");
+        await rows.locator(".ct-row", { hasText: "Şükrü Öz" }).first().waitFor();
+        await settled();
+      });
+      await search.fill("");
       await settled();
-    });
-    const search = page.getByRole("searchbox", { name: "İsim veya telefon ara" });
-    await search.pressSequentially("şükrü ö", { delay: 20 });
-    await time("searchAfterLastKey", async () => {
-      await search.press("z");
-      await rows.locator(".ct-row", { hasText: "Şükrü Öz" }).first().waitFor();
-      await settled();
-    });
-    await search.fill("");
-    await settled();
-    const before = await rows.locator(".ct-row").count();
-    await time("nextPage", async () => {
-      await rows.getByRole("button", { name: "Daha fazla" }).click();
-      await rows.locator(".ct-row").nth(before).waitFor();
-    });
-    await page.goto(site.url + "/");
-    await page.locator("aside.frame-sidebar").waitFor();
-    await time("ledgerFirstPage", async () => {
-      await page.evaluate((to) => {
-        history.pushState(null, "", to);
-        dispatchEvent(new PopStateEvent("popstate"));
-      }, `/contacts/${seedIds.contactOwes}`);
-      await page.getByTestId("ledger-line").nth(49).waitFor();
-    });
-  }
-}, { notes: ["searchAfterLastKey includes the 300 ms pause before the request"] });
+      const before = await rows.locator(".ct-row").count();
+      await time("nextPage", async () => {
+        await rows.getByRole("button", { name: "Daha fazla" }).click();
+        await rows.locator(".ct-row").nth(before).waitFor();
+      });
+      await page.goto(site.url + "/");
+      await page.locator("aside.frame-sidebar").waitFor();
+      await time("ledgerFirstPage", async () => {
+        await page.evaluate((to) => {
+          history.pushState(null, "", to);
+          dispatchEvent(new PopStateEvent("popstate"));
+        }, `/contacts/${seedIds.contactOwes}`);
+        await page.getByTestId("ledger-line").nth(49).waitFor();
+      });
+    }
+  },
+  { notes: ["searchAfterLastKey includes the 300 ms pause before the request"] },
+);

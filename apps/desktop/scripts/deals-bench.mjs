@@ -58,7 +58,9 @@ await pageBench(
         await dealRows.waitFor();
         await box.pressSequentially(q.slice(0, -1), { delay: 20 });
         await time(`${volume}: deals, last key to rows`, async () => {
-          const answered = page.waitForResponse((r) => r.url().includes("/deals?") && new URL(r.url()).searchParams.get("q") === q);
+          const answered = page.waitForResponse(
+            (r) => r.url().includes("/deals?") && new URL(r.url()).searchParams.get("q") === q,
+          );
           await box.press(q.slice(-1));
           await answered;
           await page.locator(".dl-rows:not(.dl-rows-dim)[aria-busy='false']").waitFor();
@@ -79,7 +81,9 @@ await pageBench(
         await search.pressSequentially(term.slice(0, -1), { delay: 20 });
         await time(`${volume}: basket, last key to drop-down`, async () => {
           const answered = Promise.all([
-            page.waitForResponse((r) => r.url().includes("/products?") && new URL(r.url()).searchParams.get("q") === term),
+            page.waitForResponse(
+              (r) => r.url().includes("/products?") && new URL(r.url()).searchParams.get("q") === term,
+            ),
             page.waitForResponse((r) => r.url().includes("/stock?") && new URL(r.url()).searchParams.get("q") === term),
           ]);
           await search.press(term.slice(-1));
@@ -90,5 +94,10 @@ await pageBench(
       }
     }
   },
-  { notes: ["searches include the 300 ms pause after the last key", "4× = 6,000 products, 20,000 sales, 6,000 purchases"] },
+  {
+    notes: [
+      "searches include the 300 ms pause after the last key",
+      "4× = 6,000 products, 20,000 sales, 6,000 purchases",
+    ],
+  },
 );

@@ -10,18 +10,30 @@ import { pageBench } from "./benchHarness.mjs";
 await pageBench("till screen and export (ms)", async ({ page, site, time, record }) => {
   const rowCount = () => page.locator(".money-row").count();
   const settled = async () => {
-    await page.locator(".money-rows[aria-busy]").waitFor({ state: "detached" }).catch(() => {});
+    await page
+      .locator(".money-rows[aria-busy]")
+      .waitFor({ state: "detached" })
+      .catch(() => {});
     await page.locator(".money-row").first().waitFor();
   };
-  const step = (name, action, done) => time(name, async () => {
-    await action();
-    await done();
-  });
+  const step = (name, action, done) =>
+    time(name, async () => {
+      await action();
+      await done();
+    });
 
-  await step("/money to first rows", () => page.goto(site.url + "/money"), () => page.locator(".money-row").first().waitFor());
+  await step(
+    "/money to first rows",
+    () => page.goto(site.url + "/money"),
+    () => page.locator(".money-row").first().waitFor(),
+  );
   await step("tab: Gider", () => page.getByRole("tab", { name: "Gider" }).click(), settled);
   await step("category: Kira", () => page.getByRole("combobox", { name: "Kategori" }).selectOption("rent"), settled);
-  await step("sort: Tutar ↓", () => page.getByRole("combobox", { name: "Sıralama" }).selectOption("amountDesc"), settled);
+  await step(
+    "sort: Tutar ↓",
+    () => page.getByRole("combobox", { name: "Sıralama" }).selectOption("amountDesc"),
+    settled,
+  );
   await page.getByRole("tab", { name: "Tümü" }).click();
   await settled();
   await page.getByRole("combobox", { name: "Sıralama" }).selectOption("newest");
@@ -40,7 +52,7 @@ await pageBench("till screen and export (ms)", async ({ page, site, time, record
   await page.getByRole("button", { name: "Excel'e aktar" }).click();
   const dialog = page.getByRole("dialog", { name: "Verileri dışa aktar" });
   await step(
-    "10 MB export to \"Dosya kaydedildi.\" (browser download)",
+    '10 MB export to "Dosya kaydedildi." (browser download)',
     () => dialog.getByRole("button", { name: "Excel olarak indir" }).click(),
     () => dialog.getByText("Dosya kaydedildi.").waitFor({ timeout: 120_000 }),
   );

@@ -51,29 +51,64 @@ let program;
 const table = figureTable();
 try {
   await resetStandIn();
-  const cupsServer = execFileSync(join(repo, "scripts/testenv/cupsd.sh"), ["start", cupsDir], { encoding: "utf8" }).trim().split("\n").at(-1);
-  execFileSync("lpadmin", ["-p", QUEUE, "-E", "-v", `socket://127.0.0.1:${printer.port}`, "-o", "printer-is-shared=false"], {
-    env: { ...process.env, CUPS_SERVER: cupsServer },
-  });
+  const cupsServer = execFileSync(join(repo, "scripts/testenv/cupsd.sh"), ["start", cupsDir], { encoding: "utf8" })
+    .trim()
+    .split("\n")
+    .at(-1);
+  execFileSync(
+    "lpadmin",
+    ["-p", QUEUE, "-E", "-v", `socket://127.0.0.1:${printer.port}`, "-o", "printer-is-shared=false"],
+    {
+      env: { ...process.env, CUPS_SERVER: cupsServer },
+    },
+  );
   const probe = join(work, "probe.js");
-  writeFileSync(probe, readFileSync(join(import.meta.dirname, "bench/printStationProbe.js"), "utf8").replaceAll("BENCH_QUEUE", QUEUE));
+  writeFileSync(
+    probe,
+    readFileSync(join(import.meta.dirname, "bench/printStationProbe.js"), "utf8").replaceAll("BENCH_QUEUE", QUEUE),
+  );
   const runDir = join(work, "run");
   mkdirSync(runDir, { mode: 0o700 });
   let output = "";
   program = spawn(
     "dbus-run-session",
-    ["--", "bash", "-c", 'source "$0" >/dev/null 2>&1 || exit 3; exec "$@"', join(repo, "scripts/testenv/keyring.sh"),
-      "stdbuf", "-oL", "-eL", host, "--data-dir", join(work, "data"), "--script", probe],
+    [
+      "--",
+      "bash",
+      "-c",
+      'source "$0" >/dev/null 2>&1 || exit 3; exec "$@"',
+      join(repo, "scripts/testenv/keyring.sh"),
+      "stdbuf",
+      "-oL",
+      "-eL",
+      host,
+      "--data-dir",
+      join(work, "data"),
+      "--script",
+      probe,
+    ],
     {
-      env: { ...process.env, HOME: home, TAMREL_KEYRING_HOME: home, XDG_DATA_HOME: join(home, ".local/share"),
-        XDG_CACHE_HOME: join(home, ".cache"), XDG_RUNTIME_DIR: runDir, CUPS_SERVER: cupsServer,
-        DBUS_SESSION_BUS_ADDRESS: "", GNOME_KEYRING_CONTROL: "" },
+      env: {
+        ...process.env,
+        HOME: home,
+        TAMREL_KEYRING_HOME: home,
+        XDG_DATA_HOME: join(home, ".local/share"),
+        XDG_CACHE_HOME: join(home, ".cache"),
+        XDG_RUNTIME_DIR: runDir,
+        CUPS_SERVER: cupsServer,
+        DBUS_SESSION_BUS_ADDRESS: "",
+        GNOME_KEYRING_CONTROL: "",
+      },
       detached: true,
     },
   );
   for (const stream of [program.stdout, program.stderr]) stream.on("data", (chunk) => (output += chunk));
-  await until(() => output.includes("E2E-STAGE serving") || output.includes("E2E-STAGE failed"), { timeout: 90_000, what: "the station serving" });
-  if (!output.includes("E2E-STAGE serving")) throw new Error(`the program did not start serving:\n${output.slice(-2000)}`);
+  await until(() => output.includes("E2E-STAGE serving") || output.includes("E2E-STAGE failed"), {
+    timeout: 90_000,
+    what: "the station serving",
+  });
+  if (!output.includes("E2E-STAGE serving"))
+    throw new Error(`the program did not start serving:\n${output.slice(-2000)}`);
 
   const token = await tokenOf(seedAccounts.demo);
   const station = async () => (await fetch(`${standInUrl}/__test/print-station`)).json();

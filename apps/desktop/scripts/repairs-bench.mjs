@@ -23,7 +23,9 @@ await pageBench(`service desk, ${runs} runs each (median, ms)`, async ({ page, s
     const box = page.getByRole("searchbox", { name: "Kayıt ara" });
     const text = searches[i % searches.length];
     await box.fill(text.slice(0, -1));
-    const answered = page.waitForResponse((r) => r.url().includes("/repairs?") && r.url().includes(`q=${encodeURIComponent(text)}`));
+    const answered = page.waitForResponse(
+      (r) => r.url().includes("/repairs?") && r.url().includes(`q=${encodeURIComponent(text)}`),
+    );
     const took = await time("searchToRows", async () => {
       await box.press(text.at(-1));
       await answered;

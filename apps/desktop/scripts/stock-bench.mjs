@@ -39,9 +39,12 @@ await pageBench(`stock screen, ${runs} runs each (median, ms)`, async ({ page, s
   for (let i = 0; i < runs; i += 1) {
     for (const q of ["", "galaxy a", "iphone 13", "redmi note 12 pro", "İPAD"]) {
       await time("catalogueSearch", async () => {
-        const answer = await fetch(`${standInUrl}/v1/shops/${seedIds.teknoShop}/models?q=${encodeURIComponent(q)}&offset=0`, {
-          headers: { authorization: `Bearer ${token}` },
-        });
+        const answer = await fetch(
+          `${standInUrl}/v1/shops/${seedIds.teknoShop}/models?q=${encodeURIComponent(q)}&offset=0`,
+          {
+            headers: { authorization: `Bearer ${token}` },
+          },
+        );
         await answer.json();
       });
     }

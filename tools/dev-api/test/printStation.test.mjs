@@ -193,17 +193,20 @@ describe("print jobs", () => {
   });
 
   it("offers a job again after the lease and closes expired and unclaimed ones", async () => {
+    // Long enough that a loaded machine still claims twice before the job expires.
+    const expireMs = 4000;
     const { owner } = await tokens();
-    await api.call("POST", "/__test/config", { body: { printJobLeaseMs: 100, printJobExpireMs: 400 } });
+    await api.call("POST", "/__test/config", { body: { printJobLeaseMs: 1000, printJobExpireMs: expireMs } });
     const holder = await serve(owner);
     const job = await phone(owner);
+    const phonedAt = Date.now();
     const unclaimed = await finish(owner, job.id, { ok: true });
     assert.deepEqual([unclaimed.status, unclaimed.body.error.code], [409, "print_job_closed"]);
     assert.equal((await claim(owner)).body.job.id, job.id);
     assert.equal((await claim(owner)).body.job, null, "within the lease");
     await waitFor(() => holder.frames.filter((f) => f === '{"type":"job"}').length === 2, "the holder told again after the lease");
     assert.equal((await claim(owner)).body.job.id, job.id, "offered again after the lease");
-    await new Promise((r) => setTimeout(r, 300));
+    await new Promise((r) => setTimeout(r, Math.max(0, expireMs - (Date.now() - phonedAt)) + 100));
     assert.equal((await claim(owner)).body.job, null, "expired jobs are never offered");
     assert.equal((await finish(owner, job.id, { ok: true })).body.error.code, "print_job_closed");
     assert.equal((await station()).jobs[0].claims, 2);

@@ -9,7 +9,16 @@ import { ExportDialog } from "../export";
 import { Button, cx } from "../ui/FormKit";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { useAnalyticsReport } from "./analyticsData";
-import { BranchesCard, HeatGrid, ProfitCard, ReceivablesCard, RepairsCard, SourcesCard, StockAgeCard, TradeCard } from "./cards";
+import {
+  BranchesCard,
+  HeatGrid,
+  ProfitCard,
+  ReceivablesCard,
+  RepairsCard,
+  SourcesCard,
+  StockAgeCard,
+  TradeCard,
+} from "./cards";
 import { analyticsTexts, rangeTexts } from "./texts";
 import "./analytics.css";
 

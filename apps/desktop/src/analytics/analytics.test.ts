@@ -26,13 +26,16 @@ describe("TrendBadge", () => {
 });
 
 describe("periodLabel", () => {
-  it.each(["America/New_York", "Pacific/Auckland"])("names periods by their day whatever the computer's zone (%s)", (zone) => {
-    process.env.TZ = zone;
-    expect(periodLabel("12m", "2025-03-01")).toBe("Mar 25");
-    expect(periodLabel("12w", "2025-03-03")).toBe("3 Mar haftası");
-    expect(periodLabel("30d", "2025-01-01")).toBe("1 Oca");
-    expect(periodLabel("7d", "2024-12-31")).toBe("31 Ara");
-  });
+  it.each(["America/New_York", "Pacific/Auckland"])(
+    "names periods by their day whatever the computer's zone (%s)",
+    (zone) => {
+      process.env.TZ = zone;
+      expect(periodLabel("12m", "2025-03-01")).toBe("Mar 25");
+      expect(periodLabel("12w", "2025-03-03")).toBe("3 Mar haftası");
+      expect(periodLabel("30d", "2025-01-01")).toBe("1 Oca");
+      expect(periodLabel("7d", "2024-12-31")).toBe("31 Ara");
+    },
+  );
 });
 
 describe("heat grid", () => {

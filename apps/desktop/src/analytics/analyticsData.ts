@@ -10,7 +10,14 @@ import { analyticsTexts } from "./texts";
 export const AGE_BUCKETS = ["0-30", "30-60", "60-90", "90+"] as const;
 export type AgeBucket = (typeof AGE_BUCKETS)[number];
 
-const sources = { device: z.number(), product: z.number(), repair: z.number(), income: z.number(), expense: z.number(), net: z.number() };
+const sources = {
+  device: z.number(),
+  product: z.number(),
+  repair: z.number(),
+  income: z.number(),
+  expense: z.number(),
+  net: z.number(),
+};
 
 const reportSchema = z.object({
   range: z.enum(ANALYTICS_RANGES),
@@ -43,7 +50,10 @@ const reportSchema = z.object({
 export type AnalyticsReport = z.output<typeof reportSchema>;
 
 export function getAnalyticsReport(shopId: string, range: AnalyticsRange): Promise<AnalyticsReport> {
-  return readAnswer(reportSchema, apiClient.v1.shops[":shopId"].analytics.report.$get({ param: { shopId }, query: { range } }));
+  return readAnswer(
+    reportSchema,
+    apiClient.v1.shops[":shopId"].analytics.report.$get({ param: { shopId }, query: { range } }),
+  );
 }
 
 export function useAnalyticsReport(shopId: string, range: AnalyticsRange) {

@@ -20,7 +20,19 @@ export function CardHead({ title, sub }: { title: ReactNode; sub?: ReactNode }) 
   );
 }
 
-function AnCard({ title, sub, wide, children, name }: { title: ReactNode; sub?: ReactNode; wide?: boolean; children?: ReactNode; name: string }) {
+function AnCard({
+  title,
+  sub,
+  wide,
+  children,
+  name,
+}: {
+  title: ReactNode;
+  sub?: ReactNode;
+  wide?: boolean;
+  children?: ReactNode;
+  name: string;
+}) {
   return (
     <section className={cx("ui-card an-card", wide && "an-wide")} data-card={name}>
       <CardHead title={title} sub={sub} />
@@ -63,7 +75,12 @@ export function SourcesCard({ report, modules }: { report: AnalyticsReport; modu
   const chosen = selected !== null ? report.buckets[selected] : undefined;
   const figures = chosen ?? report.total;
   return (
-    <AnCard name="sources" title={t.sources} sub={chosen ? periodLabel(range, chosen.start) : rangeTexts[range].bars} wide>
+    <AnCard
+      name="sources"
+      title={t.sources}
+      sub={chosen ? periodLabel(range, chosen.start) : rangeTexts[range].bars}
+      wide
+    >
       <div className="an-sources">
         <div className="an-sources-chart">
           <BarChart
@@ -120,7 +137,10 @@ export function RepairsCard({ repairs }: { repairs: AnalyticsReport["repairs"] }
       <div className="an-figures">
         <Figure label={t.received} value={repairs.received} />
         <Figure label={t.delivered} value={repairs.delivered} />
-        <Figure label={t.avgDuration} value={repairs.avgDays === null ? "—" : t.days(numberFormat.format(repairs.avgDays))} />
+        <Figure
+          label={t.avgDuration}
+          value={repairs.avgDays === null ? "—" : t.days(numberFormat.format(repairs.avgDays))}
+        />
         <Figure
           label={t.onTime}
           value={onTime.promised > 0 ? `%${Math.round((onTime.kept / onTime.promised) * 100)}` : "—"}
@@ -197,7 +217,12 @@ export function ReceivablesCard({ receivables }: { receivables: AnalyticsReport[
           <h4 className="an-subhead">{t.topDebtors}</h4>
           <div className="an-debtors">
             {receivables.top.map((d) => (
-              <button key={d.contactId} type="button" className="an-debtor" onClick={() => navigate(`/contacts/${d.contactId}`)}>
+              <button
+                key={d.contactId}
+                type="button"
+                className="an-debtor"
+                onClick={() => navigate(`/contacts/${d.contactId}`)}
+              >
                 <span className="an-debtor-text">
                   <span className="an-debtor-name">{d.name}</span>
                   <span className={cx("an-debtor-sub", d.days >= 90 && "an-loss")}>
@@ -311,7 +336,9 @@ export function StockAgeCard({ stockAge }: { stockAge: AnalyticsReport["stockAge
           onClick: () => navigate("/stock/devices"),
         }))}
       />
-      {stale && stale.count > 0 && <p className="an-loss an-stale">{t.staleStock(stale.count, formatMoney(stale.cost))}</p>}
+      {stale && stale.count > 0 && (
+        <p className="an-loss an-stale">{t.staleStock(stale.count, formatMoney(stale.cost))}</p>
+      )}
     </AnCard>
   );
 }

@@ -8,7 +8,12 @@ export const rangeTexts: Record<AnalyticsRange, { tab: string; line: string; bar
   "12m": { tab: "1 yıl", line: "Son 1 yıl, aylık", bars: "Son 1 yıl, aylık", comparison: "önceki yıla göre" },
 };
 
-export const ageBucketLabels = { "0-30": "0–30 gün", "30-60": "30–60 gün", "60-90": "60–90 gün", "90+": "90 günden fazla" } as const;
+export const ageBucketLabels = {
+  "0-30": "0–30 gün",
+  "30-60": "30–60 gün",
+  "60-90": "60–90 gün",
+  "90+": "90 günden fazla",
+} as const;
 
 export const analyticsTexts = {
   title: "Analiz",

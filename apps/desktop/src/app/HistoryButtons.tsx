@@ -13,7 +13,10 @@ function currentIndex(): number {
 }
 
 /** Which way a key press goes, or null when it is not a history key on this platform. */
-export function historyKey(event: Pick<KeyboardEvent, "key" | "metaKey" | "ctrlKey" | "altKey">, mac: boolean): -1 | 1 | null {
+export function historyKey(
+  event: Pick<KeyboardEvent, "key" | "metaKey" | "ctrlKey" | "altKey">,
+  mac: boolean,
+): -1 | 1 | null {
   if (mac) {
     if (!event.metaKey || event.altKey || event.ctrlKey) return null;
     return event.key === "[" ? -1 : event.key === "]" ? 1 : null;
@@ -67,7 +70,14 @@ export function HistoryButtons() {
   const forwardTip = `${appTexts.history.forward} (${mac ? "⌘]" : "Alt+→"})`;
   return (
     <div className="frame-history">
-      <button type="button" className="frame-icon-button" aria-label={appTexts.history.back} title={backTip} disabled={index <= 0} onClick={() => navigate(-1)}>
+      <button
+        type="button"
+        className="frame-icon-button"
+        aria-label={appTexts.history.back}
+        title={backTip}
+        disabled={index <= 0}
+        onClick={() => navigate(-1)}
+      >
         <ChevronLeftIcon />
       </button>
       <button

@@ -36,7 +36,9 @@ describe("OutdatedScreen", () => {
     });
     render(<OutdatedScreen />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Güncelle" })));
-    expect(screen.getByText("Güncelleme tamamlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.")).toBeTruthy();
+    expect(
+      screen.getByText("Güncelleme tamamlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin."),
+    ).toBeTruthy();
     expect(screen.getByRole("button", { name: "Tekrar dene" })).toBeTruthy();
     expect(shell.opened).toEqual([]);
   });

@@ -25,7 +25,11 @@ export function OutdatedScreen() {
   };
 
   const body =
-    phase === "failed" ? updateTexts.failed : phase === "busy" ? updateTexts.installing(percent) : appTexts.outdated.body;
+    phase === "failed"
+      ? updateTexts.failed
+      : phase === "busy"
+        ? updateTexts.installing(percent)
+        : appTexts.outdated.body;
   return (
     <div className="frame-fill">
       <MessageScreen title={appTexts.outdated.title} body={body}>

@@ -141,7 +141,15 @@ const schemeOptions: { value: ThemePref; label: string }[] = [
 
 function SchemeChoice() {
   const { pref, setPref } = useTheme();
-  return <ChoiceGroup className="frame-scheme" label={appTexts.theme.title} options={schemeOptions} value={pref} onChange={setPref} />;
+  return (
+    <ChoiceGroup
+      className="frame-scheme"
+      label={appTexts.theme.title}
+      options={schemeOptions}
+      value={pref}
+      onChange={setPref}
+    />
+  );
 }
 
 function UserBlock() {

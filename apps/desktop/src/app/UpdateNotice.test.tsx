@@ -26,7 +26,14 @@ vi.mock("../data/bridge", () => ({
   },
 }));
 
-const release = (version: string, rid = 7) => ({ rid, currentVersion: "0.1.2", version, date: null, body: null, rawJson: {} });
+const release = (version: string, rid = 7) => ({
+  rid,
+  currentVersion: "0.1.2",
+  version,
+  date: null,
+  body: null,
+  rawJson: {},
+});
 const closed = () =>
   shell.invoke.mock.calls.filter(([command]) => command === "plugin:resources|close").map(([, args]) => args.rid);
 const checks = () => shell.invoke.mock.calls.filter(([command]) => command === "plugin:updater|check").length;
@@ -111,7 +118,9 @@ describe("UpdateNotice", () => {
 
     await act(async () => installed.resolve(null));
     expect(shell.invoke).toHaveBeenCalledWith("plugin:process|restart", {});
-    expect(shell.invoke.mock.calls.find(([c]) => c === "plugin:updater|download_and_install")?.[1]).toMatchObject({ rid: 7 });
+    expect(shell.invoke.mock.calls.find(([c]) => c === "plugin:updater|download_and_install")?.[1]).toMatchObject({
+      rid: 7,
+    });
   });
 
   it("shows percentages when the size is known, and offers a retry after a failure", async () => {
@@ -128,13 +137,17 @@ describe("UpdateNotice", () => {
     });
     expect(screen.getByText("İndiriliyor… %25")).toBeTruthy();
     await act(async () => installed.reject(new Error("signature")));
-    expect(screen.getByText("Güncelleme tamamlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.")).toBeTruthy();
+    expect(
+      screen.getByText("Güncelleme tamamlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin."),
+    ).toBeTruthy();
     expect(screen.getByRole("button", { name: "Tekrar dene" })).toBeTruthy();
   });
 
   it("closes each offered release it no longer shows: replaced by a newer check, or gone with the notice", async () => {
     let rid = 7;
-    shell.invoke.mockImplementation(async (command) => (command === "plugin:updater|check" ? release("0.2.0", rid++) : null));
+    shell.invoke.mockImplementation(async (command) =>
+      command === "plugin:updater|check" ? release("0.2.0", rid++) : null,
+    );
     const { unmount } = render(<UpdateNotice />);
     await flush();
     expect(closed()).toEqual([]);

@@ -7,8 +7,16 @@ const paths = (modules: BusinessModule[], role: MemberRole) => navItems(moduleSe
 
 describe("navItems", () => {
   it.each([
-    [["repairs", "devices", "products"], "owner", ["/", "/repairs", "/stock", "/contacts", "/money", "/deals", "/models", "/analytics", "/settings"]],
-    [["repairs", "devices", "products"], "staff", ["/", "/repairs", "/stock", "/contacts", "/money", "/deals", "/models", "/settings"]],
+    [
+      ["repairs", "devices", "products"],
+      "owner",
+      ["/", "/repairs", "/stock", "/contacts", "/money", "/deals", "/models", "/analytics", "/settings"],
+    ],
+    [
+      ["repairs", "devices", "products"],
+      "staff",
+      ["/", "/repairs", "/stock", "/contacts", "/money", "/deals", "/models", "/settings"],
+    ],
     [["repairs"], "manager", ["/", "/repairs", "/contacts", "/money", "/models", "/analytics", "/settings"]],
     [["devices"], "owner", ["/", "/stock", "/contacts", "/money", "/deals", "/models", "/analytics", "/settings"]],
     [["products"], "staff", ["/", "/stock", "/contacts", "/money", "/deals", "/settings"]],

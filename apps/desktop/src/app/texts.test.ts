@@ -23,7 +23,11 @@ const confirmation = "Hesap açıldı. E-postanıza gelen bağlantıyla adresini
 
 describe("the page's texts", () => {
   it.each([
-    ["the outdated screen", appTexts.outdated.body, "Tamrel'in bu sürümü artık desteklenmiyor. Devam etmek için yeni sürüme güncelleyin."],
+    [
+      "the outdated screen",
+      appTexts.outdated.body,
+      "Tamrel'in bu sürümü artık desteklenmiyor. Devam etmek için yeni sürüme güncelleyin.",
+    ],
     ["print_counter_offline", apiErrorTexts.print_counter_offline, "Dükkândaki bilgisayarda Tamrel'i açın;"],
     ["sign-up without a session", accountFormTexts.confirmationRequired, confirmation],
     ["email_not_confirmed", authErrorTexts.email_not_confirmed, confirmation],

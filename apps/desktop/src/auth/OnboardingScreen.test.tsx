@@ -48,7 +48,12 @@ describe("OnboardingScreen", () => {
     expect(sent).toEqual([
       {
         path: "/v1/shops",
-        body: { name: " Yıldız GSM", businessType: "phone", branchName: "Merkez", modules: ["repairs", "devices", "products"] },
+        body: {
+          name: " Yıldız GSM",
+          businessType: "phone",
+          branchName: "Merkez",
+          modules: ["repairs", "devices", "products"],
+        },
       },
     ]);
 
@@ -93,7 +98,8 @@ describe("OnboardingScreen", () => {
   it("orders modules as switched on and needs at least one", () => {
     render(<OnboardingScreen />);
     fireEvent.change(screen.getByLabelText(/İşletme adı/), { target: { value: "Tekno" } });
-    for (const name of ["Teknik servis", "Cihaz alım-satımı", "Aksesuar satışı"]) fireEvent.click(screen.getByText(name));
+    for (const name of ["Teknik servis", "Cihaz alım-satımı", "Aksesuar satışı"])
+      fireEvent.click(screen.getByText(name));
     expect(screen.getByText("En az bir bölüm seçin.")).toBeTruthy();
     expect(submitButton("İşletme oluştur")).toHaveProperty("disabled", true);
   });

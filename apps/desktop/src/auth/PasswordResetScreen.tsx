@@ -64,7 +64,11 @@ export function PasswordResetScreen({ session }: { session: Session | null }) {
     let signedIn = Boolean(session);
     try {
       if (!signedIn) {
-        const verified = await authClient.verifyOtp({ email: checked.value.email, token: checked.value.code, type: "recovery" });
+        const verified = await authClient.verifyOtp({
+          email: checked.value.email,
+          token: checked.value.code,
+          type: "recovery",
+        });
         if (verified.error) {
           setRecovering(false);
           setError(authFailureText(verified.error));

@@ -31,8 +31,21 @@ export function SignInScreen() {
 
   return (
     <AuthCard subtitle={authTexts.tagline} onSubmit={() => void submit()}>
-      <TextField label={authTexts.email} type="email" autoComplete="username" autoFocus value={email} onChange={setEmail} />
-      <TextField label={authTexts.password} type="password" autoComplete="current-password" value={password} onChange={setPassword} />
+      <TextField
+        label={authTexts.email}
+        type="email"
+        autoComplete="username"
+        autoFocus
+        value={email}
+        onChange={setEmail}
+      />
+      <TextField
+        label={authTexts.password}
+        type="password"
+        autoComplete="current-password"
+        value={password}
+        onChange={setPassword}
+      />
       <FormError text={error} />
       <Button type="submit" disabled={waiting || incomplete}>
         {waiting ? authTexts.signingIn : authTexts.signIn}
@@ -41,7 +54,11 @@ export function SignInScreen() {
         <Link className="auth-link" to="/sign-up">
           {authTexts.toSignUp}
         </Link>
-        <button type="button" className="auth-link" onClick={() => navigate("/forgot?email=" + encodeURIComponent(email.trim()))}>
+        <button
+          type="button"
+          className="auth-link"
+          onClick={() => navigate("/forgot?email=" + encodeURIComponent(email.trim()))}
+        >
           {authTexts.forgot}
         </button>
       </div>

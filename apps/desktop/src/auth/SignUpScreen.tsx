@@ -83,9 +83,21 @@ export function SignUpScreen() {
           placeholder={authTexts.passwordPlaceholder}
           {...field("password")}
         />
-        <TextField label={authTexts.passwordAgain} required type="password" autoComplete="new-password" {...field("passwordAgain")} />
+        <TextField
+          label={authTexts.passwordAgain}
+          required
+          type="password"
+          autoComplete="new-password"
+          {...field("passwordAgain")}
+        />
       </div>
-      <TextField label={authTexts.phone} type="tel" autoComplete="tel" placeholder={authTexts.phonePlaceholder} {...field("phone")} />
+      <TextField
+        label={authTexts.phone}
+        type="tel"
+        autoComplete="tel"
+        placeholder={authTexts.phonePlaceholder}
+        {...field("phone")}
+      />
       <FormError text={error} />
       <Button type="submit" disabled={waiting}>
         {authTexts.signUp}

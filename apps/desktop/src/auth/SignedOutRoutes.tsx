@@ -7,7 +7,9 @@ import { SignInScreen } from "./SignInScreen";
 
 // Sign-up and the reset (with the form rules they share) load when first opened.
 const SignUpScreen = lazy(async () => ({ default: (await import("./SignUpScreen")).SignUpScreen }));
-const PasswordResetScreen = lazy(async () => ({ default: (await import("./PasswordResetScreen")).PasswordResetScreen }));
+const PasswordResetScreen = lazy(async () => ({
+  default: (await import("./PasswordResetScreen")).PasswordResetScreen,
+}));
 
 export function SignedOutRoutes({ session }: { session: Session | null }) {
   return (

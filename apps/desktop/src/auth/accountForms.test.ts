@@ -59,7 +59,14 @@ describe("checkSignUp", () => {
   });
 
   it("shows every field's message at once", () => {
-    const checked = checkSignUp({ firstName: "", lastName: "", email: "", password: "", passwordAgain: "x", phone: "" });
+    const checked = checkSignUp({
+      firstName: "",
+      lastName: "",
+      email: "",
+      password: "",
+      passwordAgain: "x",
+      phone: "",
+    });
     expect(checked.ok ? [] : Object.keys(checked.messages).sort()).toEqual(
       ["email", "firstName", "lastName", "password", "passwordAgain"].sort(),
     );

@@ -79,10 +79,11 @@ export function checkEmail(text: string): Checked<"email", string> {
   return email.ok ? email : { ok: false, messages: { email: accountFormTexts.invalidEmail } };
 }
 
-export function checkReset(input: { email: string; code: string; password: string }): Checked<
-  "email" | "code" | "password",
-  { email: string; code: string; password: string }
-> {
+export function checkReset(input: {
+  email: string;
+  code: string;
+  password: string;
+}): Checked<"email" | "code" | "password", { email: string; code: string; password: string }> {
   const result = SharedSchemas.passwordReset.safeParse(input);
   if (result.success) return { ok: true, value: result.data };
   const failed = new Set(result.error.issues.map((issue) => String(issue.path[0])));

@@ -44,7 +44,12 @@ export function BarChart<B extends object>({
         onPointerLeave={() => onSelect?.(null)}
       >
         {geometry.map((bar, i) => (
-          <div key={i} className="chart-slot" data-slot={i} style={{ opacity: chosen === null || chosen === i ? 1 : 0.35 }}>
+          <div
+            key={i}
+            className="chart-slot"
+            data-slot={i}
+            style={{ opacity: chosen === null || chosen === i ? 1 : 0.35 }}
+          >
             <div className={bar.empty ? "chart-bar chart-bar-empty" : "chart-bar"} style={{ height: `${bar.height}%` }}>
               {[...bar.segments].reverse().map((segment) => (
                 <div
@@ -57,7 +62,11 @@ export function BarChart<B extends object>({
           </div>
         ))}
         {chosen !== null && (
-          <div className="chart-tip" role="tooltip" style={{ left: `${clampTooltip(((chosen + 0.5) / count) * 100)}%` }}>
+          <div
+            className="chart-tip"
+            role="tooltip"
+            style={{ left: `${clampTooltip(((chosen + 0.5) / count) * 100)}%` }}
+          >
             <div className="chart-tip-title">{title(chosen)}</div>
             {series.map((s) => (
               <div key={s.key} className="chart-tip-row">

@@ -8,7 +8,13 @@ export interface ChartSeries {
   color: string;
 }
 
-export function ChartLegend({ series, values }: { series: readonly ChartSeries[]; values?: Record<string, ReactNode> }) {
+export function ChartLegend({
+  series,
+  values,
+}: {
+  series: readonly ChartSeries[];
+  values?: Record<string, ReactNode>;
+}) {
   return (
     <div className="chart-legend">
       {series.map((s) => (

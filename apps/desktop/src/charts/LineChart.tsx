@@ -56,7 +56,15 @@ export function LineChart({
       >
         <svg viewBox="0 0 100 100" preserveAspectRatio="none" className="chart-svg" aria-hidden="true">
           {zeroY !== null && (
-            <line className="chart-zero" x1={0} x2={100} y1={zeroY} y2={zeroY} vectorEffect="non-scaling-stroke" strokeDasharray="3 4" />
+            <line
+              className="chart-zero"
+              x1={0}
+              x2={100}
+              y1={zeroY}
+              y2={zeroY}
+              vectorEffect="non-scaling-stroke"
+              strokeDasharray="3 4"
+            />
           )}
           <polyline
             points={path(solid)}
@@ -80,7 +88,14 @@ export function LineChart({
             />
           )}
           {hovered && (
-            <line className="chart-cross" x1={hovered.x} x2={hovered.x} y1={0} y2={100} vectorEffect="non-scaling-stroke" />
+            <line
+              className="chart-cross"
+              x1={hovered.x}
+              x2={hovered.x}
+              y1={0}
+              y2={100}
+              vectorEffect="non-scaling-stroke"
+            />
           )}
         </svg>
         {hovered && hover !== null && (

@@ -15,9 +15,7 @@ const series = [
 
 /** Every number written into the drawing's attributes and styles. */
 function drawnNumbers(container: HTMLElement): string {
-  return [...container.querySelectorAll("*")]
-    .flatMap((el) => [...el.attributes].map((a) => a.value))
-    .join(" ");
+  return [...container.querySelectorAll("*")].flatMap((el) => [...el.attributes].map((a) => a.value)).join(" ");
 }
 
 describe("line geometry", () => {
@@ -33,11 +31,14 @@ describe("line geometry", () => {
     expect(geometry.zeroY).toBe(zeroY);
   });
 
-  it.each([[[]], [[5]], [[Number.NaN, Number.POSITIVE_INFINITY]]])("degenerate %j yields finite points or none", (values) => {
-    const { points, zeroY } = lineGeometry(values);
-    expect(points.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))).toBe(true);
-    expect(zeroY === null || Number.isFinite(zeroY)).toBe(true);
-  });
+  it.each([[[]], [[5]], [[Number.NaN, Number.POSITIVE_INFINITY]]])(
+    "degenerate %j yields finite points or none",
+    (values) => {
+      const { points, zeroY } = lineGeometry(values);
+      expect(points.every((p) => Number.isFinite(p.x) && Number.isFinite(p.y))).toBe(true);
+      expect(zeroY === null || Number.isFinite(zeroY)).toBe(true);
+    },
+  );
 
   it.each([
     [0, 200, 11, 0],
@@ -101,7 +102,9 @@ describe("drawings of degenerate inputs", () => {
     ["all zero", [0, 0]],
     ["not numbers", [Number.NaN, Number.POSITIVE_INFINITY, 3]],
   ])("a line of %s draws no NaN or Infinity", (_name, values) => {
-    const { container } = render(<LineChart values={values} labels={values.map(String)} format={money} label="Net kâr" />);
+    const { container } = render(
+      <LineChart values={values} labels={values.map(String)} format={money} label="Net kâr" />,
+    );
     expect(drawnNumbers(container)).not.toMatch(/NaN|Infinity/);
     if (values.length < 2) expect(container.innerHTML).toBe("");
   });
@@ -120,21 +123,40 @@ describe("drawings of degenerate inputs", () => {
     ["all zero and negative", [{ device: 0, product: -4 }, {}]],
   ])("bars with %s draw no NaN", (_name, bars) => {
     const { container } = render(
-      <BarChart bars={bars} series={series} labels={bars.map(() => "x")} title={() => "t"} format={money} selected={0} />,
+      <BarChart
+        bars={bars}
+        series={series}
+        labels={bars.map(() => "x")}
+        title={() => "t"}
+        format={money}
+        selected={0}
+      />,
     );
     expect(drawnNumbers(container)).not.toMatch(/NaN|Infinity/);
   });
 
   it("the tooltip of a bar lists negative values as they are", () => {
     render(
-      <BarChart bars={[{ device: -400, product: 0, repair: 0 }]} series={series} labels={["1 Mar"]} title={() => "1 Mar"} format={money} selected={0} />,
+      <BarChart
+        bars={[{ device: -400, product: 0, repair: 0 }]}
+        series={series}
+        labels={["1 Mar"]}
+        title={() => "1 Mar"}
+        format={money}
+        selected={0}
+      />,
     );
     expect(screen.getByRole("tooltip").textContent).toBe("1 MarCihaz₺-400Aksesuar₺0Servis₺0");
   });
 
   it("horizontal bars of zeros draw empty tracks", () => {
     const { container } = render(
-      <HorizontalBars rows={[{ key: "a", label: "A", caption: "0", value: 0, color: "red" }, { key: "b", label: "B", caption: "0", value: 0, color: "red" }]} />,
+      <HorizontalBars
+        rows={[
+          { key: "a", label: "A", caption: "0", value: 0, color: "red" },
+          { key: "b", label: "B", caption: "0", value: 0, color: "red" },
+        ]}
+      />,
     );
     expect([...container.querySelectorAll<HTMLElement>(".hbar-fill")].map((f) => f.style.width)).toEqual(["0%", "0%"]);
   });

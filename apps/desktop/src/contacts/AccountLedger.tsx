@@ -61,7 +61,9 @@ function LedgerLine({ shopId, entry, linkRepair, voidable, panelOpen, onOpenPane
   const title = ledgerEntryTitle(entry);
   const voided = entry.source === "payment" && entry.voidedAt !== null;
   const tone = entry.amount > 0 ? "payable" : "profit";
-  const sub = [shortDate(entry.createdAt), ledgerEntryContext(entry), entry.branch, entry.by].filter(Boolean).join(" · ");
+  const sub = [shortDate(entry.createdAt), ledgerEntryContext(entry), entry.branch, entry.by]
+    .filter(Boolean)
+    .join(" · ");
   return (
     <div className="ct-line" data-testid="ledger-line">
       <div className="ct-line-top">
@@ -78,7 +80,9 @@ function LedgerLine({ shopId, entry, linkRepair, voidable, panelOpen, onOpenPane
       </div>
       <div className="ct-line-sub">{sub}</div>
       {voided && (
-        <div className="ct-void-note">{entry.voidReason ? ledgerTexts.voidedWith + entry.voidReason : ledgerTexts.voided}</div>
+        <div className="ct-void-note">
+          {entry.voidReason ? ledgerTexts.voidedWith + entry.voidReason : ledgerTexts.voided}
+        </div>
       )}
       <div className="ct-line-actions">
         <span className="ct-line-balance">

@@ -58,7 +58,13 @@ function ContactView({ shop, answer }: { shop: ReadyShop; answer: ContactAnswer 
       suggested: Math.abs(balance),
     });
 
-  const tabs: Tab[] = ["ledger", "repairs", "purchases", "sales", ...(answer.items.length > 0 ? (["items"] as const) : [])];
+  const tabs: Tab[] = [
+    "ledger",
+    "repairs",
+    "purchases",
+    "sales",
+    ...(answer.items.length > 0 ? (["items"] as const) : []),
+  ];
 
   return (
     <>
@@ -148,9 +154,20 @@ const tabLabels: Record<Tab, string> = {
 };
 
 /** Whether a failure leaves it unknown if the payment was booked. */
-const outcomeUnknown = (failure: unknown) => failure instanceof ApiError && (failure.status === 0 || failure.status >= 500);
+const outcomeUnknown = (failure: unknown) =>
+  failure instanceof ApiError && (failure.status === 0 || failure.status >= 500);
 
-function PaymentOnAccount({ shop, contactId, run, onClose }: { shop: ReadyShop; contactId: string; run: PaymentRun; onClose: () => void }) {
+function PaymentOnAccount({
+  shop,
+  contactId,
+  run,
+  onClose,
+}: {
+  shop: ReadyShop;
+  contactId: string;
+  run: PaymentRun;
+  onClose: () => void;
+}) {
   const queryClient = useQueryClient();
   const [pending, setPending] = useState(false);
   const [error, setError] = useState<string | null>(null);

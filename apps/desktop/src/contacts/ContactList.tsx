@@ -52,7 +52,13 @@ export function ContactList({ shopId, selectedId, formOpen }: ContactListProps) 
           value={search}
           onChange={(event) => setSearch(event.target.value)}
         />
-        <SortSelect label={contactTexts.sort} value={sort} onChange={chooseSort} options={sortOptions} on={sort !== "nameAsc"} />
+        <SortSelect
+          label={contactTexts.sort}
+          value={sort}
+          onChange={chooseSort}
+          options={sortOptions}
+          on={sort !== "nameAsc"}
+        />
       </div>
       <div className={cx("ct-rows", stale && "ct-rows-dim")} aria-busy={list.isFetching} data-testid="contact-rows">
         {rows.map((row) => (
@@ -89,7 +95,11 @@ export function ContactList({ shopId, selectedId, formOpen }: ContactListProps) 
 function ContactRow({ row, selected }: { row: Contact; selected: boolean }) {
   const tone = balanceTone(row.balance);
   return (
-    <Link to={`/contacts/${row.id}`} className={cx("ct-row", selected && "ct-row-on")} aria-current={selected ? "page" : undefined}>
+    <Link
+      to={`/contacts/${row.id}`}
+      className={cx("ct-row", selected && "ct-row-on")}
+      aria-current={selected ? "page" : undefined}
+    >
       <span className="ct-row-top">
         <span className="ct-row-name">{row.name}</span>
         {tone && <span className={`ct-${tone}`}>{balanceText(row.balance)}</span>}

@@ -36,7 +36,9 @@ export function ContactsPage() {
   if (isNew) {
     const name = search.get("name") ?? "";
     const phone = search.get("phone") ?? "";
-    pane = <NewContactForm key={`${name}\u0000${phone}`} shopId={shop.shopId} prefillName={name} prefillPhone={phone} />;
+    pane = (
+      <NewContactForm key={`${name}\u0000${phone}`} shopId={shop.shopId} prefillName={name} prefillPhone={phone} />
+    );
   } else if (id && isEdit) {
     pane = <EditContactForm key={id} shopId={shop.shopId} contactId={id} />;
   } else if (id) {

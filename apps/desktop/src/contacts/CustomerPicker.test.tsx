@@ -36,7 +36,12 @@ beforeEach(() => {
   vi.stubGlobal("fetch", async (url: string, init: RequestInit = {}) => {
     const parsed = new URL(url);
     const method = init.method ?? "GET";
-    calls.push({ method, path: parsed.pathname, search: parsed.searchParams, body: init.body ? JSON.parse(String(init.body)) : undefined });
+    calls.push({
+      method,
+      path: parsed.pathname,
+      search: parsed.searchParams,
+      body: init.body ? JSON.parse(String(init.body)) : undefined,
+    });
     const key = Object.keys(answers).find((k) => {
       const [m, end] = k.split(" ");
       return m === method && parsed.pathname.endsWith(end);
@@ -69,7 +74,8 @@ async function pass(ms: number) {
 }
 
 const listCalls = () => calls.filter((c) => c.method === "GET" && c.path.endsWith("/contacts"));
-const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+const type = (label: string, text: string) =>
+  fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 describe("CustomerPicker", () => {
@@ -142,23 +148,40 @@ describe("CustomerPicker", () => {
 
   it("resolves a taken number to its holder with the holder's visits, and says so", async () => {
     const holderId = "0f0e0d0c-0000-4000-8000-0000000000aa";
-    answers["POST /contacts"] = () => json(409, { error: { code: "contact_exists", details: { contactId: holderId } } });
+    answers["POST /contacts"] = () =>
+      json(409, { error: { code: "contact_exists", details: { contactId: holderId } } });
     answers[`GET /contacts/${holderId}`] = () =>
-      json(200, { contact: row("Şükrü Öztürk", { id: holderId }), balance: 0, repairs: [{}, {}], purchases: [], sales: [], items: [] });
+      json(200, {
+        contact: row("Şükrü Öztürk", { id: holderId }),
+        balance: 0,
+        repairs: [{}, {}],
+        purchases: [],
+        sales: [],
+        items: [],
+      });
     const { onChange } = renderPicker();
     type("İsim veya telefonla ara", "0532 111 22 33");
     fireEvent.click(button("Yeni müşteri"));
     type("Ad soyad *", "Başka Biri");
     fireEvent.click(button("Müşteriyi kaydet"));
     await pass(10);
-    expect(onChange).toHaveBeenCalledWith({ id: holderId, name: "Şükrü Öztürk", phone: "+905321112233", repairCount: 2 });
+    expect(onChange).toHaveBeenCalledWith({
+      id: holderId,
+      name: "Şükrü Öztürk",
+      phone: "+905321112233",
+      repairCount: 2,
+    });
     expect(currentToasts().at(-1)).toMatchObject({ title: "Bu numara Şükrü Öztürk adına kayıtlı" });
     expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it.each([
     ["names no contact", { code: "contact_exists" }, "Bu telefon numarasıyla kayıtlı bir kişi var."],
-    ["names one that cannot be read", { code: "contact_exists", details: { contactId: "0f0e0d0c-0000-4000-8000-0000000000bb" } }, "Bu telefon numarasıyla kayıtlı bir kişi var."],
+    [
+      "names one that cannot be read",
+      { code: "contact_exists", details: { contactId: "0f0e0d0c-0000-4000-8000-0000000000bb" } },
+      "Bu telefon numarasıyla kayıtlı bir kişi var.",
+    ],
     ["is another refusal", { code: "validation_failed" }, "Girilen bilgilerde hata var."],
   ])("keeps the entry open with a message when the refusal %s", async (_name, error, message) => {
     answers["POST /contacts"] = () => json(error.code === "contact_exists" ? 409 : 400, { error });

@@ -63,14 +63,7 @@ function ChooseCustomer({ shopId, onChange }: { shopId: string; onChange: (conta
   const named = pickerNewLabelQuery(search);
 
   if (entry) {
-    return (
-      <NewCustomerEntry
-        shopId={shopId}
-        prefill={entry}
-        onCancel={() => setEntry(null)}
-        onPicked={onChange}
-      />
-    );
+    return <NewCustomerEntry shopId={shopId} prefill={entry} onCancel={() => setEntry(null)} onPicked={onChange} />;
   }
 
   return (

@@ -11,7 +11,14 @@ import { ConfirmDialog } from "../ui/Dialog";
 import { Button, FormError, TextField } from "../ui/FormKit";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
-import { afterContactDeleted, afterContactUpdated, contactQuery, deleteContact, updateContact, type Contact } from "./api";
+import {
+  afterContactDeleted,
+  afterContactUpdated,
+  contactQuery,
+  deleteContact,
+  updateContact,
+  type Contact,
+} from "./api";
 import { existingContactId } from "./NewContactForm";
 import { NationalIdReveal } from "./NationalIdReveal";
 import { contactUpdateBody, isNationalIdTextInvalid } from "./rules";
@@ -64,7 +71,10 @@ function ContactEditor({ shopId, contact }: { shopId: string; contact: Contact }
     setError(null);
     setTakenBy(null);
     try {
-      const body = contactUpdateBody({ name, phone, email }, removeId ? { kind: "remove" } : { kind: "set", text: newId });
+      const body = contactUpdateBody(
+        { name, phone, email },
+        removeId ? { kind: "remove" } : { kind: "set", text: newId },
+      );
       await updateContact(shopId, contact.id, body);
       void afterContactUpdated(queryClient, shopId, contact.id);
       setLeaveTo(`/contacts/${contact.id}`);
@@ -186,7 +196,16 @@ interface NationalIdFieldsProps {
 }
 
 /** No number stored, a number stored, or the stored number marked for removal. */
-function NationalIdFields({ shopId, contact, value, invalid, removed, onChange, onRemove, onUndo }: NationalIdFieldsProps) {
+function NationalIdFields({
+  shopId,
+  contact,
+  value,
+  invalid,
+  removed,
+  onChange,
+  onRemove,
+  onUndo,
+}: NationalIdFieldsProps) {
   if (removed) {
     return (
       <div className="ct-id-removed">

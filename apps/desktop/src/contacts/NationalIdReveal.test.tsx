@@ -53,8 +53,14 @@ describe("NationalIdReveal", () => {
     expect(screen.getByTestId("national-id").textContent).toBe("10000000146");
     expect(screen.queryByRole("button", { name: "Göster" })).toBeNull();
     const cached = JSON.stringify([
-      client.getQueryCache().getAll().map((q) => q.state),
-      client.getMutationCache().getAll().map((m) => m.state),
+      client
+        .getQueryCache()
+        .getAll()
+        .map((q) => q.state),
+      client
+        .getMutationCache()
+        .getAll()
+        .map((m) => m.state),
     ]);
     expect(cached).not.toContain("10000000146");
     expect(JSON.stringify({ ...localStorage, ...sessionStorage })).not.toContain("10000000146");
@@ -64,8 +70,16 @@ describe("NationalIdReveal", () => {
   });
 
   it.each([
-    ["another contact's number", () => json(200, { nationalId: "12345678950" }), "Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin."],
-    ["an answer of another shape", () => json(200, { id: "10000000146" }), "Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin."],
+    [
+      "another contact's number",
+      () => json(200, { nationalId: "12345678950" }),
+      "Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.",
+    ],
+    [
+      "an answer of another shape",
+      () => json(200, { id: "10000000146" }),
+      "Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.",
+    ],
     ["a refusal", () => json(403, { error: { code: "forbidden" } }), "Bu işlem için yetkiniz yok."],
   ])("stays masked with an error line for %s", async (_name, reply, message) => {
     answer = reply;

@@ -44,8 +44,7 @@ export function NewContactForm({ shopId, prefillName, prefillPhone }: NewContact
 
   const idInvalid = isNationalIdTextInvalid(nationalId);
   const canSave = name.trim() !== "" && !idInvalid && !pending;
-  const dirty =
-    name !== prefillName || phone !== prefillPhone || email.trim() !== "" || nationalId.trim() !== "";
+  const dirty = name !== prefillName || phone !== prefillPhone || email.trim() !== "" || nationalId.trim() !== "";
 
   const openExisting = async (contactId: string) => {
     // Say whose number it is; the rest of what was typed is not kept.

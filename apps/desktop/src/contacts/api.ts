@@ -177,7 +177,10 @@ export const fetchLedger = (shopId: string, contactId: string, offset: number) =
 export const payOnAccount = (shopId: string, contactId: string, body: PaymentBody, idempotencyKey: string) =>
   readAnswer(
     paymentAnswer,
-    contactRoute.payments.$post({ param: { shopId, contactId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }),
+    contactRoute.payments.$post(
+      { param: { shopId, contactId }, json: body },
+      { headers: idempotencyHeader(idempotencyKey) },
+    ),
   ).then((a) => a.payment);
 
 // --- queries ---------------------------------------------------------------------

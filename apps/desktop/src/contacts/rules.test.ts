@@ -64,11 +64,21 @@ describe("ledger lines", () => {
     ["repair without ticket", { source: "repair", amount: 100 }, "Düzeltme", ""],
     ["payment in on account", { method: "cash", paymentId: "x" }, "Tahsilat · Nakit", "Cari"],
     ["payment out without method", { direction: "out", amount: 100, paymentId: "x" }, "Ödeme", "Cari"],
-    ["payment of a repair", { method: "card", paymentId: "x", ticketNo: 7, repairId: "r" }, "Tahsilat · Kart", "Servis #7"],
+    [
+      "payment of a repair",
+      { method: "card", paymentId: "x", ticketNo: 7, repairId: "r" },
+      "Tahsilat · Kart",
+      "Servis #7",
+    ],
     ["payment of a sale", { method: "transfer", paymentId: "x", saleId: "s" }, "Tahsilat · Havale/EFT", "Satış"],
     ["payment of a purchase", { direction: "out", paymentId: "x", purchaseId: "p" }, "Ödeme", "Alım"],
     ["reversal of a payment in", { source: "adjustment", amount: 100, paymentId: "x" }, "Tahsilat iptali", "Cari"],
-    ["reversal of a payment out", { source: "adjustment", direction: "out", paymentId: "x", ticketNo: 3 }, "Ödeme iptali", "Servis #3"],
+    [
+      "reversal of a payment out",
+      { source: "adjustment", direction: "out", paymentId: "x", ticketNo: 3 },
+      "Ödeme iptali",
+      "Servis #3",
+    ],
     ["sale void", { source: "adjustment", saleId: "s" }, "Satış iptali", ""],
     ["purchase void", { source: "adjustment", purchaseId: "p" }, "Alım iptali", ""],
     ["plain correction", { source: "adjustment" }, "Düzeltme", ""],
@@ -90,7 +100,8 @@ describe("ledger lines", () => {
       [{ paymentId: null }, false],
       [{ source: "adjustment", paymentId: "x" }, false],
     ];
-    for (const [fields, offered] of cases) expect(canVoidEntry(line(fields), own), JSON.stringify(fields)).toBe(offered);
+    for (const [fields, offered] of cases)
+      expect(canVoidEntry(line(fields), own), JSON.stringify(fields)).toBe(offered);
   });
 });
 
@@ -192,8 +203,16 @@ describe("payment bodies and tills", () => {
   });
 
   it.each([
-    [{ amount: 50_000, method: "cash" as const }, "out" as const, { amount: 50_000, method: "cash", direction: "out", branchId: "m" }],
-    [{ amount: 1, method: "card" as const }, "in" as const, { amount: 1, method: "card", direction: "in", branchId: "m" }],
+    [
+      { amount: 50_000, method: "cash" as const },
+      "out" as const,
+      { amount: 50_000, method: "cash", direction: "out", branchId: "m" },
+    ],
+    [
+      { amount: 1, method: "card" as const },
+      "in" as const,
+      { amount: 1, method: "card", direction: "in", branchId: "m" },
+    ],
   ])("body of %j going %s", (paid, direction, body) => {
     expect(paymentBody(paid, direction, "m")).toStrictEqual(body);
   });

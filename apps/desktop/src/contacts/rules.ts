@@ -20,7 +20,10 @@ export function balanceTone(balance: number): "payable" | "profit" | null {
   return balance > 0 ? "payable" : balance < 0 ? "profit" : null;
 }
 
-type TitledEntry = Pick<LedgerEntry, "source" | "direction" | "method" | "ticketNo" | "paymentId" | "saleId" | "purchaseId">;
+type TitledEntry = Pick<
+  LedgerEntry,
+  "source" | "direction" | "method" | "ticketNo" | "paymentId" | "saleId" | "purchaseId"
+>;
 
 export function ledgerEntryTitle(entry: TitledEntry): string {
   switch (entry.source) {
@@ -109,7 +112,10 @@ export function writeContactSort(sort: ContactSort): void {
 export type NationalIdChange = { kind: "keep" } | { kind: "remove" } | { kind: "set"; text: string };
 
 /** The edit body: name, phone and e-mail as they stand; the id null, typed or left out. */
-export function contactUpdateBody(fields: { name: string; phone: string; email: string }, nationalId: NationalIdChange): ContactUpdateBody {
+export function contactUpdateBody(
+  fields: { name: string; phone: string; email: string },
+  nationalId: NationalIdChange,
+): ContactUpdateBody {
   const body: ContactUpdateBody = { name: fields.name, phone: fields.phone, email: fields.email };
   if (nationalId.kind === "remove") body.nationalId = null;
   else if (nationalId.kind === "set" && nationalId.text.trim() !== "") body.nationalId = nationalId.text;

@@ -2,7 +2,13 @@
 // answer shapes, the API operations and their effect on the query cache.
 import { useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { z } from "../domain/zod";
-import { BUSINESS_MODULES, BUSINESS_TYPES, MEMBER_ROLES, type BusinessModule, type BusinessType } from "../domain/vocabulary";
+import {
+  BUSINESS_MODULES,
+  BUSINESS_TYPES,
+  MEMBER_ROLES,
+  type BusinessModule,
+  type BusinessType,
+} from "../domain/vocabulary";
 import { apiClient, noContent, readAnswer } from "./api";
 import { invitationKeys, meKeys, shopKeys } from "./queryKeys";
 
@@ -140,8 +146,7 @@ export function useUpdateMe() {
   return useMutation({
     mutationFn: (body: { fullName: string; phone?: string }) =>
       readAnswer(updateMeAnswer, apiClient.v1.me.$patch({ json: body })),
-    onSuccess: ({ user }) =>
-      queryClient.setQueryData<MeAnswer>(meKeys.all, (old) => (old ? { ...old, user } : old)),
+    onSuccess: ({ user }) => queryClient.setQueryData<MeAnswer>(meKeys.all, (old) => (old ? { ...old, user } : old)),
   });
 }
 

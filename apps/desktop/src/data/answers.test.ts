@@ -51,7 +51,10 @@ describe("the stand-in's answers", () => {
 
     const me = await readAnswer(meAnswer, owner.v1.me.$get());
     expect(me.memberships.map((m) => m.shopId)).toContain(shopId);
-    await readAnswer(updateMeAnswer, owner.v1.me.$patch({ json: { fullName: "Demo Kullanıcı", phone: "+905321112233" } }));
+    await readAnswer(
+      updateMeAnswer,
+      owner.v1.me.$patch({ json: { fullName: "Demo Kullanıcı", phone: "+905321112233" } }),
+    );
 
     for (const pending of [
       shop.$get({ param }),
@@ -65,7 +68,9 @@ describe("the stand-in's answers", () => {
     }
     const created = await readAnswer(
       createShopAnswer,
-      owner.v1.shops.$post({ json: { name: "Yeni Dükkân", businessType: "phone", branchName: "Merkez", modules: ["repairs"] } }),
+      owner.v1.shops.$post({
+        json: { name: "Yeni Dükkân", businessType: "phone", branchName: "Merkez", modules: ["repairs"] },
+      }),
     );
     await readAnswer(shopAnswer, owner.v1.shops[":shopId"].$get({ param: { shopId: created.shop.id } }));
 
@@ -73,7 +78,10 @@ describe("the stand-in's answers", () => {
     const staff = members.find((m) => m.role === "staff");
     expect(staff).toBeDefined();
     const memberParam = { shopId, memberId: staff!.id };
-    await readAnswer(memberListAnswer, shop.members[":memberId"].$patch({ param: memberParam, json: { branchIds: [seedIds.teknoMerkez] } }));
+    await readAnswer(
+      memberListAnswer,
+      shop.members[":memberId"].$patch({ param: memberParam, json: { branchIds: [seedIds.teknoMerkez] } }),
+    );
 
     const invitation = await readAnswer(
       invitationAnswer,
@@ -82,11 +90,20 @@ describe("the stand-in's answers", () => {
     const listed = await readAnswer(invitationListAnswer, shop.invitations.$get({ param }));
     expect(listed.invitations.map((i) => i.id)).toContain(invitation.id);
     const newcomer = await clientOf(seedAccounts.newcomer);
-    const joined = await readAnswer(acceptInvitationAnswer, newcomer.v1.invitations.accept.$post({ json: { code: invitation.code } }));
+    const joined = await readAnswer(
+      acceptInvitationAnswer,
+      newcomer.v1.invitations.accept.$post({ json: { code: invitation.code } }),
+    );
     expect(joined.shopId).toBe(shopId);
 
-    const second = await readAnswer(invitationAnswer, shop.invitations.$post({ param, json: { role: "manager", branchIds: [branchId] } }));
-    await readAnswer(noContent, shop.invitations[":invitationId"].$delete({ param: { shopId, invitationId: second.id } }));
+    const second = await readAnswer(
+      invitationAnswer,
+      shop.invitations.$post({ param, json: { role: "manager", branchIds: [branchId] } }),
+    );
+    await readAnswer(
+      noContent,
+      shop.invitations[":invitationId"].$delete({ param: { shopId, invitationId: second.id } }),
+    );
     await readAnswer(memberListAnswer, shop.members[":memberId"].$delete({ param: memberParam }));
   });
 });
@@ -96,7 +113,10 @@ describe("readAnswer", () => {
   const record = z.object({ id: z.string(), count: z.number() });
 
   it("gives the schema's output of a well-formed answer", async () => {
-    await expect(readAnswer(record, answer('{"id":"a","count":2,"extra":true}'))).resolves.toEqual({ id: "a", count: 2 });
+    await expect(readAnswer(record, answer('{"id":"a","count":2,"extra":true}'))).resolves.toEqual({
+      id: "a",
+      count: 2,
+    });
     await expect(readAnswer(noContent, Promise.resolve(new Response(null, { status: 204 })))).resolves.toBeUndefined();
   });
 

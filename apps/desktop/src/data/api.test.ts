@@ -80,7 +80,9 @@ describe("standard headers", () => {
 describe("answers", () => {
   it("map the API's error code to its ApiError and text", async () => {
     const unknownShop = "7a1f2e3d-4c5b-4a69-9786-0000000000ff";
-    const error = await unwrapResponse(api.v1.shops[":shopId"].$get({ param: { shopId: unknownShop } })).catch((e) => e);
+    const error = await unwrapResponse(api.v1.shops[":shopId"].$get({ param: { shopId: unknownShop } })).catch(
+      (e) => e,
+    );
     expect(error).toBeInstanceOf(ApiError);
     expect(error).toMatchObject({ status: 404, code: "shop_not_found" });
     expect(errorMessage(error)).toBe("İşletme bulunamadı.");
@@ -88,11 +90,16 @@ describe("answers", () => {
 
   it("give no value for a success without a body", async () => {
     const { code, id } = await unwrapResponse<{ code: string; id: string }>(
-      api.v1.shops[":shopId"].invitations.$post({ param: { shopId: seedIds.teknoShop }, json: { role: "staff", branchIds: [seedIds.teknoMerkez] } }),
+      api.v1.shops[":shopId"].invitations.$post({
+        param: { shopId: seedIds.teknoShop },
+        json: { role: "staff", branchIds: [seedIds.teknoMerkez] },
+      }),
     );
     expect(code).toHaveLength(8);
     const revoked = await unwrapResponse(
-      api.v1.shops[":shopId"].invitations[":invitationId"].$delete({ param: { shopId: seedIds.teknoShop, invitationId: id } }),
+      api.v1.shops[":shopId"].invitations[":invitationId"].$delete({
+        param: { shopId: seedIds.teknoShop, invitationId: id },
+      }),
     );
     expect(revoked).toBeUndefined();
     await expect(unwrapResponse(Promise.resolve(new Response("", { status: 200 })))).resolves.toBeUndefined();
@@ -102,13 +109,22 @@ describe("answers", () => {
     ["an HTML error page", new Response("<html>oops</html>", { status: 500 }), 500, "internal"],
     ["an error without a code", new Response(JSON.stringify({ error: {} }), { status: 400 }), 400, "internal"],
     ["a JSON body that is no error", new Response("[1,2]", { status: 409 }), 409, "internal"],
-    ["a code with details", new Response(JSON.stringify({ error: { code: "insufficient_stock", details: { available: 2 } } }), { status: 409 }), 409, "insufficient_stock"],
+    [
+      "a code with details",
+      new Response(JSON.stringify({ error: { code: "insufficient_stock", details: { available: 2 } } }), {
+        status: 409,
+      }),
+      409,
+      "insufficient_stock",
+    ],
   ])("read %s as its status and code", async (_name, response, status, code) => {
     await expect(unwrapResponse(Promise.resolve(response))).rejects.toMatchObject({ status, code });
   });
 
   it("raise the parse failure of a success that is not JSON", async () => {
-    await expect(unwrapResponse(Promise.resolve(new Response("<html>", { status: 200 })))).rejects.toBeInstanceOf(SyntaxError);
+    await expect(unwrapResponse(Promise.resolve(new Response("<html>", { status: 200 })))).rejects.toBeInstanceOf(
+      SyntaxError,
+    );
   });
 
   it("turn a request that got no answer into the network error", async () => {
@@ -138,7 +154,10 @@ describe("401", () => {
 
 describe("app_outdated", () => {
   it("raises the flag once, however many answers say so", async () => {
-    await fetch(`${server.url}/__test/config`, { method: "POST", body: JSON.stringify({ minDesktopVersion: "9.0.0" }) });
+    await fetch(`${server.url}/__test/config`, {
+      method: "POST",
+      body: JSON.stringify({ minDesktopVersion: "9.0.0" }),
+    });
     const listener = vi.fn();
     outdatedFlag.subscribe(listener);
     await expect(unwrapResponse(api.v1.me.$get())).rejects.toMatchObject({ status: 403, code: "app_outdated" });
@@ -151,7 +170,10 @@ describe("app_outdated", () => {
 describe("idempotency keys", () => {
   const createShop = (key: string, name: string) =>
     unwrapResponse<{ shop: { id: string } }>(
-      api.v1.shops.$post({ json: { name, businessType: "phone", branchName: "Merkez", modules: ["repairs"] } }, { headers: { "Idempotency-Key": key } }),
+      api.v1.shops.$post(
+        { json: { name, businessType: "phone", branchName: "Merkez", modules: ["repairs"] } },
+        { headers: { "Idempotency-Key": key } },
+      ),
     );
 
   it("make a retried submission take effect once", async () => {
@@ -207,13 +229,18 @@ describe("ids in paths", () => {
   it("encodes a text parameter so it stays one segment", () => {
     const url = api.v1.shops[":shopId"].products["by-barcode"][":code"].$url({ param: { shopId, code: "a/b?c#d" } });
     expect(url).toBe(`${server.url}/v1/shops/${shopId}/products/by-barcode/a%2Fb%3Fc%23d`);
-    expect(() => api.v1.shops[":shopId"].products["by-barcode"][":code"].$url({ param: { shopId, code: ".." } })).toThrow(ApiError);
+    expect(() =>
+      api.v1.shops[":shopId"].products["by-barcode"][":code"].$url({ param: { shopId, code: ".." } }),
+    ).toThrow(ApiError);
   });
 
   it("builds query strings without absent values", () => {
-    expect(api.v1.shops[":shopId"].repairs.$url({ param: { shopId }, query: { q: "ekran kırık", offset: "0", sort: undefined } })).toBe(
-      `${server.url}/v1/shops/${shopId}/repairs?q=ekran+k%C4%B1r%C4%B1k&offset=0`,
-    );
+    expect(
+      api.v1.shops[":shopId"].repairs.$url({
+        param: { shopId },
+        query: { q: "ekran kırık", offset: "0", sort: undefined },
+      }),
+    ).toBe(`${server.url}/v1/shops/${shopId}/repairs?q=ekran+k%C4%B1r%C4%B1k&offset=0`);
   });
 });
 
@@ -258,7 +285,10 @@ describe("the 15-second limit", () => {
 
   it("clears its timer once the answer came", async () => {
     vi.useFakeTimers();
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("{}")));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("{}")),
+    );
     await apiFetch("http://127.0.0.1:9/v1/me");
     expect(vi.getTimerCount()).toBe(0);
   });

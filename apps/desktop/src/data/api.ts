@@ -172,7 +172,9 @@ export async function readAnswer<T>(schema: AnswerSchema<T>, pending: Promise<Re
   }
   const parsed = schema.safeParse(body);
   if (parsed.success) return parsed.data;
-  const malformed = parsed.error.issues.map((issue) => `${issue.path.map(String).join(".") || "(answer)"}: ${issue.message}`);
+  const malformed = parsed.error.issues.map(
+    (issue) => `${issue.path.map(String).join(".") || "(answer)"}: ${issue.message}`,
+  );
   throw new ApiError(response.status, "internal", { malformed });
 }
 
@@ -291,7 +293,8 @@ export interface ApiClientSetup {
 const methods: Record<string, string> = { $get: "GET", $post: "POST", $patch: "PATCH", $delete: "DELETE" };
 
 export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeaders }: ApiClientSetup): ApiClient {
-  const call = (segments: readonly string[], method: string): RouteCall =>
+  const call =
+    (segments: readonly string[], method: string): RouteCall =>
     async (input = {}, options = {}) => {
       const url = buildUrl(baseUrl, segments, input);
       if (url instanceof ApiError) throw url;
@@ -311,21 +314,24 @@ export function createApiClient({ baseUrl, fetch = apiFetch, headers = apiHeader
   // A segment that no API path has at this place does not exist on the route
   // (undefined), so no chain of properties can build a path outside API_PATHS.
   const route = (segments: readonly string[]): unknown =>
-    new Proxy({}, {
-      get(_target, property) {
-        if (typeof property !== "string") return undefined;
-        if (Object.prototype.hasOwnProperty.call(methods, property)) return call(segments, methods[property]);
-        if (property === "$url") {
-          return (input?: CallInput) => {
-            const url = buildUrl(baseUrl, segments, input);
-            if (url instanceof ApiError) throw url;
-            return url;
-          };
-        }
-        const known = nextSegments.get("/" + segments.join("/"));
-        return known?.has(property) ? route([...segments, property]) : undefined;
+    new Proxy(
+      {},
+      {
+        get(_target, property) {
+          if (typeof property !== "string") return undefined;
+          if (Object.prototype.hasOwnProperty.call(methods, property)) return call(segments, methods[property]);
+          if (property === "$url") {
+            return (input?: CallInput) => {
+              const url = buildUrl(baseUrl, segments, input);
+              if (url instanceof ApiError) throw url;
+              return url;
+            };
+          }
+          const known = nextSegments.get("/" + segments.join("/"));
+          return known?.has(property) ? route([...segments, property]) : undefined;
+        },
       },
-    });
+    );
 
   return { v1: route(["v1"]) as ApiRoute<"/v1"> };
 }

@@ -18,7 +18,8 @@ let stored: Map<string, string>;
 
 const post = (path: string, body: unknown) =>
   fetch(`${server.url}${path}`, { method: "POST", body: JSON.stringify(body) });
-const lastCode = async (to: string) => (await (await fetch(`${server.url}/__test/mail?to=${encodeURIComponent(to)}`)).json()).code as string;
+const lastCode = async (to: string) =>
+  (await (await fetch(`${server.url}/__test/mail?to=${encodeURIComponent(to)}`)).json()).code as string;
 
 beforeAll(async () => {
   server = await startDevApi({ port: 0 });
@@ -49,7 +50,11 @@ describe("sign-in", () => {
   it.each([
     ["a wrong password", { ...seedAccounts.demo, password: "yanlis-1234" }, "E-posta ya da şifre hatalı."],
     ["an unknown address", { email: "kimse@tamrel.test", password: "whatever-1" }, "E-posta ya da şifre hatalı."],
-    ["an unconfirmed address", seedAccounts.pending, "Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın."],
+    [
+      "an unconfirmed address",
+      seedAccounts.pending,
+      "Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın.",
+    ],
   ])("refuses %s with its text", async (_name, account, text) => {
     const { error } = await auth.signInWithPassword(account);
     expect(messageOf(error)).toBe(text);
@@ -78,7 +83,10 @@ describe("sign-up", () => {
   const account = { email: "yeni.dukkan@tamrel.test", password: "guclu-sifre-1" };
 
   it("answers with a session, and refuses the same address again", async () => {
-    const first = await auth.signUp({ ...account, options: { data: { full_name: "Can Yıldız", phone: "+905321112233" } } });
+    const first = await auth.signUp({
+      ...account,
+      options: { data: { full_name: "Can Yıldız", phone: "+905321112233" } },
+    });
     expect(first.error).toBeNull();
     expect(first.data.session).not.toBeNull();
     const again = await auth.signUp(account);
@@ -119,7 +127,11 @@ describe("password reset by code", () => {
 
   it("refuses a wrong or expired code", async () => {
     await auth.resetPasswordForEmail(email);
-    const wrong = await auth.verifyOtp({ email, token: "000000" === (await lastCode(email)) ? "111111" : "000000", type: "recovery" });
+    const wrong = await auth.verifyOtp({
+      email,
+      token: "000000" === (await lastCode(email)) ? "111111" : "000000",
+      type: "recovery",
+    });
     expect(messageOf(wrong.error)).toBe("Kod geçersiz ya da süresi dolmuş.");
 
     await post("/__test/reset", {});

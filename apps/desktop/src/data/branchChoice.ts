@@ -18,7 +18,10 @@ export const branchChoiceTexts = {
 };
 
 /** The first candidate that is still an open branch, else none. */
-export function startingBranch(open: readonly Branch[], candidates: readonly (string | null | undefined)[]): string | null {
+export function startingBranch(
+  open: readonly Branch[],
+  candidates: readonly (string | null | undefined)[],
+): string | null {
   for (const id of candidates) if (id && open.some((b) => b.id === id)) return id;
   return null;
 }

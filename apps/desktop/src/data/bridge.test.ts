@@ -6,7 +6,9 @@ function fakeBridge() {
   const callbacks = new Map<number, (payload: unknown) => void>();
   let nextId = 1;
   const bridge = {
-    invoke: vi.fn(async (_command: string, _args: Record<string, unknown>, _options?: unknown): Promise<unknown> => null),
+    invoke: vi.fn(
+      async (_command: string, _args: Record<string, unknown>, _options?: unknown): Promise<unknown> => null,
+    ),
     transformCallback: vi.fn((fn: (payload: unknown) => void) => {
       const id = nextId++;
       callbacks.set(id, fn);
@@ -73,11 +75,31 @@ describe("ShellChannel", () => {
 
   it.each([
     { name: "in order", arrivals: [m(0, "a"), m(1, "b"), end(2)], delivered: ["a", "b"], closed: true },
-    { name: "an early message is held", arrivals: [m(0, "a"), m(2, "c"), m(1, "b")], delivered: ["a", "b", "c"], closed: false },
-    { name: "an early end waits for what comes before it", arrivals: [m(0, "a"), m(1, "b"), end(3), m(2, "c")], delivered: ["a", "b", "c"], closed: true },
+    {
+      name: "an early message is held",
+      arrivals: [m(0, "a"), m(2, "c"), m(1, "b")],
+      delivered: ["a", "b", "c"],
+      closed: false,
+    },
+    {
+      name: "an early end waits for what comes before it",
+      arrivals: [m(0, "a"), m(1, "b"), end(3), m(2, "c")],
+      delivered: ["a", "b", "c"],
+      closed: true,
+    },
     { name: "nothing after the end", arrivals: [end(0), m(1, "late")], delivered: [], closed: true },
-    { name: "reversed arrivals", arrivals: [end(3), m(2, "c"), m(1, "b"), m(0, "a")], delivered: ["a", "b", "c"], closed: true },
-    { name: "repeats and junk are ignored", arrivals: [m(0, "a"), m(0, "again"), { foo: 1 }, null, { index: -1, message: "x" }, m(1, "b")], delivered: ["a", "b"], closed: false },
+    {
+      name: "reversed arrivals",
+      arrivals: [end(3), m(2, "c"), m(1, "b"), m(0, "a")],
+      delivered: ["a", "b", "c"],
+      closed: true,
+    },
+    {
+      name: "repeats and junk are ignored",
+      arrivals: [m(0, "a"), m(0, "again"), { foo: 1 }, null, { index: -1, message: "x" }, m(1, "b")],
+      delivered: ["a", "b"],
+      closed: false,
+    },
   ])("$name", ({ arrivals, delivered, closed }) => {
     const seen: unknown[] = [];
     const channel = new ShellChannel((message) => seen.push(message));

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { configErrorText, configProblems, isPublicClientKey, standInConfig } from "./configRules";
 
 const jwt = (payload: object) =>
-  ["{\"alg\":\"HS256\",\"typ\":\"JWT\"}", JSON.stringify(payload)]
+  ['{"alg":"HS256","typ":"JWT"}', JSON.stringify(payload)]
     .map((part) => Buffer.from(part).toString("base64url"))
     .join(".") + ".c2lnbmF0dXJl";
 

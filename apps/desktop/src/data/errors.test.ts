@@ -1,6 +1,14 @@
 import { AuthApiError, AuthRetryableFetchError } from "@supabase/auth-js";
 import { describe, expect, it } from "vitest";
-import { ApiError, apiErrorTexts, authErrorMessage, codeMessage, errorMessage, failedFieldOf, networkText } from "./errors";
+import {
+  ApiError,
+  apiErrorTexts,
+  authErrorMessage,
+  codeMessage,
+  errorMessage,
+  failedFieldOf,
+  networkText,
+} from "./errors";
 
 describe("error texts", () => {
   it("has one message for each of the 43 codes", () => {
@@ -27,7 +35,12 @@ describe("error texts", () => {
 
   it("ApiError carries status, code and details, and its message is the code", () => {
     const error = new ApiError(409, "contact_exists", { contactId: "c" });
-    expect([error.status, error.code, error.details, error.message]).toEqual([409, "contact_exists", { contactId: "c" }, "contact_exists"]);
+    expect([error.status, error.code, error.details, error.message]).toEqual([
+      409,
+      "contact_exists",
+      { contactId: "c" },
+      "contact_exists",
+    ]);
   });
 });
 
@@ -36,7 +49,10 @@ describe("authErrorMessage", () => {
     [new AuthApiError("Invalid login credentials", 400, "invalid_credentials"), "E-posta ya da şifre hatalı."],
     [new AuthApiError("exists", 422, "email_exists"), "Bu e-postayla bir hesap zaten var. Giriş yapmayı deneyin."],
     [new AuthApiError("expired", 403, "otp_expired"), "Kod geçersiz ya da süresi dolmuş."],
-    [new AuthApiError("slow down", 429, "over_email_send_rate_limit"), "Çok fazla deneme yaptınız. Biraz bekleyip tekrar deneyin."],
+    [
+      new AuthApiError("slow down", 429, "over_email_send_rate_limit"),
+      "Çok fazla deneme yaptınız. Biraz bekleyip tekrar deneyin.",
+    ],
     [new AuthApiError("odd", 400, "something_new"), "Bir sorun oluştu. Lütfen tekrar deneyin."],
     [new Error("not an auth error"), "Bir sorun oluştu. Lütfen tekrar deneyin."],
     [new AuthRetryableFetchError("Failed to fetch", 0), undefined],

@@ -44,8 +44,7 @@ export const apiErrorTexts: Record<string, string> = {
   overpaid: "Ödenen tutar son fiyatı aşıyor. Fazlasını iade olarak girin.",
   warranty_invalid: "Bu cihazın geçerli bir garantisi yok.",
   payment_voided: "Bu ödeme zaten iptal edilmiş.",
-  repair_has_payments:
-    "Bu kaydın veresiyesi eski müşterinin hesabından tahsil edilmiş; müşteri değiştirilemez.",
+  repair_has_payments: "Bu kaydın veresiyesi eski müşterinin hesabından tahsil edilmiş; müşteri değiştirilemez.",
   device_stolen: "e-Devlet sonucu çalıntı/kayıp: bu cihaz alınamaz.",
   imei_check_invalid: "IMEI sorgusu bu cihazla eşleşmiyor veya güncelliğini yitirdi. Yeniden sorgulayın.",
   item_in_stock: "Bu cihaz zaten stokta.",

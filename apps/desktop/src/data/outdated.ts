@@ -22,5 +22,9 @@ export function raiseOutdated(): void {
 }
 
 export function useOutdated(): boolean {
-  return useSyncExternalStore(outdatedFlag.subscribe, () => raised, () => raised);
+  return useSyncExternalStore(
+    outdatedFlag.subscribe,
+    () => raised,
+    () => raised,
+  );
 }

@@ -31,13 +31,13 @@ describe("SecureSessionStorage inside the shell", () => {
     });
     shellWith(invoke);
     expect(await SecureSessionStorage.getItem("s")).toBeNull();
-    await SecureSessionStorage.setItem("s", "{\"a\":1}");
-    expect(await SecureSessionStorage.getItem("s")).toBe("{\"a\":1}");
+    await SecureSessionStorage.setItem("s", '{"a":1}');
+    expect(await SecureSessionStorage.getItem("s")).toBe('{"a":1}');
     await SecureSessionStorage.removeItem("s");
     expect(await SecureSessionStorage.getItem("s")).toBeNull();
     expect(invoke.mock.calls.map(([c, a]) => [c, a])).toEqual([
       ["secure_get", { key: "s" }],
-      ["secure_set", { key: "s", value: "{\"a\":1}" }],
+      ["secure_set", { key: "s", value: '{"a":1}' }],
       ["secure_get", { key: "s" }],
       ["secure_delete", { key: "s" }],
       ["secure_get", { key: "s" }],

@@ -91,7 +91,8 @@ async function ready(get: () => ShopContextValue): Promise<ReadyShop> {
 function seedScreenQuery(queryClient: QueryClient, shopId: string) {
   queryClient.setQueryData(["repairs", shopId, "list", {}], { rows: [1] });
 }
-const screenData = (queryClient: QueryClient, shopId: string) => queryClient.getQueryData(["repairs", shopId, "list", {}]);
+const screenData = (queryClient: QueryClient, shopId: string) =>
+  queryClient.getQueryData(["repairs", shopId, "list", {}]);
 
 describe("the active shop", () => {
   it.each([
@@ -194,7 +195,10 @@ describe("module set", () => {
   it.each([
     [[], { list: ["repairs", "devices", "products"], repairs: true, devices: true, products: true, trade: true }],
     [["repairs"], { list: ["repairs"], repairs: true, devices: false, products: false, trade: false }],
-    [["products", "repairs"], { list: ["repairs", "products"], repairs: true, devices: false, products: true, trade: true }],
+    [
+      ["products", "repairs"],
+      { list: ["repairs", "products"], repairs: true, devices: false, products: true, trade: true },
+    ],
   ] as const)("%j", (list, expected) => {
     expect(moduleSet(list)).toEqual(expected);
   });
@@ -230,7 +234,9 @@ describe("the branch of a new entry", () => {
     expect(choice()!.needsPick).toBe(true);
     expect(choice()!.branchId).toBe(seedIds.teknoBornova);
     expect(view.getByRole("radiogroup", { name: "Hangi şube?" })).toBeTruthy();
-    expect(branchSummaryLines(choice()!)).toEqual([{ id: "step-branch", label: "Şube", value: "Bornova", state: "done" }]);
+    expect(branchSummaryLines(choice()!)).toEqual([
+      { id: "step-branch", label: "Şube", value: "Bornova", state: "done" },
+    ]);
 
     act(() => choice()!.pick(seedIds.teknoMerkez));
     expect(choice()!.branchId).toBe(seedIds.teknoMerkez);

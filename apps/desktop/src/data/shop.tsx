@@ -1,6 +1,15 @@
 // The shop context: the signed-in user's memberships, the active shop with its
 // branches, the chosen branch, and the reset of cached answers on every switch.
-import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from "react";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { BUSINESS_MODULES, type BusinessModule, type MemberRole } from "../domain/vocabulary";
 import { fetchMe, fetchShop, useMe, useShop, type Branch, type Membership, type ShopAnswer } from "./account";
@@ -33,10 +42,7 @@ export interface ReadyShop {
 }
 
 export type ShopContextValue =
-  | { status: "loading" }
-  | { status: "none" }
-  | { status: "error"; error: unknown; retry: () => void }
-  | ReadyShop;
+  { status: "loading" } | { status: "none" } | { status: "error"; error: unknown; retry: () => void } | ReadyShop;
 
 export const ShopContext = createContext<ShopContextValue>({ status: "loading" });
 const PickShopContext = createContext<(shopId: string) => Promise<void>>(() =>
@@ -126,7 +132,11 @@ export function ShopProvider({ children }: { children: ReactNode }) {
   const pickShop = useCallback(
     async (nextShopId: string) => {
       const [nextAnswer] = await Promise.all([
-        queryClient.fetchQuery({ queryKey: shopKeys.detail(nextShopId), queryFn: () => fetchShop(nextShopId), staleTime: 0 }),
+        queryClient.fetchQuery({
+          queryKey: shopKeys.detail(nextShopId),
+          queryFn: () => fetchShop(nextShopId),
+          staleTime: 0,
+        }),
         queryClient.fetchQuery({ queryKey: meKeys.all, queryFn: fetchMe, staleTime: 0 }),
       ]);
       const nextBranch = resolveBranch(nextAnswer.branches, storedChoice(nextShopId));

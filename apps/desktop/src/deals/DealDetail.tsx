@@ -53,7 +53,13 @@ function PartyCard({ kind, answer }: { kind: DealKind; answer: DealAnswer }) {
     <Card>
       <KeyValue
         k={T.party[kind]}
-        value={deal.contact ? <Link to={`/contacts/${deal.contact.id}`}>{deal.contact.name}</Link> : (deal.sellerName ?? T.noParty[kind])}
+        value={
+          deal.contact ? (
+            <Link to={`/contacts/${deal.contact.id}`}>{deal.contact.name}</Link>
+          ) : (
+            (deal.sellerName ?? T.noParty[kind])
+          )
+        }
       />
       <KeyValue k={T.branch} value={deal.branch} />
       <KeyValue k={T.createdBy} value={deal.createdBy} />
@@ -79,7 +85,8 @@ export function DealDetail({ kind, id }: { kind: DealKind; id: string }) {
   const [voiding, setVoiding] = useState(false);
 
   if (query.isPending) return <LoadingScreen />;
-  if (query.isError && !query.data) return <ErrorScreen message={errorMessage(query.error)} retry={() => void query.refetch()} />;
+  if (query.isError && !query.data)
+    return <ErrorScreen message={errorMessage(query.error)} retry={() => void query.refetch()} />;
   const answer = query.data;
   const { deal, lines } = answer;
 
@@ -118,7 +125,9 @@ export function DealDetail({ kind, id }: { kind: DealKind; id: string }) {
           <LineRow key={line.id} line={line} />
         ))}
       </Card>
-      {voiding && <VoidDealDialog shopId={shopId} kind={kind} id={id} lines={lines} onClose={() => setVoiding(false)} />}
+      {voiding && (
+        <VoidDealDialog shopId={shopId} kind={kind} id={id} lines={lines} onClose={() => setVoiding(false)} />
+      )}
     </div>
   );
 }

@@ -17,7 +17,11 @@ import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { dealListQuery, type DealRow } from "./api";
 import { dealListTexts as T, dealSortLabels, dealSortShortLabels } from "./texts";
 
-const sortOptions = DEAL_SORTS.map((value) => ({ value, label: dealSortLabels[value], short: dealSortShortLabels[value] }));
+const sortOptions = DEAL_SORTS.map((value) => ({
+  value,
+  label: dealSortLabels[value],
+  short: dealSortShortLabels[value],
+}));
 
 /** What Enter leaves in the box: the first IMEI found in the text, else the trimmed text. */
 export function searchTerm(text: string): string {

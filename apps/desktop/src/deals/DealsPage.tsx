@@ -100,7 +100,11 @@ export function DealsPage() {
       <div className="dl-split">
         <DealList key={kind} kind={kind} openId={openId} />
         <div className="dl-detail">
-          {openId ? <DealDetail key={`${kind}/${openId}`} kind={kind} id={openId} /> : <MessageScreen body={T.pickDeal} />}
+          {openId ? (
+            <DealDetail key={`${kind}/${openId}`} kind={kind} id={openId} />
+          ) : (
+            <MessageScreen body={T.pickDeal} />
+          )}
         </div>
       </div>
     </section>

@@ -78,7 +78,10 @@ export function dealListRequestQuery(params: DealListParams, offset: number): Re
 }
 
 export const fetchDealPage = (shopId: string, params: DealListParams, offset: number) =>
-  readAnswer(dealPageAnswer, apiClient.v1.shops[":shopId"].deals.$get({ param: { shopId }, query: dealListRequestQuery(params, offset) }));
+  readAnswer(
+    dealPageAnswer,
+    apiClient.v1.shops[":shopId"].deals.$get({ param: { shopId }, query: dealListRequestQuery(params, offset) }),
+  );
 
 export function dealListQuery(shopId: string, params: DealListParams) {
   const q = params.q.trim();
@@ -94,7 +97,10 @@ export function dealListQuery(shopId: string, params: DealListParams) {
 export const fetchDeal = (shopId: string, kind: DealKind, id: string) =>
   kind === "sale"
     ? readAnswer(dealAnswer, apiClient.v1.shops[":shopId"].sales[":saleId"].$get({ param: { shopId, saleId: id } }))
-    : readAnswer(dealAnswer, apiClient.v1.shops[":shopId"].purchases[":purchaseId"].$get({ param: { shopId, purchaseId: id } }));
+    : readAnswer(
+        dealAnswer,
+        apiClient.v1.shops[":shopId"].purchases[":purchaseId"].$get({ param: { shopId, purchaseId: id } }),
+      );
 
 export const dealQuery = (shopId: string, kind: DealKind, id: string) =>
   queryOptions({ queryKey: dealKeys.detail(shopId, kind, id), queryFn: () => fetchDeal(shopId, kind, id) });
@@ -128,16 +134,29 @@ const saleAnswer = z.object({ saleId: z.string() });
 export type SaleAnswer = z.output<typeof saleAnswer>;
 
 export const createSale = (shopId: string, body: SaleBody, idempotencyKey: string) =>
-  readAnswer(saleAnswer, apiClient.v1.shops[":shopId"].sales.$post({ param: { shopId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }));
+  readAnswer(
+    saleAnswer,
+    apiClient.v1.shops[":shopId"].sales.$post(
+      { param: { shopId }, json: body },
+      { headers: idempotencyHeader(idempotencyKey) },
+    ),
+  );
 
 const devicePurchaseAnswer = z.object({ purchaseId: z.string(), itemId: z.string().nullable().optional() });
 export type DevicePurchaseAnswer = z.output<typeof devicePurchaseAnswer>;
 
 /** The device purchase body is built by the purchase form; the route only carries it. */
-export const createDevicePurchase = <Body extends { branchId: string }>(shopId: string, body: Body, idempotencyKey: string) =>
+export const createDevicePurchase = <Body extends { branchId: string }>(
+  shopId: string,
+  body: Body,
+  idempotencyKey: string,
+) =>
   readAnswer(
     devicePurchaseAnswer,
-    apiClient.v1.shops[":shopId"].purchases.$post({ param: { shopId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }),
+    apiClient.v1.shops[":shopId"].purchases.$post(
+      { param: { shopId }, json: body },
+      { headers: idempotencyHeader(idempotencyKey) },
+    ),
   );
 
 export interface ProductPurchaseLine {
@@ -159,7 +178,10 @@ export type ProductPurchaseAnswer = z.output<typeof productPurchaseAnswer>;
 export const createProductPurchase = (shopId: string, body: ProductPurchaseBody, idempotencyKey: string) =>
   readAnswer(
     productPurchaseAnswer,
-    apiClient.v1.shops[":shopId"].purchases.products.$post({ param: { shopId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }),
+    apiClient.v1.shops[":shopId"].purchases.products.$post(
+      { param: { shopId }, json: body },
+      { headers: idempotencyHeader(idempotencyKey) },
+    ),
   );
 
 /**
@@ -190,11 +212,27 @@ export function voidReason(text: string): string | null {
 }
 
 /** Calls the void route of the deal's kind. */
-export function voidDeal(shopId: string, { kind, id, reason }: VoidDealInput, idempotencyKey?: string): Promise<unknown> {
+export function voidDeal(
+  shopId: string,
+  { kind, id, reason }: VoidDealInput,
+  idempotencyKey?: string,
+): Promise<unknown> {
   const options = idempotencyKey ? { headers: idempotencyHeader(idempotencyKey) } : {};
   return kind === "sale"
-    ? readAnswer(z.unknown(), apiClient.v1.shops[":shopId"].sales[":saleId"].void.$post({ param: { shopId, saleId: id }, json: { reason } }, options))
-    : readAnswer(z.unknown(), apiClient.v1.shops[":shopId"].purchases[":purchaseId"].void.$post({ param: { shopId, purchaseId: id }, json: { reason } }, options));
+    ? readAnswer(
+        z.unknown(),
+        apiClient.v1.shops[":shopId"].sales[":saleId"].void.$post(
+          { param: { shopId, saleId: id }, json: { reason } },
+          options,
+        ),
+      )
+    : readAnswer(
+        z.unknown(),
+        apiClient.v1.shops[":shopId"].purchases[":purchaseId"].void.$post(
+          { param: { shopId, purchaseId: id }, json: { reason } },
+          options,
+        ),
+      );
 }
 
 /**
@@ -224,7 +262,9 @@ export interface StockShortage {
 export function stockShortage(error: unknown): StockShortage | null {
   if (!(error instanceof ApiError) || error.code !== "insufficient_stock") return null;
   const details = error.details as { productId?: unknown; available?: unknown } | undefined;
-  return typeof details?.productId === "string" && typeof details.available === "number" && Number.isFinite(details.available)
+  return typeof details?.productId === "string" &&
+    typeof details.available === "number" &&
+    Number.isFinite(details.available)
     ? { productId: details.productId, available: details.available }
     : null;
 }
@@ -251,7 +291,10 @@ export function saleErrorText(error: unknown, lines: readonly { kind: string; id
  * A void's error: a shortage on one of the deal's product lines names the line and
  * how many of its units have left the stock since; anything else is the error's text.
  */
-export function voidErrorText(error: unknown, lines: readonly Pick<DealLine, "productId" | "label" | "quantity">[]): string {
+export function voidErrorText(
+  error: unknown,
+  lines: readonly Pick<DealLine, "productId" | "label" | "quantity">[],
+): string {
   const shortage = stockShortage(error);
   const line = shortage && lines.find((l) => l.productId !== null && l.productId === shortage.productId);
   if (!shortage || !line) return errorMessage(error);

@@ -73,7 +73,11 @@ describe("Turkish date forms", () => {
   });
 
   it.each([
-    ["timed, with an end", ["2025-01-06T11:30:00Z", "2025-01-07T15:00:00Z", false], "6 Oca Pzt 14:30 – 7 Oca Sal 18:00"],
+    [
+      "timed, with an end",
+      ["2025-01-06T11:30:00Z", "2025-01-07T15:00:00Z", false],
+      "6 Oca Pzt 14:30 – 7 Oca Sal 18:00",
+    ],
     ["all day, with an end", ["2025-01-06T09:00:00Z", "2025-01-08T09:00:00Z", true], "6 Oca Pzt – 8 Oca Çar"],
     ["all day, no end", ["2025-01-06T09:00:00Z", null, true], "6 Oca Pzt"],
     ["timed, no end", ["2025-01-06T09:00:00Z", undefined, false], "6 Oca Pzt 12:00"],

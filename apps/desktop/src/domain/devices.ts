@@ -53,9 +53,7 @@ export function simDaysLeft(record: ImeiRecord, today: string): number | null {
 }
 
 /** Stolen if any entry is, else unregistered if any is, else the first entry's result. */
-export function worstRegistryResult(
-  results: readonly (RegistryResult | null)[],
-): RegistryResult | null {
+export function worstRegistryResult(results: readonly (RegistryResult | null)[]): RegistryResult | null {
   if (results.includes("stolen")) return "stolen";
   if (results.includes("unregistered")) return "unregistered";
   return results.length > 0 ? results[0] : null;

@@ -52,11 +52,7 @@ export function isValidNationalId(text: string): boolean {
 /** A pattern lock as dots 1-9 joined by hyphens: at least 4, none twice ("1-2-3-6"). */
 export function isValidPattern(text: string): boolean {
   const parts = text.split("-");
-  return (
-    parts.length >= 4 &&
-    parts.every((part) => /^[1-9]$/.test(part)) &&
-    new Set(parts).size === parts.length
-  );
+  return parts.length >= 4 && parts.every((part) => /^[1-9]$/.test(part)) && new Set(parts).size === parts.length;
 }
 
 /** Upper-cases the first letter of every word with Turkish rules (i → İ); the rest stays as typed. */

@@ -10,9 +10,7 @@ export function parseMoney(text: string | null | undefined): number | null {
   const trimmed = text.trim();
   // "12.5" is a decimal point; otherwise dots group thousands and the comma is decimal.
   const normalised =
-    !trimmed.includes(",") && DOT_DECIMAL.test(trimmed)
-      ? trimmed
-      : trimmed.replace(/\./g, "").replace(",", ".");
+    !trimmed.includes(",") && DOT_DECIMAL.test(trimmed) ? trimmed : trimmed.replace(/\./g, "").replace(",", ".");
   const match = PLAIN_AMOUNT.exec(normalised);
   if (!match) return null;
   const lira = Number(match[1]);

@@ -54,7 +54,12 @@ describe("isOverdue", () => {
     ["an all-day promise of yesterday, just after Istanbul midnight", yesterdayAllDay, justAfterIstanbulMidnight, true],
     ["the same promise without the flag", { promisedAt: "2025-01-05T09:00:00Z" }, justAfterIstanbulMidnight, true],
     ["the same promise just before Istanbul midnight", yesterdayAllDay, new Date("2025-01-05T20:59:59Z"), false],
-    ["promised for today, late tonight", { promisedAt: "2025-01-06T06:00:00Z", promisedAllDay: true }, new Date("2025-01-06T20:59:00Z"), false],
+    [
+      "promised for today, late tonight",
+      { promisedAt: "2025-01-06T06:00:00Z", promisedAllDay: true },
+      new Date("2025-01-06T20:59:00Z"),
+      false,
+    ],
     ["delivered", { ...yesterdayAllDay, deliveredAt: "2025-01-05T10:00:00Z" }, justAfterIstanbulMidnight, false],
     ["no promise", {}, justAfterIstanbulMidnight, false],
     [

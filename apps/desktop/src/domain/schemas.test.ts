@@ -36,12 +36,17 @@ describe("emailSchema", () => {
     expect(S.emailSchema.parse(text)).toBe(email);
   });
 
-  it.each(["ali@example", "ali@example.c", "ali.@example.com", "ali'@example.com", "a..b@example.com", "@example.com", "ali@-x.com"])(
-    "refuses %j",
-    (text) => {
-      expect(S.emailSchema.safeParse(text).success).toBe(false);
-    },
-  );
+  it.each([
+    "ali@example",
+    "ali@example.c",
+    "ali.@example.com",
+    "ali'@example.com",
+    "a..b@example.com",
+    "@example.com",
+    "ali@-x.com",
+  ])("refuses %j", (text) => {
+    expect(S.emailSchema.safeParse(text).success).toBe(false);
+  });
 
   it("limits contact addresses to 254 characters", () => {
     const long = `${"a".repeat(250)}@example.com`;
@@ -70,7 +75,13 @@ describe("identifiers", () => {
 
   it.each([
     ["three IMEIs", [IMEI_A, IMEI_B, IMEI_C].map((value) => ({ kind: "imei", value }))],
-    ["two serials", [{ kind: "serial", value: "ABC" }, { kind: "serial", value: "DEF" }]],
+    [
+      "two serials",
+      [
+        { kind: "serial", value: "ABC" },
+        { kind: "serial", value: "DEF" },
+      ],
+    ],
     ["an invalid IMEI", [{ kind: "imei", value: "490154203237519" }]],
     ["a serial too short", [{ kind: "serial", value: " a b " }]],
   ])("refuses %s", (_, list) => {
@@ -188,7 +199,9 @@ describe("form bodies", () => {
 
   it("password change reports a mismatch on confirm", () => {
     const result = S.passwordChange.safeParse({ current: "old", password: "12345678", confirm: "12345679" });
-    expect(result.error?.issues.map((issue) => [issue.path, issue.message])).toEqual([[["confirm"], "passwords differ"]]);
+    expect(result.error?.issues.map((issue) => [issue.path, issue.message])).toEqual([
+      [["confirm"], "passwords differ"],
+    ]);
   });
 
   it("password reset takes a 6 to 10 digit code", () => {

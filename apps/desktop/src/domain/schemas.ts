@@ -5,7 +5,14 @@
 
 import { z } from "./zod";
 import { isCalendarDay, istanbulDay } from "./dates";
-import { digitsOnly, isValidImei, isValidNationalId, isValidPattern, normalizeSerial, titleCaseName } from "./identifiers";
+import {
+  digitsOnly,
+  isValidImei,
+  isValidNationalId,
+  isValidPattern,
+  normalizeSerial,
+  titleCaseName,
+} from "./identifiers";
 import { normalizePhone } from "./phone";
 import {
   BUSINESS_MODULES,
@@ -53,10 +60,7 @@ const contactEmailSchema = emailSchema.max(254);
 
 const passwordSchema = z.string().min(8);
 
-const nationalIdSchema = z
-  .string()
-  .transform(digitsOnly)
-  .refine(isValidNationalId, { message: "invalid national id" });
+const nationalIdSchema = z.string().transform(digitsOnly).refine(isValidNationalId, { message: "invalid national id" });
 
 const imeiValue = z.string().transform(digitsOnly).refine(isValidImei, { message: "invalid IMEI" });
 
@@ -100,27 +104,20 @@ const warrantyDaysSchema = z.int().min(0).max(730);
 const pickupDaysSchema = z.int().min(1).max(365);
 
 const daySchema = z.string().refine(isCalendarDay, { message: "invalid day" });
-const instantSchema = z
-  .string()
-  .regex(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(?:\.\d+)?(?:Z|[+-]\d{2}:\d{2})$/);
+const instantSchema = z.string().regex(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(?:\.\d+)?(?:Z|[+-]\d{2}:\d{2})$/);
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[1-8][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/i;
 const NIL_UUID = "00000000-0000-0000-0000-000000000000";
 const MAX_UUID = "ffffffff-ffff-ffff-ffff-ffffffffffff";
-const idSchema = z
-  .string()
-  .refine((text) => UUID.test(text) || [NIL_UUID, MAX_UUID].includes(text.toLowerCase()), {
-    message: "invalid id",
-  });
+const idSchema = z.string().refine((text) => UUID.test(text) || [NIL_UUID, MAX_UUID].includes(text.toLowerCase()), {
+  message: "invalid id",
+});
 
-const offsetSchema = z.preprocess(
-  (value) => {
-    if (value === undefined) return 0;
-    if (typeof value === "string") return value.trim() === "" ? Number.NaN : Number(value);
-    return value;
-  },
-  z.int().min(0).max(5000),
-);
+const offsetSchema = z.preprocess((value) => {
+  if (value === undefined) return 0;
+  if (typeof value === "string") return value.trim() === "" ? Number.NaN : Number(value);
+  return value;
+}, z.int().min(0).max(5000));
 
 const flagSchema = z
   .enum(["0", "1"])
@@ -185,7 +182,10 @@ const shopCreate = z.object({
 
 const passwordReset = z.object({
   email: emailSchema,
-  code: z.string().trim().regex(/^\d{6,10}$/),
+  code: z
+    .string()
+    .trim()
+    .regex(/^\d{6,10}$/),
   password: passwordSchema,
 });
 
@@ -218,7 +218,8 @@ const moneyEntry = z
   })
   .transform((body, ctx): Omit<typeof body, "customCategory"> & { customCategory?: string } => {
     const { customCategory, ...rest } = dropAbsent(body);
-    const known = body.category === CUSTOM_MONEY_CATEGORY || MONEY_CATEGORIES_BY_KIND[body.kind].includes(body.category);
+    const known =
+      body.category === CUSTOM_MONEY_CATEGORY || MONEY_CATEGORIES_BY_KIND[body.kind].includes(body.category);
     if (!known) ctx.addIssue({ code: "custom", message: "unknown category", path: ["category"] });
     if (body.occurredOn && body.occurredOn > istanbulDay()) {
       ctx.addIssue({ code: "custom", message: "day in the future", path: ["occurredOn"] });

@@ -459,8 +459,7 @@ const turkishCollator = new Intl.Collator("tr");
 export function sortProductCategories(useCounts: Partial<Record<string, number>> = {}): ProductCategory[] {
   const count = (code: ProductCategory) => useCounts[code] ?? 0;
   const ordered = PRODUCT_CATEGORIES.filter((code) => code !== "other").sort(
-    (a, b) =>
-      count(b) - count(a) || turkishCollator.compare(productCategoryLabels[a], productCategoryLabels[b]),
+    (a, b) => count(b) - count(a) || turkishCollator.compare(productCategoryLabels[a], productCategoryLabels[b]),
   );
   return [...ordered, "other"];
 }
@@ -520,11 +519,7 @@ export const MONEY_CATEGORIES_BY_KIND: Record<MoneyKind, readonly string[]> = {
   expense: EXPENSE_CATEGORIES,
 };
 
-export function moneyCategoryLabel(
-  kind: string,
-  category: string,
-  customName?: string | null,
-): string {
+export function moneyCategoryLabel(kind: string, category: string, customName?: string | null): string {
   if (category === CUSTOM_MONEY_CATEGORY && customName) return customName;
   const table: Record<string, string> = kind === "income" ? incomeCategoryLabels : expenseCategoryLabels;
   return hasKey(table, category) ? table[category] : "Diğer";

@@ -9,7 +9,8 @@ import { exportData, type ExportProgress } from "./exportData";
 import { exportTexts } from "./texts";
 import "./export.css";
 
-type Phase = { step: "ready" } | { step: "running"; progress: ExportProgress | null } | { step: "done"; path: string | null };
+type Phase =
+  { step: "ready" } | { step: "running"; progress: ExportProgress | null } | { step: "done"; path: string | null };
 
 const sizeFormat = new Intl.NumberFormat("tr-TR", { maximumFractionDigits: 1, minimumFractionDigits: 1 });
 
@@ -91,7 +92,13 @@ export function ExportDialog({ onClose }: { onClose: () => void }) {
           </div>
         ) : (
           <>
-            <Toggle title={exportTexts.nationalIds} sub={exportTexts.nationalIdsSub} on={nationalIds} onChange={setNationalIds} disabled={running} />
+            <Toggle
+              title={exportTexts.nationalIds}
+              sub={exportTexts.nationalIdsSub}
+              on={nationalIds}
+              onChange={setNationalIds}
+              disabled={running}
+            />
             <p className="muted">{exportTexts.noPasscodes}</p>
             {running && <ProgressLine progress={phase.progress} />}
             {failed && <FormError text={exportTexts.failed} />}

@@ -45,7 +45,11 @@ describe("exportData", () => {
     const [url, init] = fetchMock.mock.calls[0] as [string, RequestInit];
     expect(url).toBe(`http://127.0.0.1:8787/v1/shops/${shopId}/export?nationalIds=1`);
     expect((init.headers as Record<string, string>)["x-desktop-version"]).toBeTruthy();
-    expect(invoke).toHaveBeenCalledWith("save_download", { name: "tamrel-2025-03-13.xlsx", data: [...everyByte] }, undefined);
+    expect(invoke).toHaveBeenCalledWith(
+      "save_download",
+      { name: "tamrel-2025-03-13.xlsx", data: [...everyByte] },
+      undefined,
+    );
     expect(Array.isArray(invoke.mock.calls[0][1].data)).toBe(true);
     expect(progress).toEqual([100, 200, 256]);
   });

@@ -26,7 +26,10 @@ export function exportFileName(now: Date = new Date()): string {
 }
 
 export function exportUrl(shopId: string, nationalIds: boolean): string {
-  return apiClient.v1.shops[":shopId"].export.$url({ param: { shopId }, query: { nationalIds: nationalIds ? "1" : "0" } });
+  return apiClient.v1.shops[":shopId"].export.$url({
+    param: { shopId },
+    query: { nationalIds: nationalIds ? "1" : "0" },
+  });
 }
 
 function aborted(signal?: AbortSignal): never {
@@ -69,7 +72,9 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
 }
 
 function download(bytes: Uint8Array, name: string): void {
-  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" }));
+  const url = URL.createObjectURL(
+    new Blob([bytes as BlobPart], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" }),
+  );
   const link = document.createElement("a");
   link.href = url;
   link.download = name;
@@ -87,7 +92,11 @@ function download(bytes: Uint8Array, name: string): void {
  * text is its status; a refused save raises the shell's text; a cancel raises an
  * AbortError and saves nothing.
  */
-export async function exportData(shopId: string, nationalIds: boolean, options: ExportOptions = {}): Promise<string | null> {
+export async function exportData(
+  shopId: string,
+  nationalIds: boolean,
+  options: ExportOptions = {},
+): Promise<string | null> {
   const { signal } = options;
   const response = await fetch(exportUrl(shopId, nationalIds), { headers: await apiHeaders(), signal });
   if (!response.ok) {

@@ -21,7 +21,8 @@ export function HomePage() {
   const summary = useSummary(shopId);
   const daily = useDailyProfit(shopId, role !== "staff");
 
-  if (summary.isError && !summary.data) return <ErrorScreen message={errorMessage(summary.error)} retry={() => void summary.refetch()} />;
+  if (summary.isError && !summary.data)
+    return <ErrorScreen message={errorMessage(summary.error)} retry={() => void summary.refetch()} />;
   if (!summary.data) return <LoadingScreen />;
   const data = summary.data;
   return (
@@ -45,7 +46,12 @@ export function HomePage() {
         <>
           <div className="home-tiles home-repair-tiles">
             <HomeTile label={homeTexts.openRepairs} value={String(data.openRepairs)} to="/repairs" />
-            <HomeTile label={homeTexts.overdue} value={String(data.overdue.count)} to="/repairs?due=overdue" alert={data.overdue.count > 0} />
+            <HomeTile
+              label={homeTexts.overdue}
+              value={String(data.overdue.count)}
+              to="/repairs?due=overdue"
+              alert={data.overdue.count > 0}
+            />
             <HomeTile label={homeTexts.dueToday} value={String(data.today.count)} to="/repairs?due=today" />
           </div>
           <div className="home-due">
@@ -58,7 +64,17 @@ export function HomePage() {
   );
 }
 
-export function HomeTile({ label, value, to, alert }: { label: string; value: ReactNode; to: string; alert?: boolean }) {
+export function HomeTile({
+  label,
+  value,
+  to,
+  alert,
+}: {
+  label: string;
+  value: ReactNode;
+  to: string;
+  alert?: boolean;
+}) {
   return (
     <Link to={to} className="home-tile">
       <span className="home-tile-label">{label}</span>
@@ -69,7 +85,15 @@ export function HomeTile({ label, value, to, alert }: { label: string; value: Re
 
 type Finances = NonNullable<HomeSummary["finances"]>;
 
-export function FinanceTile({ finances, daily, modules }: { finances: Finances; daily?: DailyProfit; modules: ModuleSet }) {
+export function FinanceTile({
+  finances,
+  daily,
+  modules,
+}: {
+  finances: Finances;
+  daily?: DailyProfit;
+  modules: ModuleSet;
+}) {
   const navigate = useNavigate();
   const points = daily?.daily ?? [];
   const parts = [
@@ -79,9 +103,16 @@ export function FinanceTile({ finances, daily, modules }: { finances: Finances; 
   ].filter(Boolean) as { label: string; value: number }[];
   return (
     <section className="home-hero" aria-label={homeTexts.net30}>
-      <button type="button" className="home-hero-head" title={homeTexts.openAnalytics} onClick={() => navigate("/analytics")}>
+      <button
+        type="button"
+        className="home-hero-head"
+        title={homeTexts.openAnalytics}
+        onClick={() => navigate("/analytics")}
+      >
         <span className="home-hero-title">{homeTexts.net30} ›</span>
-        <span className={cx("home-hero-net", finances.netProfit30 < 0 && "home-hero-loss")}>{formatMoney(finances.netProfit30)}</span>
+        <span className={cx("home-hero-net", finances.netProfit30 < 0 && "home-hero-loss")}>
+          {formatMoney(finances.netProfit30)}
+        </span>
       </button>
       {daily && <TrendBadge current={finances.netProfit30} previous={daily.previousNet30} tone="hero" />}
       {daily && (
@@ -112,7 +143,10 @@ export function FinanceTile({ finances, daily, modules }: { finances: Finances; 
         </Link>
         <Link className="home-hero-part home-hero-link" to="/money?kind=expense">
           <span className="home-hero-part-label">{homeTexts.expenses} ›</span>
-          <span className="home-hero-part-value">{"\u2212"}{formatMoney(finances.expenses30)}</span>
+          <span className="home-hero-part-value">
+            {"\u2212"}
+            {formatMoney(finances.expenses30)}
+          </span>
         </Link>
       </div>
     </section>
@@ -140,14 +174,24 @@ export function StockCard({ finances, modules }: { finances: Finances; modules: 
         onClick={open}
         onKeyDown={(event) => event.key === "Enter" && open()}
       >
-        {modules.devices && half(homeTexts.device, String(finances.stockCount), finances.stockCost, finances.stockWorth)}
+        {modules.devices &&
+          half(homeTexts.device, String(finances.stockCount), finances.stockCost, finances.stockWorth)}
         {modules.products &&
-          half(homeTexts.product, homeTexts.units(finances.productUnits), finances.productStockCost, finances.productStockWorth)}
+          half(
+            homeTexts.product,
+            homeTexts.units(finances.productUnits),
+            finances.productStockCost,
+            finances.productStockWorth,
+          )}
       </div>
       {modules.devices && modules.products && (
         <div className="home-stock-totals">
           <KeyValue k={homeTexts.totalCost} value={formatMoney(finances.stockCost + finances.productStockCost)} />
-          <KeyValue k={homeTexts.totalWorth} value={formatMoney(finances.stockWorth + finances.productStockWorth)} strong />
+          <KeyValue
+            k={homeTexts.totalWorth}
+            value={formatMoney(finances.stockWorth + finances.productStockWorth)}
+            strong
+          />
         </div>
       )}
     </Card>
@@ -157,7 +201,8 @@ export function StockCard({ finances, modules }: { finances: Finances; modules: 
 export function DueList({ kind, due }: { kind: "overdue" | "today"; due: { count: number; repairs: DueRepair[] } }) {
   const { branches, branch } = useReadyShop();
   // The branch is named only where the rows may come from several.
-  const branchNameOf = (id: string) => (branches.length > 1 && !branch ? (branches.find((b) => b.id === id)?.name ?? null) : null);
+  const branchNameOf = (id: string) =>
+    branches.length > 1 && !branch ? (branches.find((b) => b.id === id)?.name ?? null) : null;
   return (
     <Card
       title={
@@ -175,7 +220,9 @@ export function DueList({ kind, due }: { kind: "overdue" | "today"; due: { count
       {due.repairs.length === 0 ? (
         <p className="muted">{kind === "overdue" ? homeTexts.noOverdue : homeTexts.noneToday}</p>
       ) : (
-        due.repairs.map((repair) => <RepairRow key={repair.id} item={repair} branchName={branchNameOf(repair.branchId)} />)
+        due.repairs.map((repair) => (
+          <RepairRow key={repair.id} item={repair} branchName={branchNameOf(repair.branchId)} />
+        ))
       )}
     </Card>
   );

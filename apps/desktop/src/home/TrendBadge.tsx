@@ -26,7 +26,10 @@ export function TrendBadge({
   const trend = trendOf(current, previous, comparison);
   if (!trend) return null;
   return (
-    <span className={cx("trend", `trend-${tone}`, trend.up ? "trend-up" : "trend-down")} data-trend={trend.up ? "up" : "down"}>
+    <span
+      className={cx("trend", `trend-${tone}`, trend.up ? "trend-up" : "trend-down")}
+      data-trend={trend.up ? "up" : "down"}
+    >
       {trend.text}
     </span>
   );

@@ -40,7 +40,12 @@ export function AddModelDialog({ shopId, initialName, onAdded, onClose }: AddMod
           <label className="ui-field-label" htmlFor={typeId}>
             <span className="ui-field-caption">{modelFormTexts.type}</span>
           </label>
-          <select id={typeId} className="ui-input" value={category} onChange={(e) => setCategory(e.target.value as DeviceCategory)}>
+          <select
+            id={typeId}
+            className="ui-input"
+            value={category}
+            onChange={(e) => setCategory(e.target.value as DeviceCategory)}
+          >
             {MODEL_CATEGORY_ORDER.map((c) => (
               <option key={c} value={c}>
                 {deviceCategoryLabels[c]}
@@ -48,7 +53,14 @@ export function AddModelDialog({ shopId, initialName, onAdded, onClose }: AddMod
             ))}
           </select>
         </div>
-        <TextField label={modelFormTexts.brand} required maxLength={40} value={brand} onChange={setBrand} data-autofocus />
+        <TextField
+          label={modelFormTexts.brand}
+          required
+          maxLength={40}
+          value={brand}
+          onChange={setBrand}
+          data-autofocus
+        />
         <TextField label={modelFormTexts.name} required maxLength={80} value={name} onChange={setName} />
         <FormError text={adding.isError ? errorMessage(adding.error) : null} />
         <div className="md-actions">

@@ -6,7 +6,13 @@ import { deviceCategoryLabels } from "../domain/vocabulary";
 import { shortDate } from "../domain/dates";
 import { cx } from "../ui/FormKit";
 import { Badge } from "../ui/pieces";
-import { choiceOfDevice, choiceOfModel, emptyDeviceChoice, type DeviceChoice, type DeviceSummary } from "./deviceChoice";
+import {
+  choiceOfDevice,
+  choiceOfModel,
+  emptyDeviceChoice,
+  type DeviceChoice,
+  type DeviceSummary,
+} from "./deviceChoice";
 import { ModelPicker } from "./ModelPicker";
 import { ModelVariantChoice } from "./ModelVariantChoice";
 import { pickerTexts } from "./texts";
@@ -58,7 +64,10 @@ export function DevicePicker({ shopId, contactId, value, onChange }: DevicePicke
                   </span>
                 ))}
                 {device.warranty && (
-                  <Badge tone="green" label={`${pickerTexts.warrantyBefore}${shortDate(device.warranty.until)}${pickerTexts.warrantyAfter}`} />
+                  <Badge
+                    tone="green"
+                    label={`${pickerTexts.warrantyBefore}${shortDate(device.warranty.until)}${pickerTexts.warrantyAfter}`}
+                  />
                 )}
               </button>
             ))}

@@ -33,9 +33,12 @@ function Harness({ category = "phone" as const }: { category?: "phone" | "laptop
   );
 }
 
-const type = (label: string, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+const type = (label: string, text: string) =>
+  fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 const answer = async (i: number, item: DeviceSummary | null, repairs = 0) => {
-  await act(async () => lookups[i].resolve({ item, repairs: Array.from({ length: repairs }, (_, n) => ({ id: `r${n}` })) }));
+  await act(async () =>
+    lookups[i].resolve({ item, repairs: Array.from({ length: repairs }, (_, n) => ({ id: `r${n}` })) }),
+  );
 };
 
 beforeEach(() => {

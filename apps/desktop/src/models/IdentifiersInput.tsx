@@ -40,7 +40,11 @@ const kindOf = (field: Field) => (field === "serial" ? "serial" : "imei");
 
 function initialTexts(identifiers: readonly DeviceIdentifier[]): Texts {
   const imeis = identifiers.filter((i) => i.kind === "imei");
-  return { imei1: imeis[0]?.value ?? "", imei2: imeis[1]?.value ?? "", serial: identifiers.find((i) => i.kind === "serial")?.value ?? "" };
+  return {
+    imei1: imeis[0]?.value ?? "",
+    imei2: imeis[1]?.value ?? "",
+    serial: identifiers.find((i) => i.kind === "serial")?.value ?? "",
+  };
 }
 
 const readAll = (texts: Texts): Readings => ({
@@ -80,16 +84,18 @@ export function IdentifiersInput({ shopId, category, identifiers, onChange, onKn
     const controller = new AbortController();
     inFlight.current[field] = controller;
     const current = () => !controller.signal.aborted && sameIdentifier(readings.current[field], identifier);
-    lookupIdentifier(shopId, identifier.value, controller.signal).then(
-      (answer) => {
-        if (current() && answer.item) setNotice({ identifier, device: answer.item, repairs: answer.repairs.length });
-      },
-      (error: unknown) => {
-        if (current()) setLookupError(errorMessage(error));
-      },
-    ).finally(() => {
-      if (inFlight.current[field] === controller) delete inFlight.current[field];
-    });
+    lookupIdentifier(shopId, identifier.value, controller.signal)
+      .then(
+        (answer) => {
+          if (current() && answer.item) setNotice({ identifier, device: answer.item, repairs: answer.repairs.length });
+        },
+        (error: unknown) => {
+          if (current()) setLookupError(errorMessage(error));
+        },
+      )
+      .finally(() => {
+        if (inFlight.current[field] === controller) delete inFlight.current[field];
+      });
   };
 
   const change = (field: Field, text: string) => {
@@ -129,7 +135,11 @@ export function IdentifiersInput({ shopId, category, identifiers, onChange, onKn
     }, SERIAL_LOOKUP_DELAY_MS);
   };
 
-  const labels: Record<Field, string> = { imei1: pickerTexts.imei1, imei2: pickerTexts.imei2, serial: pickerTexts.serial };
+  const labels: Record<Field, string> = {
+    imei1: pickerTexts.imei1,
+    imei2: pickerTexts.imei2,
+    serial: pickerTexts.serial,
+  };
   const taken = identifierReadings(fields.map((f) => readings.current[f]));
 
   return (
@@ -148,7 +158,12 @@ export function IdentifiersInput({ shopId, category, identifiers, onChange, onKn
             onChange={(text) => change(field, text)}
             onBlur={() => setLeft((state) => ({ ...state, [field]: true }))}
             onKeyDown={holdScannerReturn}
-            error={identifierMessage(kindOf(field), texts[field], left[field], field === "imei2" ? texts.imei1 : undefined)}
+            error={identifierMessage(
+              kindOf(field),
+              texts[field],
+              left[field],
+              field === "imei2" ? texts.imei1 : undefined,
+            )}
           />
         ))}
       </div>

@@ -72,7 +72,12 @@ export function ModelForm({ shopId, model }: { shopId: string; model: DeviceMode
           {used ? (
             <TextField label={modelFormTexts.type} value={deviceCategoryLabels[model.category]} disabled readOnly />
           ) : (
-            <ChoiceGroup label={modelFormTexts.type} options={categoryOptions} value={category} onChange={setCategory} />
+            <ChoiceGroup
+              label={modelFormTexts.type}
+              options={categoryOptions}
+              value={category}
+              onChange={setCategory}
+            />
           )}
           <div className="md-pair">
             <TextField label={modelFormTexts.brand} required maxLength={40} value={brand} onChange={setBrand} />

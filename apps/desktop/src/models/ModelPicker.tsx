@@ -48,7 +48,9 @@ export function ModelPicker({ shopId, onPick }: ModelPickerProps) {
               {model.brand} {model.name}
             </strong>
             <span className="muted">
-              {[deviceCategoryLabels[model.category], model.storageOptions.map(storageLabel).join(" / ")].filter(Boolean).join(" · ")}
+              {[deviceCategoryLabels[model.category], model.storageOptions.map(storageLabel).join(" / ")]
+                .filter(Boolean)
+                .join(" · ")}
             </span>
             {model.shopOnly && <Badge tone="blue" label={pickerTexts.shopOnly} />}
           </button>

@@ -4,7 +4,14 @@ import { deviceCategoryLabels } from "../domain/vocabulary";
 import { Button, TextField } from "../ui/FormKit";
 import type { DeviceModel } from "./api";
 import { ChoiceChips } from "./ChoiceChips";
-import { choiceOfDevice, deviceChoiceLabel, emptyDeviceChoice, storageLabel, type DeviceChoice, type NewDeviceChoice } from "./deviceChoice";
+import {
+  choiceOfDevice,
+  deviceChoiceLabel,
+  emptyDeviceChoice,
+  storageLabel,
+  type DeviceChoice,
+  type NewDeviceChoice,
+} from "./deviceChoice";
 import { IdentifiersInput } from "./IdentifiersInput";
 import { pickerTexts } from "./texts";
 
@@ -19,7 +26,9 @@ const OTHER = "\u0000other";
 
 export function ModelVariantChoice({ shopId, value, model, onChange }: ModelVariantChoiceProps) {
   const hasColors = model.colorOptions.length > 0;
-  const [freeColor, setFreeColor] = useState(!hasColors || (value.color !== "" && !model.colorOptions.includes(value.color)));
+  const [freeColor, setFreeColor] = useState(
+    !hasColors || (value.color !== "" && !model.colorOptions.includes(value.color)),
+  );
   const colorChip = freeColor ? OTHER : model.colorOptions.includes(value.color) ? value.color : OTHER;
 
   return (
@@ -42,7 +51,10 @@ export function ModelVariantChoice({ shopId, value, model, onChange }: ModelVari
       {hasColors && (
         <ChoiceChips
           label={pickerTexts.color}
-          options={[...model.colorOptions.map((c) => ({ value: c, label: c })), { value: OTHER, label: pickerTexts.otherColor }]}
+          options={[
+            ...model.colorOptions.map((c) => ({ value: c, label: c })),
+            { value: OTHER, label: pickerTexts.otherColor },
+          ]}
           value={colorChip}
           onChange={(chip) => {
             if (chip === OTHER) {

@@ -65,7 +65,12 @@ export function ModelsPage() {
           <p className="muted">{modelTexts.hint}</p>
           <div className={cx("md-rows", query.isPlaceholderData && "md-rows-dim")} aria-busy={query.isFetching}>
             {rows.map((model) => (
-              <Link key={model.id} to={`/models/${model.id}`} className={cx("md-row", model.id === id && "md-row-on")} aria-current={model.id === id ? "page" : undefined}>
+              <Link
+                key={model.id}
+                to={`/models/${model.id}`}
+                className={cx("md-row", model.id === id && "md-row-on")}
+                aria-current={model.id === id ? "page" : undefined}
+              >
                 <strong>
                   {model.brand} {model.name}
                 </strong>

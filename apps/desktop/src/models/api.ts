@@ -1,6 +1,14 @@
 // Device models: the shared catalogue search, the shop's own models and their
 // changes, with the cache refresh a renamed model needs everywhere it is shown.
-import { queryOptions, useInfiniteQuery, useMutation, useQuery, useQueryClient, keepPreviousData, type QueryClient } from "@tanstack/react-query";
+import {
+  queryOptions,
+  useInfiniteQuery,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  keepPreviousData,
+  type QueryClient,
+} from "@tanstack/react-query";
 import { z } from "../domain/zod";
 import { DEVICE_CATEGORIES, type DeviceCategory } from "../domain/vocabulary";
 import { apiClient, readAnswer } from "../data/api";
@@ -22,7 +30,10 @@ export const deviceModelRecord = z.object({
 });
 export type DeviceModel = z.output<typeof deviceModelRecord>;
 
-export const modelPageAnswer = z.object({ models: z.array(deviceModelRecord), next: z.number().int().nullable().optional() });
+export const modelPageAnswer = z.object({
+  models: z.array(deviceModelRecord),
+  next: z.number().int().nullable().optional(),
+});
 export type ModelPage = z.output<typeof modelPageAnswer>;
 export const modelCategoriesAnswer = z.object({ categories: z.array(z.enum(DEVICE_CATEGORIES)) });
 export const addModelAnswer = z.object({ model: deviceModelRecord });
@@ -91,14 +102,27 @@ export function useShopModels(shopId: string, text: string) {
 export const modelCategoriesQuery = (shopId: string) =>
   queryOptions({
     queryKey: modelCategoryKeys.shop(shopId),
-    queryFn: () => readAnswer(modelCategoriesAnswer, models().categories.$get({ param: { shopId } })).then((a) => a.categories),
+    queryFn: () =>
+      readAnswer(modelCategoriesAnswer, models().categories.$get({ param: { shopId } })).then((a) => a.categories),
   });
 
 export const useModelCategories = (shopId: string) => useQuery(modelCategoriesQuery(shopId));
 
 // --- changes ---------------------------------------------------------------------
 
-const MODEL_CHANGE_KEYS = ["models", "shop-models", "model-categories", "repair", "repairs", "contact", "contacts", "stock", "item", "deal", "summary"];
+const MODEL_CHANGE_KEYS = [
+  "models",
+  "shop-models",
+  "model-categories",
+  "repair",
+  "repairs",
+  "contact",
+  "contacts",
+  "stock",
+  "item",
+  "deal",
+  "summary",
+];
 
 /** A renamed model changes device names in repairs, contacts, stock, deals and the home summary. */
 export function refreshAfterModelChange(queryClient: QueryClient): Promise<void> {
@@ -114,7 +138,8 @@ export function useAddModel(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (body: ModelBody) => addModel(shopId, body),
-    onSuccess: () => queryClient.invalidateQueries({ predicate: (q) => ADD_MODEL_KEYS.includes(String(q.queryKey[0])) }),
+    onSuccess: () =>
+      queryClient.invalidateQueries({ predicate: (q) => ADD_MODEL_KEYS.includes(String(q.queryKey[0])) }),
   });
 }
 
@@ -130,7 +155,8 @@ export function useUpdateModel(shopId: string) {
 export function useDeleteModel(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: (modelId: string) => readAnswer(z.unknown(), models()[":modelId"].$delete({ param: { shopId, modelId } })),
+    mutationFn: (modelId: string) =>
+      readAnswer(z.unknown(), models()[":modelId"].$delete({ param: { shopId, modelId } })),
     onSuccess: () => refreshAfterModelChange(queryClient),
   });
 }
@@ -147,5 +173,8 @@ export type LookupAnswer = z.output<typeof lookupAnswer>;
 export const lookupIdentifier = (shopId: string, identifier: string, signal?: AbortSignal) =>
   readAnswer(
     lookupAnswer,
-    apiClient.v1.shops[":shopId"].items.lookup.$get({ param: { shopId }, query: { identifier } }, signal ? { signal } : {}),
+    apiClient.v1.shops[":shopId"].items.lookup.$get(
+      { param: { shopId }, query: { identifier } },
+      signal ? { signal } : {},
+    ),
   );

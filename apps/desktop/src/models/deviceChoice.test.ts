@@ -26,7 +26,13 @@ const model: DeviceModel = {
   colorOptions: ["Mavi"],
   usageCount: 0,
 };
-const existing: DeviceChoice = { kind: "existing", itemId: "17e50000-0000-4000-8000-000000000005", device: "Samsung Galaxy S22 Ultra · 256 GB", category: "phone", warranty: null };
+const existing: DeviceChoice = {
+  kind: "existing",
+  itemId: "17e50000-0000-4000-8000-000000000005",
+  device: "Samsung Galaxy S22 Ultra · 256 GB",
+  category: "phone",
+  warranty: null,
+};
 
 describe("labels", () => {
   it.each([
@@ -40,7 +46,12 @@ describe("labels", () => {
 
   it.each<[string, DeviceChoice, string, string | null]>([
     ["existing", existing, existing.kind === "existing" ? existing.device : "", "phone"],
-    ["model with storage and colour", { kind: "new", model, storageGb: 1024, color: "  Mavi ", identifiers: [] }, "Apple iPhone 13 · 1024 GB · Mavi", "phone"],
+    [
+      "model with storage and colour",
+      { kind: "new", model, storageGb: 1024, color: "  Mavi ", identifiers: [] },
+      "Apple iPhone 13 · 1024 GB · Mavi",
+      "phone",
+    ],
     ["model only", { kind: "new", model, color: "", identifiers: [] }, "Apple iPhone 13", "phone"],
     ["nothing", emptyDeviceChoice, "", null],
   ])("%s", (_, choice, label, category) => {
@@ -56,9 +67,18 @@ describe("toItemInput", () => {
     [
       "model, storage, trimmed colour, identifiers",
       { kind: "new", model, storageGb: 256, color: " Gece mavisi ", identifiers: [{ kind: "imei", value: VALID }] },
-      { modelId: model.id, category: "phone", attributes: { storageGb: 256, color: "Gece mavisi" }, identifiers: [{ kind: "imei", value: VALID }] },
+      {
+        modelId: model.id,
+        category: "phone",
+        attributes: { storageGb: 256, color: "Gece mavisi" },
+        identifiers: [{ kind: "imei", value: VALID }],
+      },
     ],
-    ["blank colour and no storage left out", { kind: "new", model, color: "   ", identifiers: [] }, { modelId: model.id, category: "phone", attributes: {}, identifiers: [] }],
+    [
+      "blank colour and no storage left out",
+      { kind: "new", model, color: "   ", identifiers: [] },
+      { modelId: model.id, category: "phone", attributes: {}, identifiers: [] },
+    ],
   ])("%s", (_, choice, input) => expect(toItemInput(choice)).toEqual(input));
 });
 
@@ -79,19 +99,44 @@ describe("identifier readings", () => {
     const imei = { kind: "imei" as const, value: VALID };
     const serial = { kind: "serial" as const, value: "ABC123" };
     expect(identifierReadings([imei, { ...imei }, serial])).toEqual([imei, serial]);
-    expect(identifierReadings([null, { kind: "imei", value: OTHER_VALID }, null])).toEqual([{ kind: "imei", value: OTHER_VALID }]);
+    expect(identifierReadings([null, { kind: "imei", value: OTHER_VALID }, null])).toEqual([
+      { kind: "imei", value: OTHER_VALID },
+    ]);
   });
 
   it.each<[string, "imei" | "serial", string, boolean, string | undefined, string | null]>([
     ["IMEI repeated in IMEI 2", "imei", VALID, false, VALID, "İki IMEI aynı olamaz."],
-    ["bad check digit while typing", "imei", BAD_CHECK, false, undefined, "Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor)."],
-    ["16 digits while typing", "imei", VALID + "1", false, undefined, "Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor)."],
+    [
+      "bad check digit while typing",
+      "imei",
+      BAD_CHECK,
+      false,
+      undefined,
+      "Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor).",
+    ],
+    [
+      "16 digits while typing",
+      "imei",
+      VALID + "1",
+      false,
+      undefined,
+      "Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor).",
+    ],
     ["14 digits while typing", "imei", VALID.slice(0, 14), false, undefined, null],
-    ["14 digits once left", "imei", VALID.slice(0, 14), true, undefined, "Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor)."],
+    [
+      "14 digits once left",
+      "imei",
+      VALID.slice(0, 14),
+      true,
+      undefined,
+      "Geçerli bir IMEI değil (15 hane, kontrol hanesi tutmuyor).",
+    ],
     ["valid IMEI once left", "imei", VALID, true, OTHER_VALID, null],
     ["41 characters while typing", "serial", "A".repeat(41), false, undefined, "Seri no 3–40 karakter olmalı."],
     ["2 characters while typing", "serial", "ab", false, undefined, null],
     ["2 characters once left", "serial", "ab", true, undefined, "Seri no 3–40 karakter olmalı."],
     ["blank once left", "serial", "  ", true, undefined, null],
-  ])("message: %s", (_, kind, text, left, other, message) => expect(identifierMessage(kind, text, left, other)).toBe(message));
+  ])("message: %s", (_, kind, text, left, other, message) =>
+    expect(identifierMessage(kind, text, left, other)).toBe(message),
+  );
 });

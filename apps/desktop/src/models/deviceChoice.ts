@@ -15,7 +15,12 @@ export interface DeviceIdentifier {
 export const deviceIdentifierRecord = z.object({ kind: z.enum(["imei", "serial"]), value: z.string() });
 
 export const warrantyRecord = z
-  .object({ repairId: z.string(), ticketNo: z.union([z.string(), z.number()]).nullable().optional(), faults: z.array(z.string()).default([]), until: z.string() })
+  .object({
+    repairId: z.string(),
+    ticketNo: z.union([z.string(), z.number()]).nullable().optional(),
+    faults: z.array(z.string()).default([]),
+    until: z.string(),
+  })
   .nullable();
 export type DeviceWarranty = z.output<typeof warrantyRecord>;
 
@@ -56,8 +61,16 @@ export function choiceOfModel(model: DeviceModel): NewDeviceChoice {
   return choice;
 }
 
-export function choiceOfDevice(device: Pick<DeviceSummary, "id" | "device" | "category" | "warranty">): ExistingDeviceChoice {
-  return { kind: "existing", itemId: device.id, device: device.device, category: device.category, warranty: device.warranty ?? null };
+export function choiceOfDevice(
+  device: Pick<DeviceSummary, "id" | "device" | "category" | "warranty">,
+): ExistingDeviceChoice {
+  return {
+    kind: "existing",
+    itemId: device.id,
+    device: device.device,
+    category: device.category,
+    warranty: device.warranty ?? null,
+  };
 }
 
 /** The request's `item` field: an existing device, or a new one described by its model. */
@@ -78,7 +91,12 @@ export function toItemInput(choice: DeviceChoice): ItemInput | null {
   if (choice.storageGb !== undefined) attributes.storageGb = choice.storageGb;
   const color = choice.color.trim();
   if (color) attributes.color = color;
-  return { modelId: choice.model.id, category: choice.model.category, attributes, identifiers: choice.identifiers.map((i) => ({ ...i })) };
+  return {
+    modelId: choice.model.id,
+    category: choice.model.category,
+    attributes,
+    identifiers: choice.identifiers.map((i) => ({ ...i })),
+  };
 }
 
 export function deviceChoiceCategory(choice: DeviceChoice): DeviceCategory | null {
@@ -135,11 +153,17 @@ export function identifierReadings(readings: readonly (DeviceIdentifier | null)[
  * Once the field is left (`left`), any text that reads as no identifier shows
  * its kind's message, so nothing is dropped without a word.
  */
-export function identifierMessage(kind: DeviceIdentifier["kind"], text: string, left: boolean, other?: string): string | null {
+export function identifierMessage(
+  kind: DeviceIdentifier["kind"],
+  text: string,
+  left: boolean,
+  other?: string,
+): string | null {
   if (text.trim() === "") return null;
   const reading = readIdentifier(kind, text);
   if (kind === "imei") {
-    if (reading && other !== undefined && sameIdentifier(reading, readIdentifier("imei", other))) return pickerTexts.sameImei;
+    if (reading && other !== undefined && sameIdentifier(reading, readIdentifier("imei", other)))
+      return pickerTexts.sameImei;
     if (reading) return null;
     return digitsOnly(text).length >= 15 || left ? pickerTexts.badImei : null;
   }

@@ -4,11 +4,23 @@ import { useState, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DeviceModel } from "./api";
 import { DevicePicker } from "./DevicePicker";
-import { choiceOfModel, deviceChoiceLabel, emptyDeviceChoice, type DeviceChoice, type DeviceSummary } from "./deviceChoice";
+import {
+  choiceOfModel,
+  deviceChoiceLabel,
+  emptyDeviceChoice,
+  type DeviceChoice,
+  type DeviceSummary,
+} from "./deviceChoice";
 
 const catalogue: DeviceModel[] = [];
 vi.mock("./api", () => ({
-  useModelSearch: () => ({ data: { pages: [{ models: catalogue }] }, isSuccess: true, isPlaceholderData: false, isFetching: false, hasNextPage: false }),
+  useModelSearch: () => ({
+    data: { pages: [{ models: catalogue }] },
+    isSuccess: true,
+    isPlaceholderData: false,
+    isFetching: false,
+    hasNextPage: false,
+  }),
   lookupIdentifier: () => new Promise(() => {}),
   useAddModel: () => ({ isPending: false, isError: false, mutate: () => {} }),
 }));
@@ -31,7 +43,15 @@ const phone: DeviceModel = {
   colorOptions: ["Siyah", "Titanyum"],
   usageCount: 0,
 };
-const ring: DeviceModel = { ...phone, id: "6d0de100-0000-4000-8000-000000000011", brand: "Oura", name: "Ring 4", category: "smart_ring", storageOptions: [], colorOptions: [] };
+const ring: DeviceModel = {
+  ...phone,
+  id: "6d0de100-0000-4000-8000-000000000011",
+  brand: "Oura",
+  name: "Ring 4",
+  category: "smart_ring",
+  storageOptions: [],
+  colorOptions: [],
+};
 
 let seen: DeviceChoice[] = [];
 function Harness({ start, contactId = null }: { start: DeviceChoice; contactId?: string | null }) {
@@ -88,8 +108,25 @@ describe("variant chips", () => {
 
 describe("device picker", () => {
   it("puts a device found by its identifier first and pressed, without the model search", async () => {
-    known.push({ id: "k1", device: "Samsung Galaxy A54 5G", category: "phone", warranty: { repairId: "r1", ticketNo: 12, faults: [], until: "2025-06-01" }, identifiers: [{ kind: "imei", value: "356938035643809" }] });
-    wrap(<Harness contactId="c0a7c7a0-0000-4000-8000-00000000f001" start={{ kind: "existing", itemId: "found", device: "Apple iPhone 13 · 128 GB", category: "phone", warranty: null }} />);
+    known.push({
+      id: "k1",
+      device: "Samsung Galaxy A54 5G",
+      category: "phone",
+      warranty: { repairId: "r1", ticketNo: 12, faults: [], until: "2025-06-01" },
+      identifiers: [{ kind: "imei", value: "356938035643809" }],
+    });
+    wrap(
+      <Harness
+        contactId="c0a7c7a0-0000-4000-8000-00000000f001"
+        start={{
+          kind: "existing",
+          itemId: "found",
+          device: "Apple iPhone 13 · 128 GB",
+          category: "phone",
+          warranty: null,
+        }}
+      />,
+    );
     const cards = await screen.findAllByRole("button", { pressed: false });
     expect(cards.some((c) => c.textContent?.includes("Samsung Galaxy A54 5G"))).toBe(true);
     expect(screen.getByText("IMEI: 356938035643809")).toBeTruthy();

@@ -19,7 +19,13 @@ export function MoneyEntryDetail({ entry }: { entry: MoneyEntry }) {
         <div>
           <span className={cx("money-kind-tag", `money-kind-${entry.kind}`)}>{moneyTexts.kind[entry.kind]}</span>
           <h2 className="money-detail-title">{entryLabel(entry)}</h2>
-          <div className={cx("money-detail-amount", entry.kind === "income" && !voided && "money-income", voided && "money-struck")}>
+          <div
+            className={cx(
+              "money-detail-amount",
+              entry.kind === "income" && !voided && "money-income",
+              voided && "money-struck",
+            )}
+          >
             {signedAmount(entry)}
           </div>
           {voided && <Badge label={moneyTexts.voided} tone="red" dot />}
@@ -74,14 +80,7 @@ function VoidCard({ entryId }: { entryId: string }) {
   };
   return (
     <Card title={moneyTexts.voidTitle} className="money-void-card">
-      <TextField
-        label={moneyTexts.voidReason}
-        required
-        autoFocus
-        maxLength={200}
-        value={reason}
-        onChange={setReason}
-      />
+      <TextField label={moneyTexts.voidReason} required autoFocus maxLength={200} value={reason} onChange={setReason} />
       <p className="muted">{moneyTexts.voidHint}</p>
       <FormError text={voiding.isError ? errorMessage(voiding.error) : null} />
       <div className="money-actions">

@@ -100,7 +100,10 @@ export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) 
         <div role="group" aria-labelledby="money-category-label" className="money-chips-group">
           <div id="money-category-label" className="ui-choice-label">
             {moneyTexts.category}
-            <span className="ui-required" aria-hidden="true"> *</span>
+            <span className="ui-required" aria-hidden="true">
+              {" "}
+              *
+            </span>
           </div>
           <div className="money-chips">
             {MONEY_CATEGORIES_BY_KIND[form.kind].map((code) =>
@@ -109,7 +112,9 @@ export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) 
             {custom.map((name) =>
               chip(`custom:${name}`, name, () => update({ category: CUSTOM_MONEY_CATEGORY, customName: name })),
             )}
-            {chip("new", `+ ${moneyTexts.newCategory}`, () => update({ category: CUSTOM_MONEY_CATEGORY, customName: "" }))}
+            {chip("new", `+ ${moneyTexts.newCategory}`, () =>
+              update({ category: CUSTOM_MONEY_CATEGORY, customName: "" }),
+            )}
           </div>
         </div>
         {choice.nameOpen && (
@@ -127,8 +132,18 @@ export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) 
           value={form.method}
           onChange={(method) => update({ method })}
         />
-        <DateField label={moneyTexts.dateLabel} value={form.occurredOn} onChange={(occurredOn) => update({ occurredOn })} past />
-        <TextField label={moneyTexts.noteLabel} maxLength={500} value={form.note} onChange={(note) => update({ note })} />
+        <DateField
+          label={moneyTexts.dateLabel}
+          value={form.occurredOn}
+          onChange={(occurredOn) => update({ occurredOn })}
+          past
+        />
+        <TextField
+          label={moneyTexts.noteLabel}
+          maxLength={500}
+          value={form.note}
+          onChange={(note) => update({ note })}
+        />
         <FormError text={create.isError ? errorMessage(create.error) : null} />
         <div className="money-actions">
           {!body && touched && <span className="muted money-needed">{moneyTexts.needed}</span>}

@@ -1,5 +1,11 @@
 import { formatMoney } from "../domain/money";
-import { MONEY_CATEGORIES_BY_KIND, MONEY_ENTRY_SORTS, moneyCategoryLabel, type MoneyEntrySort, type MoneyKind } from "../domain/vocabulary";
+import {
+  MONEY_CATEGORIES_BY_KIND,
+  MONEY_ENTRY_SORTS,
+  moneyCategoryLabel,
+  type MoneyEntrySort,
+  type MoneyKind,
+} from "../domain/vocabulary";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { Button } from "../ui/FormKit";
@@ -39,7 +45,13 @@ export function MoneyEntryList({ list, tab, category, sort, onCategory, onSort, 
         sort={
           <>
             {kind && <CategorySelect shopId={shopId} kind={kind} value={category} onChange={onCategory} />}
-            <SortSelect label={moneyTexts.sortLabel} value={sort} onChange={onSort} options={sortOptions} on={sort !== "newest"} />
+            <SortSelect
+              label={moneyTexts.sortLabel}
+              value={sort}
+              onChange={onSort}
+              options={sortOptions}
+              on={sort !== "newest"}
+            />
           </>
         }
       />
@@ -55,7 +67,12 @@ export function MoneyEntryList({ list, tab, category, sort, onCategory, onSort, 
               )}
             </div>
           ) : (
-            <MoneyEntryRow key={item.entry.id} entry={item.entry} active={item.entry.id === activeId} showBranch={showBranch} />
+            <MoneyEntryRow
+              key={item.entry.id}
+              entry={item.entry}
+              active={item.entry.id === activeId}
+              showBranch={showBranch}
+            />
           ),
         )}
         {list.isSuccess && !switching && items.length === 0 && (
@@ -86,12 +103,24 @@ export function emptyText(staff: boolean, tab: MoneyTab, category: string | null
   return staff ? moneyTexts.emptyStaff(what) : moneyTexts.emptyOwner(what);
 }
 
-function CategorySelect({ shopId, kind, value, onChange }: { shopId: string; kind: MoneyKind; value: string | null; onChange: (c: string | null) => void }) {
+function CategorySelect({
+  shopId,
+  kind,
+  value,
+  onChange,
+}: {
+  shopId: string;
+  kind: MoneyKind;
+  value: string | null;
+  onChange: (c: string | null) => void;
+}) {
   const custom = useMoneyCategories(shopId, kind).data ?? [];
   const options = [
     { value: ALL, label: moneyTexts.allCategories },
     ...MONEY_CATEGORIES_BY_KIND[kind].map((code) => ({ value: code, label: moneyCategoryLabel(kind, code) })),
-    ...custom.filter((name) => !MONEY_CATEGORIES_BY_KIND[kind].includes(name)).map((name) => ({ value: name, label: name })),
+    ...custom
+      .filter((name) => !MONEY_CATEGORIES_BY_KIND[kind].includes(name))
+      .map((name) => ({ value: name, label: name })),
   ];
   return (
     <SortSelect

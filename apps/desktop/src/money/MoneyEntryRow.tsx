@@ -16,9 +16,22 @@ export function entryLabel(entry: MoneyEntry): string {
   return moneyCategoryLabel(entry.kind, entry.category, entry.customCategory);
 }
 
-export function MoneyEntryRow({ entry, active, showBranch }: { entry: MoneyEntry; active: boolean; showBranch: boolean }) {
+export function MoneyEntryRow({
+  entry,
+  active,
+  showBranch,
+}: {
+  entry: MoneyEntry;
+  active: boolean;
+  showBranch: boolean;
+}) {
   const voided = Boolean(entry.voidedAt);
-  const facts = [shortDate(entry.occurredOn), paymentMethodLabels[entry.method], showBranch ? entry.branch : null, entry.note]
+  const facts = [
+    shortDate(entry.occurredOn),
+    paymentMethodLabels[entry.method],
+    showBranch ? entry.branch : null,
+    entry.note,
+  ]
     .filter(Boolean)
     .join(" · ");
   return (

@@ -51,7 +51,9 @@ export function MoneyPage() {
   const kind = tab === "all" ? null : tab;
   const list = useMoneyEntries(shopId, { kind, category, sort });
   // Only the current choice's rows count, not the previous choice's shown while it loads.
-  const loaded = list.isPlaceholderData ? undefined : list.data?.pages.flatMap((page) => page.entries).find((entry) => entry.id === id);
+  const loaded = list.isPlaceholderData
+    ? undefined
+    : list.data?.pages.flatMap((page) => page.entries).find((entry) => entry.id === id);
   const shown = loaded ?? (saved && saved.id === id ? saved : undefined);
 
   const onSaved = (entry: MoneyEntry | null) => {
@@ -89,7 +91,15 @@ export function MoneyPage() {
         </Button>
       </header>
       <div className="money-split">
-        <MoneyEntryList list={list} tab={tab} category={category} sort={sort} onCategory={setCategory} onSort={setSort} activeId={id} />
+        <MoneyEntryList
+          list={list}
+          tab={tab}
+          category={category}
+          sort={sort}
+          onCategory={setCategory}
+          onSort={setSort}
+          activeId={id}
+        />
         <div className="money-detail-pane">
           {shown ? (
             <MoneyEntryDetail key={shown.id} entry={shown} />
@@ -99,7 +109,11 @@ export function MoneyPage() {
         </div>
       </div>
       {formOpen && (
-        <MoneyEntryForm kind={tab === "income" ? "income" : "expense"} onClose={() => setFormOpen(false)} onSaved={onSaved} />
+        <MoneyEntryForm
+          kind={tab === "income" ? "income" : "expense"}
+          onClose={() => setFormOpen(false)}
+          onSaved={onSaved}
+        />
       )}
     </section>
   );

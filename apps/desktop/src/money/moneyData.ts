@@ -72,7 +72,9 @@ export function createMoneyEntry(shopId: string, body: MoneyEntryBody, key: stri
 }
 
 export function voidMoneyEntry(shopId: string, id: string, reason: string): Promise<void> {
-  return readAnswer(z.unknown(), entries()[":id"].void.$post({ param: { shopId, id }, json: { reason } })).then(() => undefined);
+  return readAnswer(z.unknown(), entries()[":id"].void.$post({ param: { shopId, id }, json: { reason } })).then(
+    () => undefined,
+  );
 }
 
 // --- queries -----------------------------------------------------------------------

@@ -5,7 +5,12 @@ import type { MoneyEntry, MoneyEntryPage } from "./moneyData";
 
 const branchId = "9c8b7a6d-5e4f-4321-a0b1-000000000001";
 const today = "2025-03-14";
-const form = (change: Partial<MoneyFormState>): MoneyFormState => ({ ...initialMoneyForm("expense", today), category: "rent", amountText: "100", ...change });
+const form = (change: Partial<MoneyFormState>): MoneyFormState => ({
+  ...initialMoneyForm("expense", today),
+  category: "rent",
+  amountText: "100",
+  ...change,
+});
 
 afterEach(() => {
   vi.useRealTimers();
@@ -57,14 +62,30 @@ describe("money-entry body", () => {
   it("leaves out the custom name for a fixed code and an empty note", () => {
     vi.useFakeTimers({ now: new Date("2025-03-14T09:00:00Z"), toFake: ["Date"] });
     const body = moneyBody(form({ customName: "eski", note: "  " }), branchId);
-    expect(body).toEqual({ branchId, kind: "expense", category: "rent", amount: 10_000, method: "cash", occurredOn: today });
+    expect(body).toEqual({
+      branchId,
+      kind: "expense",
+      category: "rent",
+      amount: 10_000,
+      method: "cash",
+      occurredOn: today,
+    });
   });
 
   it.each([
     [{ category: "rent" }, { pressed: "rent", nameOpen: false }],
-    [{ category: "custom", customName: "" }, { pressed: "new", nameOpen: true }],
-    [{ category: "custom", customName: "Reklam " }, { pressed: "custom:Reklam", nameOpen: false }],
-    [{ category: "custom", customName: "Reklam panosu" }, { pressed: "new", nameOpen: true }],
+    [
+      { category: "custom", customName: "" },
+      { pressed: "new", nameOpen: true },
+    ],
+    [
+      { category: "custom", customName: "Reklam " },
+      { pressed: "custom:Reklam", nameOpen: false },
+    ],
+    [
+      { category: "custom", customName: "Reklam panosu" },
+      { pressed: "new", nameOpen: true },
+    ],
   ])("category chips for %j", (change, choice) => {
     expect(categoryChoice(form(change), ["Reklam", "Kırtasiye"])).toEqual(choice);
   });
@@ -85,7 +106,11 @@ const entry = (occurredOn: string, id = occurredOn): MoneyEntry => ({
 
 describe("month headers", () => {
   const pages: MoneyEntryPage[] = [
-    { entries: [entry("2025-03-02"), entry("2025-03-01")], months: [{ month: "2025-03", income: 0, expense: 100 }], next: 2 },
+    {
+      entries: [entry("2025-03-02"), entry("2025-03-01")],
+      months: [{ month: "2025-03", income: 0, expense: 100 }],
+      next: 2,
+    },
     {
       entries: [entry("2025-03-01", "b"), entry("2025-02-28")],
       months: [
@@ -108,8 +133,15 @@ describe("month headers", () => {
     expect(listItems(pages, "amountDesc").every((i) => i.type === "entry")).toBe(true);
   });
 
-  it.each(["America/New_York", "Pacific/Auckland", "Europe/Istanbul"])("name the month alike on a computer in %s", (zone) => {
-    process.env.TZ = zone;
-    expect([monthName("2025-03"), monthName("2025-01"), monthName("2024-12")]).toEqual(["Mart 2025", "Ocak 2025", "Aralık 2024"]);
-  });
+  it.each(["America/New_York", "Pacific/Auckland", "Europe/Istanbul"])(
+    "name the month alike on a computer in %s",
+    (zone) => {
+      process.env.TZ = zone;
+      expect([monthName("2025-03"), monthName("2025-01"), monthName("2024-12")]).toEqual([
+        "Mart 2025",
+        "Ocak 2025",
+        "Aralık 2024",
+      ]);
+    },
+  );
 });

@@ -4,8 +4,7 @@ import type { MoneyEntrySort } from "../domain/vocabulary";
 import type { MoneyEntry, MoneyEntryPage, MonthTotals } from "./moneyData";
 
 export type MoneyListItem =
-  | { type: "month"; month: string; totals: MonthTotals | null }
-  | { type: "entry"; entry: MoneyEntry };
+  { type: "month"; month: string; totals: MonthTotals | null } | { type: "entry"; entry: MoneyEntry };
 
 const monthFormat = new Intl.DateTimeFormat("tr-TR", { month: "long", year: "numeric", timeZone: "UTC" });
 
@@ -24,7 +23,8 @@ export function listItems(pages: readonly MoneyEntryPage[], sort: MoneyEntrySort
   for (const page of pages) {
     for (const entry of page.entries) {
       const month = entry.occurredOn.slice(0, 7);
-      if (sort !== "amountDesc" && month !== previous) items.push({ type: "month", month, totals: totals.get(month) ?? null });
+      if (sort !== "amountDesc" && month !== previous)
+        items.push({ type: "month", month, totals: totals.get(month) ?? null });
       previous = month;
       items.push({ type: "entry", entry });
     }

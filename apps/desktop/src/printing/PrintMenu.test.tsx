@@ -54,7 +54,14 @@ function renderMenu(extra?: React.ReactNode) {
 const printCalls = () => calls.filter((c) => c.command === "print_raw");
 
 function pressCtrlP(init: KeyboardEventInit = {}) {
-  const event = new KeyboardEvent("keydown", { key: "p", code: "KeyP", ctrlKey: true, bubbles: true, cancelable: true, ...init });
+  const event = new KeyboardEvent("keydown", {
+    key: "p",
+    code: "KeyP",
+    ctrlKey: true,
+    bubbles: true,
+    cancelable: true,
+    ...init,
+  });
   act(() => {
     document.body.dispatchEvent(event);
   });
@@ -98,7 +105,11 @@ describe("print menu", () => {
         command: "print_raw",
         args: {
           target: zebra,
-          data: buildZplLabel(repairLabelData(ordinaryRepair, "Tekno GSM"), { ...defaultLabelSetup, widthMm: 50, heightMm: 30 }),
+          data: buildZplLabel(repairLabelData(ordinaryRepair, "Tekno GSM"), {
+            ...defaultLabelSetup,
+            widthMm: 50,
+            heightMm: 30,
+          }),
         },
       },
     ]);
@@ -113,7 +124,9 @@ describe("print menu", () => {
     };
     renderMenu();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Etiket bas" })));
-    expect(screen.getByRole("alert").textContent).toBe("Yazıcı bağlı değil ya da kapalı. Kablosunu ve gücünü kontrol edin.");
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Yazıcı bağlı değil ya da kapalı. Kablosunu ve gücünü kontrol edin.",
+    );
   });
 
   it("asks for a printer and opens the settings when none is usable", async () => {
@@ -194,7 +207,12 @@ describe("Ctrl/Cmd+P", () => {
     );
     view.rerender(
       <QueryClientProvider client={client}>
-        <PrintMenu repair={{ ...ordinaryRepair, ticketNo: 2001 }} shopName="Mavi İletişim" branchName="" pickupDays={15} />
+        <PrintMenu
+          repair={{ ...ordinaryRepair, ticketNo: 2001 }}
+          shopName="Mavi İletişim"
+          branchName=""
+          pickupDays={15}
+        />
       </QueryClientProvider>,
     );
     expect(add.mock.calls.filter(([type]) => type === "keydown")).toHaveLength(1);

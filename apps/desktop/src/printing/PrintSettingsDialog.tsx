@@ -7,13 +7,7 @@ import { Button, ChoiceGroup, cx, TextField } from "../ui/FormKit";
 import { PrintCounterSlot } from "./PrintCounterSlot";
 import { printersQuery, printerStatusQuery, printRaw } from "./printers";
 import { RollSizeField } from "./RollSizeField";
-import {
-  isValidTarget,
-  updateLabelSetup,
-  updatePrintSettings,
-  usePrintSettings,
-  type PrintTarget,
-} from "./settings";
+import { isValidTarget, updateLabelSetup, updatePrintSettings, usePrintSettings, type PrintTarget } from "./settings";
 import { darknessCaption, printTexts as t } from "./texts";
 import { CALIBRATE_ZPL, zplTestLabel } from "./zpl";
 import "./printing.css";
@@ -112,7 +106,11 @@ function ZplSettings() {
         <legend>{t.setup}</legend>
         <div className="pr-roll-size">
           <RollSizeField label={t.width} value={setup.widthMm} onSave={(widthMm) => updateLabelSetup({ widthMm })} />
-          <RollSizeField label={t.height} value={setup.heightMm} onSave={(heightMm) => updateLabelSetup({ heightMm })} />
+          <RollSizeField
+            label={t.height}
+            value={setup.heightMm}
+            onSave={(heightMm) => updateLabelSetup({ heightMm })}
+          />
         </div>
         <ChoiceGroup
           label={t.media}

@@ -29,7 +29,11 @@ export const longRepair: PrintableRepair = {
   ...ordinaryRepair,
   id: "7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d02",
   ticketNo: 1043,
-  contact: { id: "c0a7c7a0-0000-4000-8000-00000000e002", name: "Abdurrahman Şükrü Gümüşsuyulu Karamehmetoğulları Büyükçekmeceli Yıldırımbeyazıtlı", phone: null },
+  contact: {
+    id: "c0a7c7a0-0000-4000-8000-00000000e002",
+    name: "Abdurrahman Şükrü Gümüşsuyulu Karamehmetoğulları Büyükçekmeceli Yıldırımbeyazıtlı",
+    phone: null,
+  },
   device:
     "Samsung Galaxy Z Fold5 Enterprise Edition 1 TB Phantom Black with the extended service kit and spare hinge cover set",
   identifiers: [],

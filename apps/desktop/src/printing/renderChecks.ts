@@ -14,7 +14,6 @@ import {
   defaultLabelSetup,
   labelFieldBoxes,
   zplTestLabel,
-  
   type LabelField,
   type LabelSetup,
 } from "./zpl";
@@ -24,7 +23,6 @@ type Renderer = { zplToBase64Async(zpl: string, widthMm: number, heightMm: numbe
 let renderer: Renderer;
 let scratch = "";
 let counter = 0;
-
 
 // The renderer takes whole dots per millimetre; 203 dpi is 8 of them, 300 dpi 12.
 const DPMM: Record<number, number> = { 203: 8, 300: 12 };
@@ -95,7 +93,9 @@ function decodePng(png: Buffer): { width: number; height: number; gray: Buffer }
 function readQr(file: string): string {
   try {
     const args = ["--raw", "-q", "-Sdisable", "-Sqrcode.enable", file];
-    return execFileSync("zbarimg", args, { stdio: ["ignore", "pipe", "ignore"] }).toString().trim();
+    return execFileSync("zbarimg", args, { stdio: ["ignore", "pipe", "ignore"] })
+      .toString()
+      .trim();
   } catch {
     return "";
   }
@@ -151,14 +151,19 @@ export function renderChecks(dpi: 203 | 300): void {
         const outside: [number, number][] = [];
         const row = picture.width;
         for (let y = 0; y < picture.height; y++) {
-          if (picture.gray.subarray(y * row, (y + 1) * row).equals(base.gray.subarray(y * row, (y + 1) * row))) continue;
+          if (picture.gray.subarray(y * row, (y + 1) * row).equals(base.gray.subarray(y * row, (y + 1) * row)))
+            continue;
           for (let x = 0; x < picture.width; x++) {
             const at = y * picture.width + x;
             if (picture.gray[at] === base.gray[at]) continue;
             if (x < box.x || x >= box.x + box.width || y < top || y >= bottom) outside.push([x, y]);
           }
         }
-        expect({ field, outside: outside.slice(0, 5), count: outside.length }).toEqual({ field, outside: [], count: 0 });
+        expect({ field, outside: outside.slice(0, 5), count: outside.length }).toEqual({
+          field,
+          outside: [],
+          count: 0,
+        });
       }
     });
   });

@@ -58,7 +58,12 @@ describe("reading the stored print settings", () => {
     ["setup not an object", { setup: "58x40" }, { setup: defaultLabelSetup }],
     ["serveQueue", { serveQueue: "yes" }, { serveQueue: false }],
   ])("a wrong-typed %s falls back alone", (_, wrong, fallback) => {
-    const good = { labelMode: "dialog", target: { kind: "system", name: "Zebra" }, setup: { dpi: 300 }, serveQueue: true };
+    const good = {
+      labelMode: "dialog",
+      target: { kind: "system", name: "Zebra" },
+      setup: { dpi: 300 },
+      serveQueue: true,
+    };
     const read = readPrintSettings(JSON.stringify({ ...good, ...wrong }));
     const expected = {
       labelMode: "dialog",
@@ -87,7 +92,12 @@ describe("reading the stored print settings", () => {
       darkness: 5,
       [field]: defaultLabelSetup[field],
     });
-    expect(buildZplLabel({ repairId: "x", ticketNo: 1, createdAt: "", customer: "", device: "", faults: [], shopName: "" }, read.setup)).not.toContain("NaN");
+    expect(
+      buildZplLabel(
+        { repairId: "x", ticketNo: 1, createdAt: "", customer: "", device: "", faults: [], shopName: "" },
+        read.setup,
+      ),
+    ).not.toContain("NaN");
   });
 
   it("drops a queue branch that is not text", () => {
@@ -105,7 +115,10 @@ describe("the settings store", () => {
   it("saves the whole record as JSON and reads it back after a reload", () => {
     loadPrintSettings();
     savePrintSettings({ ...getPrintSettings(), labelMode: "dialog" });
-    expect(JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!)).toEqual({ ...defaultPrintSettings, labelMode: "dialog" });
+    expect(JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!)).toEqual({
+      ...defaultPrintSettings,
+      labelMode: "dialog",
+    });
     expect(loadPrintSettings().labelMode).toBe("dialog");
   });
 });
@@ -132,8 +145,18 @@ describe("printer targets", () => {
   });
 
   it.each([
-    ["the network with a network target keeps its host", NETWORK_CHOICE, { kind: "network", host: "10.0.0.9" }, { kind: "network", host: "10.0.0.9" }],
-    ["the network from a queue starts empty", NETWORK_CHOICE, { kind: "system", name: "Zebra" }, { kind: "network", host: "" }],
+    [
+      "the network with a network target keeps its host",
+      NETWORK_CHOICE,
+      { kind: "network", host: "10.0.0.9" },
+      { kind: "network", host: "10.0.0.9" },
+    ],
+    [
+      "the network from a queue starts empty",
+      NETWORK_CHOICE,
+      { kind: "system", name: "Zebra" },
+      { kind: "network", host: "" },
+    ],
     ["the network from nothing starts empty", NETWORK_CHOICE, null, { kind: "network", host: "" }],
     ["nothing", "", { kind: "system", name: "Zebra" }, null],
     ["a queue", "Etiket", { kind: "network", host: "10.0.0.9" }, { kind: "system", name: "Etiket" }],

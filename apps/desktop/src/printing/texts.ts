@@ -24,8 +24,7 @@ export const printTexts = {
   pickPrinter: "Yazıcı seçin",
   network: "Ağ yazıcısı (IP adresi)",
   networkHint: "Örn. 192.168.1.50",
-  noPrinters:
-    "Bu bilgisayarda kayıtlı yazıcı bulunamadı. Yazıcıyı bilgisayara ekleyin ya da IP adresiyle seçin.",
+  noPrinters: "Bu bilgisayarda kayıtlı yazıcı bulunamadı. Yazıcıyı bilgisayara ekleyin ya da IP adresiyle seçin.",
   setup: "Etiket rulosu",
   width: "Genişlik (mm)",
   height: "Yükseklik (mm)",
@@ -49,14 +48,14 @@ export const printTexts = {
   queue: "Telefondan yazdırma",
   serveQueue: "Telefondan gönderilen etiketleri bu bilgisayar bassın",
   queueHint:
-    "Telefonda \"Dükkândaki bilgisayardan bas\" denince etiket bu bilgisayarın yazıcısından çıkar. Uygulama açık kaldıkça çalışır.",
+    'Telefonda "Dükkândaki bilgisayardan bas" denince etiket bu bilgisayarın yazıcısından çıkar. Uygulama açık kaldıkça çalışır.',
   queueBranch: "Bu bilgisayar hangi şubede?",
-  queueNeedsZpl: "Telefondan yazdırma için etiket yazıcısını \"Zebra / ZPL\" olarak ayarlayın.",
+  queueNeedsZpl: 'Telefondan yazdırma için etiket yazıcısını "Zebra / ZPL" olarak ayarlayın.',
   queueOn: "Telefondan yazdırma açık",
   status: {
     noBranch: "Bu bilgisayarın şubesini seçin.",
     no_printer: "Yazıcı seçilmedi; etiket basılamaz.",
-    not_zpl: "Yazıcı \"Zebra / ZPL\" modunda değil.",
+    not_zpl: 'Yazıcı "Zebra / ZPL" modunda değil.',
     printer_offline: "bağlı değil ya da kapalı.",
     elsewhere: "Telefondan yazdırma {name} bilgisayarında",
     connecting: "Sunucuya bağlanılıyor; telefondan gelen etiketler bekliyor.",

@@ -92,7 +92,11 @@ describe("repair label", () => {
 
   it("escapes and cuts the long fixture's fields without breaking an escape", () => {
     const label = buildZplLabel(repairLabelData(longRepair, "Tekno GSM"));
-    const text = (y: number) => label.split("\n").find((line) => line.startsWith(`^FO183,${y}^`))!.split("^FD")[1];
+    const text = (y: number) =>
+      label
+        .split("\n")
+        .find((line) => line.startsWith(`^FO183,${y}^`))!
+        .split("^FD")[1];
     expect(text(75)).toMatch(/^Abdurrahman Şükrü.*\.\.\.\^FS$/);
     expect(text(115)).toMatch(/^Samsung Galaxy Z Fold5 .*\.\.\.\^FS$/);
     expect(text(181)).toMatch(/^_5EEkran_5Fkırık_7E sağ alt.*\.\.\.\^FS$/);

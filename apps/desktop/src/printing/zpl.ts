@@ -134,7 +134,9 @@ const FIELDS = {
 export type LabelField = keyof typeof FIELDS;
 
 /** Where each text field of the repair label lies, in dots, for a setup (used by the rendering checks). */
-export function labelFieldBoxes(setup: LabelSetup): Record<LabelField, { x: number; y: number; width: number; font: number; lines: number }> {
+export function labelFieldBoxes(
+  setup: LabelSetup,
+): Record<LabelField, { x: number; y: number; width: number; font: number; lines: number }> {
   const { width, height } = labelDots(setup);
   const g = gridScale(width, height);
   const boxes = {} as Record<LabelField, { x: number; y: number; width: number; font: number; lines: number }>;

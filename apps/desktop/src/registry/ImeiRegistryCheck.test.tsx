@@ -7,7 +7,15 @@ import type { RegistryView } from "./useImeiRegistry";
 const A = "356938035640011";
 const B = "356938035640029";
 
-function Host({ imeis, views, initial = {} }: { imeis: string[]; views: Record<string, RegistryView>; initial?: Record<string, RegistryEntry> }) {
+function Host({
+  imeis,
+  views,
+  initial = {},
+}: {
+  imeis: string[];
+  views: Record<string, RegistryView>;
+  initial?: Record<string, RegistryEntry>;
+}) {
   const [value, setValue] = useState<Record<string, RegistryEntry>>(initial);
   return <ImeiRegistryCheck imeis={imeis} value={value} onChange={setValue} queries={{ views, recheck: recheckSpy }} />;
 }
@@ -37,7 +45,15 @@ describe("ImeiRegistryCheck", () => {
   });
 
   it("shows a not-found answer as unregistered with its own line", () => {
-    const views = { [A]: { status: "done", result: "unregistered", statusText: "KAYIT BULUNAMADI", model: null, checkedAt: "2026-12-17T07:30:00Z" } } as const;
+    const views = {
+      [A]: {
+        status: "done",
+        result: "unregistered",
+        statusText: "KAYIT BULUNAMADI",
+        model: null,
+        checkedAt: "2026-12-17T07:30:00Z",
+      },
+    } as const;
     render(<Host imeis={[A]} views={views} />);
     expect(screen.getByText("Kayıt bulunamadı")).toBeTruthy();
     expect(screen.getByText("!")).toBeTruthy();
@@ -45,7 +61,15 @@ describe("ImeiRegistryCheck", () => {
 
   it("marks an unclassified answer by hand: the stolen block comes and goes with the chip", () => {
     const open = vi.spyOn(window, "open").mockImplementation(() => null);
-    const views = { [A]: { status: "done", result: null, statusText: "IMEI numarası kayıtlı.", model: null, checkedAt: "2026-12-17T07:30:00Z" } } as const;
+    const views = {
+      [A]: {
+        status: "done",
+        result: null,
+        statusText: "IMEI numarası kayıtlı.",
+        model: null,
+        checkedAt: "2026-12-17T07:30:00Z",
+      },
+    } as const;
     render(<Host imeis={[A]} views={views} />);
     expect(screen.getByText("Kontrol gerekli")).toBeTruthy();
     expect(screen.getByText("?")).toBeTruthy();
@@ -62,7 +86,9 @@ describe("ImeiRegistryCheck", () => {
   });
 
   it("keeps a manual mark through a failed re-check", () => {
-    render(<Host imeis={[A]} views={{ [A]: { status: "failed" } }} initial={{ [A]: { imei: A, result: "registered" } }} />);
+    render(
+      <Host imeis={[A]} views={{ [A]: { status: "failed" } }} initial={{ [A]: { imei: A, result: "registered" } }} />,
+    );
     expect(screen.queryByText(/Sorgulanamadı/)).toBeNull();
     expect(screen.getByRole("button", { name: "Kayıtlı" }).getAttribute("aria-pressed")).toBe("true");
   });
@@ -78,7 +104,13 @@ describe("ImeiRegistryCheck", () => {
 
   it("shows the model line and the details on demand", () => {
     const views = {
-      [A]: { status: "done", result: "registered", statusText: "IMEI NUMARASI KAYITLI", model: "Marka: Acme, Pazar Adı: Nova 5", checkedAt: "2026-12-17T07:30:00Z" },
+      [A]: {
+        status: "done",
+        result: "registered",
+        statusText: "IMEI NUMARASI KAYITLI",
+        model: "Marka: Acme, Pazar Adı: Nova 5",
+        checkedAt: "2026-12-17T07:30:00Z",
+      },
     } as const;
     const { container } = render(<Host imeis={[A]} views={views} />);
     expect(screen.getByText("Kayıtlı")).toBeTruthy();

@@ -109,7 +109,11 @@ export function ImeiRegistryRow({ label, imei, view, entry, onRecheck, onMark }:
           </span>
           <div className="registry-text">
             <strong>
-              {statusText.trim() === T.notFoundStatus ? T.notFound : result ? registryResultLabels[result] : T.unclassified}
+              {statusText.trim() === T.notFoundStatus
+                ? T.notFound
+                : result
+                  ? registryResultLabels[result]
+                  : T.unclassified}
             </strong>
             {result ? modelLine && <span> {T.modelPrefix + modelLine}</span> : <span> {statusText}</span>}
             <p className="registry-muted">{evidence?.checkedAt ? dateTime(evidence.checkedAt) : ""}</p>

@@ -18,7 +18,14 @@ const finished = (data: object = {}) => ({
   TURKIYESESSIONID: SESSION,
   return: true,
   login: 0,
-  data: { asyncFinished: true, resultCode: 0, imei: IMEI, durum: "IMEI NUMARASI KAYITLI", markaModel: "Marka: Acme", ...data },
+  data: {
+    asyncFinished: true,
+    resultCode: 0,
+    imei: IMEI,
+    durum: "IMEI NUMARASI KAYITLI",
+    markaModel: "Marka: Acme",
+    ...data,
+  },
 });
 
 /** A transport answering from a list (the last answer repeats), recording what it was asked. */

@@ -14,10 +14,7 @@ const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&
  * and blanks before a colon) or the end; none when absent, empty or only dashes.
  */
 export function registryLabelValue(text: string, label: string): string | null {
-  const found = new RegExp(
-    `${escapeRegExp(label)}:\\s*(.*?)(?=,\\s|[A-Za-zÇĞİÖŞÜçğıöşü ]+:|$)`,
-    "s",
-  ).exec(text);
+  const found = new RegExp(`${escapeRegExp(label)}:\\s*(.*?)(?=,\\s|[A-Za-zÇĞİÖŞÜçğıöşü ]+:|$)`, "s").exec(text);
   if (!found) return null;
   const value = found[1].trim();
   return DASHES_ONLY.test(value) ? null : value;

@@ -52,7 +52,13 @@ beforeEach(() => {
       if (apiFails) return new Response(JSON.stringify({ error: { code: "internal" } }), { status: 500 });
       const result = body.statusText.includes("ÇALINTI") ? "stolen" : "registered";
       return new Response(
-        JSON.stringify({ result, statusText: body.statusText, model: null, checkedAt: "2026-12-17T08:00:00.000Z", queryId: `q-${body.imei}` }),
+        JSON.stringify({
+          result,
+          statusText: body.statusText,
+          model: null,
+          checkedAt: "2026-12-17T08:00:00.000Z",
+          queryId: `q-${body.imei}`,
+        }),
         { status: 201 },
       );
     }),
@@ -68,9 +74,12 @@ afterEach(() => {
 
 function mount(imeis: string[], branchId: string | null = BRANCH) {
   const results: Array<[string, RegistryOutcome]> = [];
-  const hook = renderHook(({ list, branch }) => useImeiRegistry(SHOP, branch, list, (imei, o) => results.push([imei, o])), {
-    initialProps: { list: imeis, branch: branchId },
-  });
+  const hook = renderHook(
+    ({ list, branch }) => useImeiRegistry(SHOP, branch, list, (imei, o) => results.push([imei, o])),
+    {
+      initialProps: { list: imeis, branch: branchId },
+    },
+  );
   return { ...hook, results };
 }
 
@@ -89,7 +98,14 @@ describe("useImeiRegistry", () => {
       [A, "registered", `q-${A}`],
       [B, "stolen", `q-${B}`],
     ]);
-    expect(posted[0]).toEqual({ branchId: BRANCH, imei: A, statusText: "IMEI NUMARASI KAYITLI", model: null, source: null, providerDate: null });
+    expect(posted[0]).toEqual({
+      branchId: BRANCH,
+      imei: A,
+      statusText: "IMEI NUMARASI KAYITLI",
+      model: null,
+      source: null,
+      providerDate: null,
+    });
     expect(result.current.pending).toBe(false);
   });
 

@@ -102,7 +102,13 @@ export function useImeiRegistry(
       let queryId: string | undefined;
       try {
         const check = await recordImeiCheck(shopId, branch, imei, lookup);
-        view = { status: "done", result: check.result, statusText: check.statusText, model: check.model, checkedAt: check.checkedAt };
+        view = {
+          status: "done",
+          result: check.result,
+          statusText: check.statusText,
+          model: check.model,
+          checkedAt: check.checkedAt,
+        };
         queryId = check.queryId;
       } catch {
         view = {

@@ -7,7 +7,17 @@ import { messageFields } from "./detailRules";
 import type { Repair } from "./record";
 import { notifyTexts } from "./texts";
 
-export function CustomerNotify({ repair, shopName, pickupDays, disabled = false }: { repair: Repair; shopName: string; pickupDays: number; disabled?: boolean }) {
+export function CustomerNotify({
+  repair,
+  shopName,
+  pickupDays,
+  disabled = false,
+}: {
+  repair: Repair;
+  shopName: string;
+  pickupDays: number;
+  disabled?: boolean;
+}) {
   const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (!copied) return;

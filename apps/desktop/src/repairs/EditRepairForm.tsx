@@ -39,7 +39,8 @@ export function EditRepairPage({ repairId }: { repairId: string }) {
   useEffect(() => {
     if (query.data && !start) setStart(query.data);
   }, [query.data, start]);
-  if (query.isError && !start) return <ErrorScreen message={errorMessage(query.error)} retry={() => void query.refetch()} />;
+  if (query.isError && !start)
+    return <ErrorScreen message={errorMessage(query.error)} retry={() => void query.refetch()} />;
   if (!start) return <LoadingScreen />;
   return <EditRepairForm repair={start} />;
 }
@@ -168,13 +169,24 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
             </Step>
             <Step id="step-terms" number={4} title={formTexts.steps.terms} state={marks.terms}>
               {category ? (
-                <TermsStep category={category} form={form} onChange={changeForm} errors={errors} storedLock={repair.hasPasscode} />
+                <TermsStep
+                  category={category}
+                  form={form}
+                  onChange={changeForm}
+                  errors={errors}
+                  storedLock={repair.hasPasscode}
+                />
               ) : (
                 <p className="rp-waiting">{formTexts.afterDevice}</p>
               )}
             </Step>
             {closed && (
-              <Step id="step-handover" number={5} title={formTexts.steps.handover} state={anyFailed(handoverCheck) ? "bad" : "done"}>
+              <Step
+                id="step-handover"
+                number={5}
+                title={formTexts.steps.handover}
+                state={anyFailed(handoverCheck) ? "bad" : "done"}
+              >
                 <div className="rp-card">
                   <div className="rp-two">
                     <TextField
@@ -192,7 +204,9 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
                         value={handover.warrantyText}
                         maxLength={3}
                         error={handoverCheck.warranty ? formTexts.badWarranty : null}
-                        onChange={(text) => setHandover({ ...handover, warrantyText: text.replace(/\D/g, "").slice(0, 3) })}
+                        onChange={(text) =>
+                          setHandover({ ...handover, warrantyText: text.replace(/\D/g, "").slice(0, 3) })
+                        }
                       />
                     )}
                   </div>
@@ -206,7 +220,12 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
             lines={lines}
             error={formError ?? (update.error ? errorMessage(update.error) : null)}
             note={marks.missing}
-            action={{ label: formTexts.save, tooltip: formTexts.saveTooltip, disabled: update.isPending, onClick: save }}
+            action={{
+              label: formTexts.save,
+              tooltip: formTexts.saveTooltip,
+              disabled: update.isPending,
+              onClick: save,
+            }}
             secondary={{ label: formTexts.cancel, onClick: () => navigate(`/repairs/${repair.id}`) }}
           />
         </StepLayout>

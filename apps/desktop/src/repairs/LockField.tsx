@@ -1,7 +1,12 @@
 // The device's lock: none, or a PIN, password or drawn pattern of the kinds its
 // category allows. A lock already stored stays unless a new one is entered.
 import { useEffect, useRef } from "react";
-import { PASSCODE_KINDS_BY_CATEGORY, passcodeKindLabels, type DeviceCategory, type PasscodeKind } from "../domain/vocabulary";
+import {
+  PASSCODE_KINDS_BY_CATEGORY,
+  passcodeKindLabels,
+  type DeviceCategory,
+  type PasscodeKind,
+} from "../domain/vocabulary";
 import { ChoiceGroup } from "../ui/FormKit";
 import { formStyles } from "../ui/formStyles";
 import type { PasscodeInput } from "./formModel";
@@ -44,7 +49,11 @@ export function LockField({ category, value, onChange, stored = false, error = f
             {value.value !== "" && (
               <>
                 <span>{lockTexts.dots(parsePattern(value.value).length)}</span>
-                <button type="button" className={formStyles.link} onClick={() => onChange({ kind: "pattern", value: "" })}>
+                <button
+                  type="button"
+                  className={formStyles.link}
+                  onClick={() => onChange({ kind: "pattern", value: "" })}
+                >
                   {lockTexts.clear}
                 </button>
               </>

@@ -45,7 +45,9 @@ export function onSaveKey(save: () => void) {
 export function stepMarks(lines: readonly SummaryLine[]) {
   const state = (id: string) => lines.find((line) => line.id === id)?.state ?? "todo";
   const terms: StepState = state("step-terms") === "done" || state("step-terms#price") === "done" ? "done" : "skip";
-  const todo = lines.filter((line) => line.state === "todo").map((line) => (typeof line.label === "string" ? line.label : ""));
+  const todo = lines
+    .filter((line) => line.state === "todo")
+    .map((line) => (typeof line.label === "string" ? line.label : ""));
   return { state, terms, missing: todo.length > 0 ? formTexts.missing(todo) : null };
 }
 

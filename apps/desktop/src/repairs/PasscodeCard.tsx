@@ -11,7 +11,15 @@ import { lockCardTexts } from "./texts";
 
 export const REVEAL_MS = 60_000;
 
-export function PasscodeCard({ shopId, repairId, storedKind }: { shopId: string; repairId: string; storedKind: PasscodeKind | null }) {
+export function PasscodeCard({
+  shopId,
+  repairId,
+  storedKind,
+}: {
+  shopId: string;
+  repairId: string;
+  storedKind: PasscodeKind | null;
+}) {
   const [shown, setShown] = useState<PasscodeAnswer | null>(null);
   const [pending, setPending] = useState(false);
   const [error, setError] = useState<unknown>(null);

@@ -79,7 +79,9 @@ export function PatternPad({ value, onChange, size = 240 }: PatternPadProps) {
       onLostPointerCapture={endStroke}
     >
       {points.length >= 2 && <polyline className="rp-pad-line" points={points.map((p) => `${p.x},${p.y}`).join(" ")} />}
-      {pointer && last && stroke.current && <line className="rp-pad-line" x1={last.x} y1={last.y} x2={pointer.x} y2={pointer.y} />}
+      {pointer && last && stroke.current && (
+        <line className="rp-pad-line" x1={last.x} y1={last.y} x2={pointer.x} y2={pointer.y} />
+      )}
       {DOTS.map((dot) => {
         const { x, y } = dotCentre(dot);
         const on = pattern.includes(dot);

@@ -54,14 +54,28 @@ export function PromisedTimeField({ form, onChange, error }: PromisedTimeFieldPr
           {promiseTexts.timed}
         </label>
         <label className="rp-check">
-          <input type="checkbox" checked={form.deliveryRange} onChange={(event) => onChange(setWindow(form, event.target.checked))} />
+          <input
+            type="checkbox"
+            checked={form.deliveryRange}
+            onChange={(event) => onChange(setWindow(form, event.target.checked))}
+          />
           {promiseTexts.window}
         </label>
       </div>
       {form.deliveryRange ? (
         <div className="rp-window">
-          <WindowButton label={promiseTexts.earliest} instant={form.promisedAt} timed={timed} onClick={() => setEditing("start")} />
-          <WindowButton label={promiseTexts.latest} instant={form.promisedUntil} timed={timed} onClick={() => setEditing("end")} />
+          <WindowButton
+            label={promiseTexts.earliest}
+            instant={form.promisedAt}
+            timed={timed}
+            onClick={() => setEditing("start")}
+          />
+          <WindowButton
+            label={promiseTexts.latest}
+            instant={form.promisedUntil}
+            timed={timed}
+            onClick={() => setEditing("end")}
+          />
         </div>
       ) : (
         <>
@@ -98,7 +112,9 @@ export function PromisedTimeField({ form, onChange, error }: PromisedTimeFieldPr
       )}
       {editing && (
         <PromisedDayDialog
-          title={editing === "end" ? promiseTexts.latest : form.deliveryRange ? promiseTexts.earliest : promiseTexts.label}
+          title={
+            editing === "end" ? promiseTexts.latest : form.deliveryRange ? promiseTexts.earliest : promiseTexts.label
+          }
           value={editing === "end" ? form.promisedUntil : form.promisedAt}
           earliestDay={editing === "end" && startDay ? startDay : localDay()}
           timed={timed}
@@ -111,7 +127,17 @@ export function PromisedTimeField({ form, onChange, error }: PromisedTimeFieldPr
   );
 }
 
-function WindowButton({ label, instant, timed, onClick }: { label: string; instant: string | null; timed: boolean; onClick: () => void }) {
+function WindowButton({
+  label,
+  instant,
+  timed,
+  onClick,
+}: {
+  label: string;
+  instant: string | null;
+  timed: boolean;
+  onClick: () => void;
+}) {
   return (
     <button type="button" className="rp-window-button" onClick={onClick}>
       <span>{label}</span>
@@ -130,7 +156,15 @@ export interface PromisedDayDialogProps {
   onPick: (instant: string) => void;
 }
 
-export function PromisedDayDialog({ title, value, earliestDay, timed, defaultTime: fallbackTime, onClose, onPick }: PromisedDayDialogProps) {
+export function PromisedDayDialog({
+  title,
+  value,
+  earliestDay,
+  timed,
+  defaultTime: fallbackTime,
+  onClose,
+  onPick,
+}: PromisedDayDialogProps) {
   const [day, setDay] = useState<string | null>(value ? dayOf(value) : null);
   const [time, setTime] = useState(value && timed ? timeOf(value) : fallbackTime);
   const instantOf = (chosen: string) => instantAt(chosen, timed ? time : defaultTime(false));

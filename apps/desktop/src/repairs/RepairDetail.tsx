@@ -46,7 +46,13 @@ export function RepairDetail({ repairId }: { repairId: string }) {
   return (
     <section className="rp-detail" aria-label={`#${repair.ticketNo}`}>
       <DetailHeader repair={repair} branchName={branches.length > 1 ? branchName : ""} />
-      <RepairStatusFlow shopId={shopId} repair={repair} shopName={shopName} pickupDays={pickupDays} onDeliver={() => setDelivering(true)} />
+      <RepairStatusFlow
+        shopId={shopId}
+        repair={repair}
+        shopName={shopName}
+        pickupDays={pickupDays}
+        onDeliver={() => setDelivering(true)}
+      />
       <div className="rp-two">
         <Card title={detailTexts.customer}>
           <strong>{repair.contact.name}</strong>
@@ -73,7 +79,14 @@ export function RepairDetail({ repairId }: { repairId: string }) {
       <FactsCard repair={repair} />
       {repair.hasPasscode && <PasscodeCard shopId={shopId} repairId={repair.id} storedKind={repair.passcodeKind} />}
       <HistoryCard repair={repair} />
-      {delivering && <DeliverDialog shopId={shopId} repair={repair} defaultWarrantyDays={warrantyDays} onClose={() => setDelivering(false)} />}
+      {delivering && (
+        <DeliverDialog
+          shopId={shopId}
+          repair={repair}
+          defaultWarrantyDays={warrantyDays}
+          onClose={() => setDelivering(false)}
+        />
+      )}
       {tracking && <TrackingLinkDialog shopId={shopId} repair={repair} onClose={() => setTracking(false)} />}
     </section>
   );
@@ -90,15 +103,27 @@ function DetailHeader({ repair, branchName }: { repair: Repair; branchName: stri
         <div className="rp-facts">
           <Badge dot tone={STATUS_ROAD[repair.status].tone} label={repairStatusLabels[repair.status]} />
           {repair.warrantyOfTicketNo !== null && (
-            <FactChip icon={<ShieldCheckIcon />} title={detailTexts.warrantyTitle} label={detailTexts.coveredBy(repair.warrantyOfTicketNo)} />
+            <FactChip
+              icon={<ShieldCheckIcon />}
+              title={detailTexts.warrantyTitle}
+              label={detailTexts.coveredBy(repair.warrantyOfTicketNo)}
+            />
           )}
           {closed && repair.deliveredAt && (
             <>
-              <FactChip icon={<CalendarIcon />} title={detailTexts.deliveredTitle} label={detailTexts.deliveredOn(longDate(repair.deliveredAt))} />
+              <FactChip
+                icon={<CalendarIcon />}
+                title={detailTexts.deliveredTitle}
+                label={detailTexts.deliveredOn(longDate(repair.deliveredAt))}
+              />
               <FactChip
                 icon={<ShieldCheckIcon />}
                 title={detailTexts.warrantyTitle}
-                label={repair.warrantyUntil ? detailTexts.warrantyUntil(longDate(repair.warrantyUntil)) : detailTexts.noWarranty}
+                label={
+                  repair.warrantyUntil
+                    ? detailTexts.warrantyUntil(longDate(repair.warrantyUntil))
+                    : detailTexts.noWarranty
+                }
               />
             </>
           )}
@@ -147,7 +172,10 @@ function FactsCard({ repair }: { repair: Repair }) {
     [detailTexts.facts.note, repair.faultNote],
     [detailTexts.facts.accessories, repair.accessories.map(accessoryLabel).join(", ") || null],
     [detailTexts.facts.damage, repair.preexistingDamage],
-    [detailTexts.facts.promised, repair.promisedAt ? promisedWindow(repair.promisedAt, repair.promisedUntil, repair.promisedAllDay) : null],
+    [
+      detailTexts.facts.promised,
+      repair.promisedAt ? promisedWindow(repair.promisedAt, repair.promisedUntil, repair.promisedAllDay) : null,
+    ],
     [detailTexts.facts.estimate, estimate],
     [detailTexts.facts.created, longDate(repair.createdAt)],
   ];
@@ -248,7 +276,14 @@ function AddPartDialog({ shopId, repairId, onClose }: { shopId: string; repairId
   return (
     <Dialog open onClose={() => !add.isPending && onClose()} title={detailTexts.addPart}>
       <form className="rp-deliver" onSubmit={submit} noValidate>
-        <TextField label={detailTexts.partName} required data-autofocus value={name} maxLength={80} onChange={setName} />
+        <TextField
+          label={detailTexts.partName}
+          required
+          data-autofocus
+          value={name}
+          maxLength={80}
+          onChange={setName}
+        />
         <div className="rp-two">
           <TextField
             label={detailTexts.qty}

@@ -5,7 +5,14 @@ import { useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
-import { REPAIR_DUE_FILTERS, REPAIR_SORTS, REPAIR_VIEWS, type RepairDueFilter, type RepairSort, type RepairView } from "../domain/vocabulary";
+import {
+  REPAIR_DUE_FILTERS,
+  REPAIR_SORTS,
+  REPAIR_VIEWS,
+  type RepairDueFilter,
+  type RepairSort,
+  type RepairView,
+} from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
 import { formStyles } from "../ui/formStyles";
 import { FilterToggle, ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
@@ -94,7 +101,15 @@ export function RepairList() {
         })}
       </div>
       <ListToolbar
-        sort={<SortSelect label={listTexts.sortLabel} value={sort} onChange={setSort} options={sortOptions} on={sort !== "newest"} />}
+        sort={
+          <SortSelect
+            label={listTexts.sortLabel}
+            value={sort}
+            onChange={setSort}
+            options={sortOptions}
+            on={sort !== "newest"}
+          />
+        }
       >
         {REPAIR_DUE_FILTERS.map((option) => (
           <FilterToggle
@@ -116,11 +131,20 @@ export function RepairList() {
         empty={query.isSuccess && rows.length === 0 ? emptyText : null}
       >
         {rows.map((item) => (
-          <RepairRow key={item.id} item={item} branchName={showBranch ? (branchNames.get(item.branchId) ?? null) : null} />
+          <RepairRow
+            key={item.id}
+            item={item}
+            branchName={showBranch ? (branchNames.get(item.branchId) ?? null) : null}
+          />
         ))}
       </RowsArea>
       {query.hasNextPage && (
-        <Button kind="ghost" className="rp-more" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
+        <Button
+          kind="ghost"
+          className="rp-more"
+          disabled={query.isFetchingNextPage}
+          onClick={() => void query.fetchNextPage()}
+        >
           {listTexts.more}
         </Button>
       )}

@@ -29,7 +29,12 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
   const closed = isClosed(repair);
   const price = repairPrice(repair);
   const rest = price === null ? null : price - repair.paid;
-  const priceLabel = repair.finalPrice !== null ? moneyTexts.finalPrice : repair.approvedPrice !== null ? moneyTexts.approvedPrice : moneyTexts.estimatedPrice;
+  const priceLabel =
+    repair.finalPrice !== null
+      ? moneyTexts.finalPrice
+      : repair.approvedPrice !== null
+        ? moneyTexts.approvedPrice
+        : moneyTexts.estimatedPrice;
   // After a lost answer the payment may have landed: show the record as it now stands.
   const refreshAfter = (error: unknown) => {
     if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
@@ -42,7 +47,9 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
       {rest !== null && rest > 0 && (
         <KeyValue k={closed ? moneyTexts.restOnAccount : moneyTexts.rest} value={formatMoney(rest)} strong={!closed} />
       )}
-      {rest !== null && rest < 0 && <KeyValue k={moneyTexts.overpaid} value={formatMoney(-rest)} strong tone="payable" />}
+      {rest !== null && rest < 0 && (
+        <KeyValue k={moneyTexts.overpaid} value={formatMoney(-rest)} strong tone="payable" />
+      )}
       {repair.payments.length > 0 && (
         <ul className="rp-lines">
           {repair.payments.map((payment) => {
@@ -124,12 +131,22 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
   const sending = useRef(false);
   const giveBack = repair.status === "returned_unrepaired";
   const [outcome, setOutcome] = useState<DeliveryOutcome>(giveBack ? "unrepaired" : "repaired");
-  const [finalText, setFinalText] = useState(() => amountToInput(defaultFinalPrice(repair, giveBack ? "unrepaired" : "repaired")));
+  const [finalText, setFinalText] = useState(() =>
+    amountToInput(defaultFinalPrice(repair, giveBack ? "unrepaired" : "repaired")),
+  );
   const [warrantyText, setWarrantyText] = useState(String(defaultWarrantyDays));
   const [choice, setChoice] = useState<PaymentChoiceState>(initialPaymentChoice);
   const [refundMethod, setRefundMethod] = useState<PaymentMethod>("cash");
   const [overpayment, setOverpayment] = useState<"refund" | "keep">("refund");
-  const values = deliveryValues({ paid: repair.paid, outcome, finalText, warrantyText, choice, overpayment, refundMethod });
+  const values = deliveryValues({
+    paid: repair.paid,
+    outcome,
+    finalText,
+    warrantyText,
+    choice,
+    overpayment,
+    refundMethod,
+  });
 
   const chooseOutcome = (next: DeliveryOutcome) => {
     setOutcome(next);
@@ -154,7 +171,8 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
       {
         onSuccess: onClose,
         onError: (error) => {
-          if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
+          if (isNetworkFailure(error))
+            void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
         },
         onSettled: () => {
           sending.current = false;
@@ -165,7 +183,12 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
 
   const methodOptions = PAYMENT_METHODS.map((method) => ({ value: method, label: paymentMethodLabels[method] }));
   return (
-    <Dialog open wide onClose={() => !deliver.isPending && onClose()} title={giveBack ? moneyTexts.giveBack : moneyTexts.deliver}>
+    <Dialog
+      open
+      wide
+      onClose={() => !deliver.isPending && onClose()}
+      title={giveBack ? moneyTexts.giveBack : moneyTexts.deliver}
+    >
       <form className="rp-deliver" onSubmit={submit} noValidate>
         {!giveBack && (
           <ChoiceGroup<DeliveryOutcome>
@@ -215,7 +238,12 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
             {overpayment === "refund" ? (
               <>
                 <p className="rp-hint">{moneyTexts.refundText(formatMoney(values.refund))}</p>
-                <ChoiceGroup<PaymentMethod> label={moneyTexts.method} options={methodOptions} value={refundMethod} onChange={setRefundMethod} />
+                <ChoiceGroup<PaymentMethod>
+                  label={moneyTexts.method}
+                  options={methodOptions}
+                  value={refundMethod}
+                  onChange={setRefundMethod}
+                />
               </>
             ) : (
               <p className="rp-hint">{moneyTexts.keepText(formatMoney(values.refund))}</p>
@@ -233,7 +261,10 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
         {values.credit > 0 && choice.mode !== "mixed" ? (
           <p className="rp-warn">{moneyTexts.creditText(formatMoney(values.credit))}</p>
         ) : (
-          values.refund === 0 && !values.tooMuch && values.final !== null && values.credit === 0 && <p className="rp-ok">{moneyTexts.allPaid}</p>
+          values.refund === 0 &&
+          !values.tooMuch &&
+          values.final !== null &&
+          values.credit === 0 && <p className="rp-ok">{moneyTexts.allPaid}</p>
         )}
         {deliver.error && <FormError text={errorMessage(deliver.error)} />}
         <Button type="submit" disabled={!values.canSubmit || deliver.isPending}>

@@ -89,7 +89,13 @@ export function RepairStatusFlow({ shopId, repair, shopName, pickupDays, onDeliv
 
   return (
     <Card className="rp-flow">
-      <StatusRoad status={repair.status} closed={closed} picked={target} onPick={canPick ? pick : undefined} canDeliver={canDeliver} />
+      <StatusRoad
+        status={repair.status}
+        closed={closed}
+        picked={target}
+        onPick={canPick ? pick : undefined}
+        canDeliver={canDeliver}
+      />
       {target && (
         <StatusMoveForm
           repair={repair}
@@ -114,7 +120,11 @@ export function RepairStatusFlow({ shopId, repair, shopName, pickupDays, onDeliv
         onCancel={() => setDeclining(false)}
         onConfirm={() => quickStep("returned_unrepaired")}
       />
-      <Dialog open={changed !== null} onClose={() => !undo.isPending && setChanged(null)} title={detailTexts.changedTitle}>
+      <Dialog
+        open={changed !== null}
+        onClose={() => !undo.isPending && setChanged(null)}
+        title={detailTexts.changedTitle}
+      >
         <p className="rp-changed-status">
           <strong>{repairStatusLabels[repair.status]}</strong>
         </p>
@@ -181,7 +191,11 @@ export function StatusRoad({ status, closed, picked, onPick, canDeliver }: Statu
             {nodeButton(
               node.status,
               node.state,
-              node.state === "past" || (node.status === "delivered" && node.state === "current") ? <CheckIcon /> : k + 1,
+              node.state === "past" || (node.status === "delivered" && node.state === "current") ? (
+                <CheckIcon />
+              ) : (
+                k + 1
+              ),
               node.status === "delivered" ? "done" : "main",
             )}
           </div>
@@ -213,7 +227,9 @@ export interface StatusMoveFormProps {
 
 export function StatusMoveForm({ repair, target, pending, error, onCancel, onSubmit }: StatusMoveFormProps) {
   const asksPrice = target === "awaiting_approval";
-  const [priceText, setPriceText] = useState(() => (repair.estimate === null ? "" : amountToInput(repair.estimate) || "0"));
+  const [priceText, setPriceText] = useState(() =>
+    repair.estimate === null ? "" : amountToInput(repair.estimate) || "0",
+  );
   const [note, setNote] = useState("");
   const price = parseMoney(priceText);
 
@@ -237,7 +253,15 @@ export function StatusMoveForm({ repair, target, pending, error, onCancel, onSub
     <form className="rp-move" onSubmit={submit} onKeyDown={onKeyDown}>
       <div className="rp-move-head">{detailTexts.moveHead(repairStatusLabels[target])}</div>
       {asksPrice && (
-        <TextField label={detailTexts.price} required autoFocus inputMode="decimal" value={priceText} maxLength={20} onChange={setPriceText} />
+        <TextField
+          label={detailTexts.price}
+          required
+          autoFocus
+          inputMode="decimal"
+          value={priceText}
+          maxLength={20}
+          onChange={setPriceText}
+        />
       )}
       <TextField label={detailTexts.note} autoFocus={!asksPrice} value={note} maxLength={500} onChange={setNote} />
       <FormError text={error} />

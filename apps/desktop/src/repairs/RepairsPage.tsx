@@ -35,7 +35,12 @@ export function RepairsPage() {
     <section className="rp-page" data-screen="/repairs">
       <div className="rp-page-head">
         <h1 className="page-title">{listTexts.title}</h1>
-        <button type="button" className="ui-button ui-button-primary" title={listTexts.newTooltip} onClick={() => navigate("/repairs/new")}>
+        <button
+          type="button"
+          className="ui-button ui-button-primary"
+          title={listTexts.newTooltip}
+          onClick={() => navigate("/repairs/new")}
+        >
           {listTexts.newButton}
         </button>
       </div>

@@ -19,7 +19,15 @@ async function copyText(text: string, notice: string) {
   }
 }
 
-export function TrackingLinkDialog({ shopId, repair, onClose }: { shopId: string; repair: Repair; onClose: () => void }) {
+export function TrackingLinkDialog({
+  shopId,
+  repair,
+  onClose,
+}: {
+  shopId: string;
+  repair: Repair;
+  onClose: () => void;
+}) {
   const [confirming, setConfirming] = useState(false);
   const renew = useRenewTrackCode(shopId, repair.id);
   const link = trackingLink(repair.trackCode);
@@ -32,12 +40,20 @@ export function TrackingLinkDialog({ shopId, repair, onClose }: { shopId: string
   return (
     <Dialog open onClose={onClose} title={trackingTexts.title}>
       <p className="rp-hint">{trackingTexts.hint}</p>
-      <button type="button" className="rp-link-button mono" title={trackingTexts.open} onClick={() => openExternal(link)}>
+      <button
+        type="button"
+        className="rp-link-button mono"
+        title={trackingTexts.open}
+        onClick={() => openExternal(link)}
+      >
         {link}
       </button>
       <div className="rp-steps">
         <Button onClick={() => void copyText(link, trackingTexts.copied)}>{trackingTexts.copy}</Button>
-        <Button kind="second" onClick={() => void copyText(trackingTexts.share(repair.ticketNo, link), trackingTexts.messageCopied)}>
+        <Button
+          kind="second"
+          onClick={() => void copyText(trackingTexts.share(repair.ticketNo, link), trackingTexts.messageCopied)}
+        >
           {trackingTexts.copyMessage}
         </Button>
         <Button kind="second" onClick={() => openExternal(link)}>

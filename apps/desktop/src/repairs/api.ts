@@ -149,7 +149,10 @@ export async function getRepair(shopId: string, repairId: string): Promise<Repai
 }
 
 export async function createRepair(shopId: string, body: CreateRepairBody, idempotencyKey: string): Promise<Repair> {
-  const pending = shopRoute().repairs.$post({ param: { shopId }, json: body }, { headers: idempotencyHeader(idempotencyKey) });
+  const pending = shopRoute().repairs.$post(
+    { param: { shopId }, json: body },
+    { headers: idempotencyHeader(idempotencyKey) },
+  );
   return (await checked(repairAnswerSchema, pending)).repair;
 }
 
@@ -157,7 +160,11 @@ export async function updateRepair(shopId: string, repairId: string, body: Updat
   return (await checked(repairAnswerSchema, repairRoute().$patch({ param: { shopId, repairId }, json: body }))).repair;
 }
 
-export function changeRepairStatus(shopId: string, repairId: string, body: StatusChangeBody): Promise<StatusChangeAnswer> {
+export function changeRepairStatus(
+  shopId: string,
+  repairId: string,
+  body: StatusChangeBody,
+): Promise<StatusChangeAnswer> {
   return checked(statusAnswerSchema, repairRoute().status.$post({ param: { shopId, repairId }, json: body }));
 }
 
@@ -167,7 +174,8 @@ export async function undoRepairStatus(shopId: string, repairId: string, eventId
 }
 
 export async function addRepairPart(shopId: string, repairId: string, body: PartBody): Promise<Repair> {
-  return (await checked(repairAnswerSchema, repairRoute().parts.$post({ param: { shopId, repairId }, json: body }))).repair;
+  return (await checked(repairAnswerSchema, repairRoute().parts.$post({ param: { shopId, repairId }, json: body })))
+    .repair;
 }
 
 export async function removeRepairPart(shopId: string, repairId: string, partId: string): Promise<Repair> {
@@ -320,7 +328,8 @@ export function useRenewTrackCode(shopId: string, repairId: string) {
 export function useVoidPayment(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: ({ paymentId, reason }: { paymentId: string; reason?: string }) => voidPayment(shopId, paymentId, reason),
+    mutationFn: ({ paymentId, reason }: { paymentId: string; reason?: string }) =>
+      voidPayment(shopId, paymentId, reason),
     onSuccess: () => afterVoid(queryClient),
   });
 }

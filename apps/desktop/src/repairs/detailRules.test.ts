@@ -1,9 +1,18 @@
 import { describe, expect, it } from "vitest";
 import { initialPaymentChoice } from "../ui/payment";
-import { defaultFinalPrice, deliveryValues, mainRoad, messageFields, nextTarget, paymentLine, sideRoad } from "./detailRules";
+import {
+  defaultFinalPrice,
+  deliveryValues,
+  mainRoad,
+  messageFields,
+  nextTarget,
+  paymentLine,
+  sideRoad,
+} from "./detailRules";
 import { repairSchema } from "./record";
 
-const states = (status: Parameters<typeof mainRoad>[0], closed = false) => mainRoad(status, closed).map((node) => node.state);
+const states = (status: Parameters<typeof mainRoad>[0], closed = false) =>
+  mainRoad(status, closed).map((node) => node.state);
 
 describe("status road", () => {
   it.each([
@@ -30,25 +39,53 @@ describe("status road", () => {
     ]);
     expect(mainRoad("returned_unrepaired", true).at(-1)?.litBefore).toBe(true);
     expect(sideRoad("awaiting_parts").map((node) => node.state)).toEqual(["future", "current", "future"]);
-    expect([nextTarget("received"), nextTarget("diagnosing"), nextTarget("awaiting_approval"), nextTarget("ready")]).toEqual([
-      "diagnosing",
-      "awaiting_approval",
-      null,
-      null,
-    ]);
+    expect([
+      nextTarget("received"),
+      nextTarget("diagnosing"),
+      nextTarget("awaiting_approval"),
+      nextTarget("ready"),
+    ]).toEqual(["diagnosing", "awaiting_approval", null, null]);
   });
 });
 
 describe("delivery", () => {
-  const base = { paid: 0, outcome: "repaired" as const, finalText: "1000", warrantyText: "90", choice: initialPaymentChoice, overpayment: "refund" as const, refundMethod: "card" as const };
+  const base = {
+    paid: 0,
+    outcome: "repaired" as const,
+    finalText: "1000",
+    warrantyText: "90",
+    choice: initialPaymentChoice,
+    overpayment: "refund" as const,
+    refundMethod: "card" as const,
+  };
   it.each([
-    ["the whole price in cash", {}, { canSubmit: true, credit: 0, sent: [{ amount: 100000, method: "cash", direction: "in" }] }],
-    ["on credit", { choice: { ...initialPaymentChoice, mode: "credit" as const } }, { canSubmit: true, credit: 100000, sent: [] }],
-    ["more taken than owed", { choice: { ...initialPaymentChoice, single: "1200" } }, { canSubmit: false, tooMuch: true }],
-    ["a refund by card", { paid: 150000 }, { refund: 50000, sent: [{ amount: 50000, method: "card", direction: "out" }] }],
+    [
+      "the whole price in cash",
+      {},
+      { canSubmit: true, credit: 0, sent: [{ amount: 100000, method: "cash", direction: "in" }] },
+    ],
+    [
+      "on credit",
+      { choice: { ...initialPaymentChoice, mode: "credit" as const } },
+      { canSubmit: true, credit: 100000, sent: [] },
+    ],
+    [
+      "more taken than owed",
+      { choice: { ...initialPaymentChoice, single: "1200" } },
+      { canSubmit: false, tooMuch: true },
+    ],
+    [
+      "a refund by card",
+      { paid: 150000 },
+      { refund: 50000, sent: [{ amount: 50000, method: "card", direction: "out" }] },
+    ],
     ["an excess kept on the account", { paid: 150000, overpayment: "keep" as const }, { refund: 50000, sent: [] }],
     ["a warranty of 731 days", { warrantyText: "731" }, { canSubmit: false, warrantyError: true }],
-    ["no warranty for an unrepaired device", { outcome: "unrepaired" as const, warrantyText: "" }, { canSubmit: true, warrantyError: false }],
+    [
+      "no warranty for an unrepaired device",
+      { outcome: "unrepaired" as const, warrantyText: "" },
+      { canSubmit: true, warrantyError: false },
+    ],
     ["an unreadable price", { finalText: "on" }, { canSubmit: false, final: null }],
   ])("%s", (_name, changes, expected) => {
     expect(deliveryValues({ ...base, ...changes })).toMatchObject(expected);
@@ -63,11 +100,37 @@ describe("delivery", () => {
 
 describe("customer message and payment lines", () => {
   const repair = repairSchema.parse({
-    id: "4f1c2a3b-1111-4222-8333-444455556666", ticketNo: 7, branchId: "b", status: "ready", createdAt: "2026-01-05T10:00:00Z",
-    contact: { id: "c", name: "Ayşe", phone: null }, device: "iPhone", category: "phone", identifiers: [], faults: [], faultNote: null,
-    accessories: [], preexistingDamage: null, hasPasscode: false, passcodeKind: null, promisedAt: null, promisedUntil: null,
-    promisedAllDay: false, estimate: 100000, estimateMax: null, approvedPrice: 120000, finalPrice: null, paid: 20000,
-    deliveredAt: null, warrantyDays: null, warrantyUntil: null, warrantyOfTicketNo: null, trackCode: "abc", parts: [], payments: [], events: [],
+    id: "4f1c2a3b-1111-4222-8333-444455556666",
+    ticketNo: 7,
+    branchId: "b",
+    status: "ready",
+    createdAt: "2026-01-05T10:00:00Z",
+    contact: { id: "c", name: "Ayşe", phone: null },
+    device: "iPhone",
+    category: "phone",
+    identifiers: [],
+    faults: [],
+    faultNote: null,
+    accessories: [],
+    preexistingDamage: null,
+    hasPasscode: false,
+    passcodeKind: null,
+    promisedAt: null,
+    promisedUntil: null,
+    promisedAllDay: false,
+    estimate: 100000,
+    estimateMax: null,
+    approvedPrice: 120000,
+    finalPrice: null,
+    paid: 20000,
+    deliveredAt: null,
+    warrantyDays: null,
+    warrantyUntil: null,
+    warrantyOfTicketNo: null,
+    trackCode: "abc",
+    parts: [],
+    payments: [],
+    events: [],
   });
   it.each([
     ["ready", 20000, "₺1.000"],
@@ -79,7 +142,15 @@ describe("customer message and payment lines", () => {
 
   it("writes a refund with a minus and a voided payment as such", () => {
     expect(
-      paymentLine({ id: "p", amount: 5000, method: "cash", direction: "out", by: "Ali", createdAt: "2026-01-05T10:00:00Z", voidedAt: "2026-01-05T11:00:00Z" }),
+      paymentLine({
+        id: "p",
+        amount: 5000,
+        method: "cash",
+        direction: "out",
+        by: "Ali",
+        createdAt: "2026-01-05T10:00:00Z",
+        voidedAt: "2026-01-05T11:00:00Z",
+      }),
     ).toEqual({ text: "5 Oca · Nakit · İade · Ali · İptal edildi", amount: "−₺50" });
   });
 });

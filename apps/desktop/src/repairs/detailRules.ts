@@ -101,7 +101,10 @@ export function deliveryValues(input: DeliveryInput): DeliveryValues {
 }
 
 /** The final price a delivery starts with for an outcome, in kuruş. */
-export function defaultFinalPrice(repair: Pick<Repair, "approvedPrice" | "estimate">, outcome: DeliveryOutcome): number {
+export function defaultFinalPrice(
+  repair: Pick<Repair, "approvedPrice" | "estimate">,
+  outcome: DeliveryOutcome,
+): number {
   return outcome === "repaired" ? (repair.approvedPrice ?? repair.estimate ?? 0) : 0;
 }
 
@@ -119,7 +122,8 @@ export function messageFields(repair: Repair, shopName: string, pickupDays: numb
     pickupDays,
   };
   if (due !== null && due > 0) fields.price = formatMoney(due);
-  if (repair.promisedAt) fields.promised = promisedWindow(repair.promisedAt, repair.promisedUntil, repair.promisedAllDay);
+  if (repair.promisedAt)
+    fields.promised = promisedWindow(repair.promisedAt, repair.promisedUntil, repair.promisedAllDay);
   if (repair.warrantyDays !== null) fields.warrantyDays = repair.warrantyDays;
   return fields;
 }

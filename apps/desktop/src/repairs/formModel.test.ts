@@ -53,14 +53,33 @@ const stored: Repair = repairSchema.parse({
   events: [],
 });
 
-const phoneModel = { id: "6d0de100-0000-4000-8000-000000000017", brand: "Apple", name: "iPhone 13", category: "phone", storageOptions: [128], colorOptions: [], shopOnly: false };
-const newPhone = { kind: "new", model: phoneModel, storageGb: 128, color: "", identifiers: [] } as unknown as DeviceChoice;
+const phoneModel = {
+  id: "6d0de100-0000-4000-8000-000000000017",
+  brand: "Apple",
+  name: "iPhone 13",
+  category: "phone",
+  storageOptions: [128],
+  colorOptions: [],
+  shopOnly: false,
+};
+const newPhone = {
+  kind: "new",
+  model: phoneModel,
+  storageGb: 128,
+  color: "",
+  identifiers: [],
+} as unknown as DeviceChoice;
 const knownPhone: DeviceChoice = {
   kind: "existing",
   itemId: "11111111-2222-4333-8444-555555555555",
   device: "Apple iPhone 13",
   category: "phone",
-  warranty: { repairId: "22222222-2222-4333-8444-555555555555", ticketNo: 1001, faults: ["battery"], until: "2026-03-01" },
+  warranty: {
+    repairId: "22222222-2222-4333-8444-555555555555",
+    ticketNo: 1001,
+    faults: ["battery"],
+    until: "2026-03-01",
+  },
 };
 
 describe("checkRepairForm", () => {
@@ -70,22 +89,63 @@ describe("checkRepairForm", () => {
     ["a custom fault", "laptop", form({ customFaults: ["Fan sesi"] }), {}],
     ["a note alone", "phone", form({ faultNote: " ses yok " }), {}],
     ["a range without its top", "phone", form({ faults: ["battery"], range: true, estimate: "100" }), { range: true }],
-    ["a range upside down", "phone", form({ faults: ["battery"], range: true, estimate: "200", estimateMax: "100" }), { range: true }],
+    [
+      "a range upside down",
+      "phone",
+      form({ faults: ["battery"], range: true, estimate: "200", estimateMax: "100" }),
+      { range: true },
+    ],
     ["an unreadable estimate without a range", "phone", form({ faults: ["battery"], estimate: "abc" }), {}],
     [
       "a window that ends before it starts",
       "phone",
-      form({ faults: ["battery"], deliveryRange: true, promisedAt: "2026-01-09T09:00:00Z", promisedUntil: "2026-01-08T09:00:00Z" }),
+      form({
+        faults: ["battery"],
+        deliveryRange: true,
+        promisedAt: "2026-01-09T09:00:00Z",
+        promisedUntil: "2026-01-08T09:00:00Z",
+      }),
       { delivery: true },
     ],
-    ["a window without its end", "phone", form({ faults: ["battery"], deliveryRange: true, promisedAt: "2026-01-09T09:00:00Z" }), { delivery: true }],
+    [
+      "a window without its end",
+      "phone",
+      form({ faults: ["battery"], deliveryRange: true, promisedAt: "2026-01-09T09:00:00Z" }),
+      { delivery: true },
+    ],
     ["a kind without a value", "phone", form({ faults: ["battery"], passcode: { kind: "pin", value: "" } }), {}],
-    ["a PIN of three digits", "phone", form({ faults: ["battery"], passcode: { kind: "pin", value: "123" } }), { lock: true }],
-    ["a pattern of three dots", "phone", form({ faults: ["battery"], passcode: { kind: "pattern", value: "1-2-3" } }), { lock: true }],
-    ["a pattern of four dots", "phone", form({ faults: ["battery"], passcode: { kind: "pattern", value: "1-2-3-6" } }), {}],
-    ["a pattern on a laptop, which takes none", "laptop", form({ faults: ["screen"], passcode: { kind: "pattern", value: "1-2" } }), {}],
+    [
+      "a PIN of three digits",
+      "phone",
+      form({ faults: ["battery"], passcode: { kind: "pin", value: "123" } }),
+      { lock: true },
+    ],
+    [
+      "a pattern of three dots",
+      "phone",
+      form({ faults: ["battery"], passcode: { kind: "pattern", value: "1-2-3" } }),
+      { lock: true },
+    ],
+    [
+      "a pattern of four dots",
+      "phone",
+      form({ faults: ["battery"], passcode: { kind: "pattern", value: "1-2-3-6" } }),
+      {},
+    ],
+    [
+      "a pattern on a laptop, which takes none",
+      "laptop",
+      form({ faults: ["screen"], passcode: { kind: "pattern", value: "1-2" } }),
+      {},
+    ],
   ] as const)("%s", (_name, category, value, failed) => {
-    expect(checkRepairForm(category, value)).toEqual({ faults: false, range: false, delivery: false, lock: false, ...failed });
+    expect(checkRepairForm(category, value)).toEqual({
+      faults: false,
+      range: false,
+      delivery: false,
+      lock: false,
+      ...failed,
+    });
   });
 });
 
@@ -93,7 +153,13 @@ describe("repairFormFields and createRepairBody", () => {
   it("sends only the category's faults and leaves out what is empty", () => {
     const fields = repairFormFields(
       "laptop",
-      form({ faults: ["screen_broken", "keyboard"], faultNote: "  ", damage: " ezik ", estimate: "abc", passcode: { kind: "pin", value: "" } }),
+      form({
+        faults: ["screen_broken", "keyboard"],
+        faultNote: "  ",
+        damage: " ezik ",
+        estimate: "abc",
+        passcode: { kind: "pin", value: "" },
+      }),
     );
     expect(fields).toEqual({
       faults: ["keyboard"],
@@ -106,7 +172,13 @@ describe("repairFormFields and createRepairBody", () => {
   });
 
   it("sends the window's end and the range's top only while they are on", () => {
-    const base = form({ faults: ["battery"], promisedAt: "2026-01-08T09:00:00.000Z", promisedUntil: "2026-01-09T09:00:00.000Z", estimate: "1.250,5", estimateMax: "2000" });
+    const base = form({
+      faults: ["battery"],
+      promisedAt: "2026-01-08T09:00:00.000Z",
+      promisedUntil: "2026-01-09T09:00:00.000Z",
+      estimate: "1.250,5",
+      estimateMax: "2000",
+    });
     expect(repairFormFields("phone", base)).toMatchObject({ promisedAt: base.promisedAt, estimate: 125050 });
     expect(repairFormFields("phone", base)).not.toHaveProperty("promisedUntil");
     expect(repairFormFields("phone", base)).not.toHaveProperty("estimateMax");
@@ -117,7 +189,12 @@ describe("repairFormFields and createRepairBody", () => {
   });
 
   it.each([
-    ["a new device without a model", { kind: "new", model: null, color: "", identifiers: [] } as DeviceChoice, false, null],
+    [
+      "a new device without a model",
+      { kind: "new", model: null, color: "", identifiers: [] } as DeviceChoice,
+      false,
+      null,
+    ],
     ["a known device under warranty, covered", knownPhone, true, "22222222-2222-4333-8444-555555555555"],
     ["a known device under warranty, not covered", knownPhone, false, undefined],
     ["a new device said to be covered", newPhone, true, undefined],
@@ -163,15 +240,28 @@ describe("editing a stored repair", () => {
     expect(body).not.toHaveProperty("passcode");
     expect(body).not.toHaveProperty("contactId");
     expect(body).not.toHaveProperty("item");
-    expect(body).toMatchObject({ faults: ["screen_broken"], customFaults: ["Garip ses"], estimate: 0, estimateMax: 150000 });
+    expect(body).toMatchObject({
+      faults: ["screen_broken"],
+      customFaults: ["Garip ses"],
+      estimate: 0,
+      estimateMax: 150000,
+    });
   });
 
   it.each([
     ["'Yok' removes the lock", { passcode: null }, { passcode: null }],
-    ["a new pattern replaces it", { passcode: { kind: "pattern", value: "1-5-9-8" } }, { passcode: { kind: "pattern", value: "1-5-9-8" } }],
+    [
+      "a new pattern replaces it",
+      { passcode: { kind: "pattern", value: "1-5-9-8" } },
+      { passcode: { kind: "pattern", value: "1-5-9-8" } },
+    ],
     ["an emptied note clears it", { faultNote: " " }, { faultNote: null }],
     ["emptied damage clears it", { damage: "" }, { preexistingDamage: null }],
-    ["a removed promise clears start and end", { promisedAt: null, promisedUntil: null, deliveryRange: false }, { promisedAt: null, promisedUntil: null }],
+    [
+      "a removed promise clears start and end",
+      { promisedAt: null, promisedUntil: null, deliveryRange: false },
+      { promisedAt: null, promisedUntil: null },
+    ],
     ["a window switched off clears the end", { deliveryRange: false }, { promisedUntil: null }],
     ["an emptied estimate clears both ends", { estimate: "", range: false }, { estimate: null, estimateMax: null }],
     ["a range switched off clears the top", { range: false }, { estimateMax: null }],
@@ -185,15 +275,33 @@ describe("editing a stored repair", () => {
 
   it("sends a new customer and a new device only when they changed", () => {
     const body = edit({}, { contactId: "99999999-2222-4333-8444-555555555555", choice: newPhone });
-    expect(body).toMatchObject({ contactId: "99999999-2222-4333-8444-555555555555", item: { modelId: phoneModel.id, category: "phone" } });
+    expect(body).toMatchObject({
+      contactId: "99999999-2222-4333-8444-555555555555",
+      item: { modelId: phoneModel.id, category: "phone" },
+    });
     expect(edit({}, { choice: { kind: "new", model: null, color: "", identifiers: [] } })).toBeNull();
   });
 
   it.each([
-    ["delivered", { finalText: "", warrantyText: "90" }, { finalPrice: 0, warrantyDays: 90 }, { finalPrice: false, warranty: false }],
-    ["delivered", { finalText: "1.500", warrantyText: "731" }, { finalPrice: 150000 }, { finalPrice: false, warranty: true }],
+    [
+      "delivered",
+      { finalText: "", warrantyText: "90" },
+      { finalPrice: 0, warrantyDays: 90 },
+      { finalPrice: false, warranty: false },
+    ],
+    [
+      "delivered",
+      { finalText: "1.500", warrantyText: "731" },
+      { finalPrice: 150000 },
+      { finalPrice: false, warranty: true },
+    ],
     ["delivered", { finalText: "on", warrantyText: "" }, {}, { finalPrice: true, warranty: true }],
-    ["returned_unrepaired", { finalText: "200", warrantyText: "30" }, { finalPrice: 20000 }, { finalPrice: false, warranty: false }],
+    [
+      "returned_unrepaired",
+      { finalText: "200", warrantyText: "30" },
+      { finalPrice: 20000 },
+      { finalPrice: false, warranty: false },
+    ],
   ] as const)("a closed repair (%s) hands over %o", (status, handover, expected, check) => {
     const closed = { ...stored, status, deliveredAt: "2026-01-10T10:00:00.000Z" } as Repair;
     const body = updateRepairBody(closed, { form: start, contactId: stored.contact.id, choice: null, handover });
@@ -247,7 +355,12 @@ describe("summary lines", () => {
 
   it("writes a window with the end's day", () => {
     expect(
-      promiseSummary({ promisedAt: instantAt("2026-01-06", "12:00"), promisedUntil: instantAt("2026-01-08", "12:00"), promisedAllDay: true, deliveryRange: true }),
+      promiseSummary({
+        promisedAt: instantAt("2026-01-06", "12:00"),
+        promisedUntil: instantAt("2026-01-08", "12:00"),
+        promisedAllDay: true,
+        deliveryRange: true,
+      }),
     ).toBe("Sal 6 Oca – Per 8 Oca");
   });
 });
@@ -268,8 +381,17 @@ describe("promised time", () => {
   });
 
   it("switching the window off removes its end; on keeps it", () => {
-    const window = { ...none, deliveryRange: true, promisedAt: instantAt("2026-01-06", "12:00"), promisedUntil: instantAt("2026-01-08", "12:00") };
-    expect(setWindow(window, false)).toMatchObject({ deliveryRange: false, promisedUntil: null, promisedAt: window.promisedAt });
+    const window = {
+      ...none,
+      deliveryRange: true,
+      promisedAt: instantAt("2026-01-06", "12:00"),
+      promisedUntil: instantAt("2026-01-08", "12:00"),
+    };
+    expect(setWindow(window, false)).toMatchObject({
+      deliveryRange: false,
+      promisedUntil: null,
+      promisedAt: window.promisedAt,
+    });
     expect(setWindow(setWindow(window, false), true)).toMatchObject({ deliveryRange: true, promisedUntil: null });
   });
 });
@@ -290,18 +412,43 @@ describe("pattern pad", () => {
 
   const stroke = (...dots: number[]) => dots.reduce<number[]>((pattern, dot) => addDot(pattern, dot), []);
   it.each([
-    [[1, 3], [1, 2, 3]],
-    [[1, 9], [1, 5, 9]],
-    [[1, 6], [1, 6]],
-    [[7, 1], [7, 4, 1]],
-    [[2, 8], [2, 5, 8]],
-    [[5, 1, 9], [5, 1, 9]],
-    [[1, 2, 1, 3], [1, 2, 3]],
+    [
+      [1, 3],
+      [1, 2, 3],
+    ],
+    [
+      [1, 9],
+      [1, 5, 9],
+    ],
+    [
+      [1, 6],
+      [1, 6],
+    ],
+    [
+      [7, 1],
+      [7, 4, 1],
+    ],
+    [
+      [2, 8],
+      [2, 5, 8],
+    ],
+    [
+      [5, 1, 9],
+      [5, 1, 9],
+    ],
+    [
+      [1, 2, 1, 3],
+      [1, 2, 3],
+    ],
   ])("a stroke through %j gives %j", (dots, pattern) => {
     expect(stroke(...dots)).toEqual(pattern);
   });
 
   it("lays the dots out row by row", () => {
-    expect([dotCentre(1), dotCentre(6), dotCentre(8)]).toEqual([{ x: 40, y: 40 }, { x: 200, y: 120 }, { x: 120, y: 200 }]);
+    expect([dotCentre(1), dotCentre(6), dotCentre(8)]).toEqual([
+      { x: 40, y: 40 },
+      { x: 200, y: 120 },
+      { x: 120, y: 200 },
+    ]);
   });
 });

@@ -112,7 +112,10 @@ export function checkRepairForm(category: DeviceCategory, form: RepairForm): Rep
   const end = form.promisedUntil ? Date.parse(form.promisedUntil) : null;
   const lock = lockToSend(category, form);
   return {
-    faults: categoryFaults(category, form.faults).length === 0 && form.customFaults.length === 0 && form.faultNote.trim() === "",
+    faults:
+      categoryFaults(category, form.faults).length === 0 &&
+      form.customFaults.length === 0 &&
+      form.faultNote.trim() === "",
     range: form.range && (low === null || high === null || high < low),
     delivery: form.deliveryRange && (start === null || end === null || end < start),
     lock: lock !== null && !isLockValid(lock),
@@ -209,7 +212,10 @@ export interface RepairEdit {
   handover: HandoverForm;
 }
 
-export function updateRepairBody(repair: Repair, { form, contactId, choice, handover }: RepairEdit): UpdateRepairBody | null {
+export function updateRepairBody(
+  repair: Repair,
+  { form, contactId, choice, handover }: RepairEdit,
+): UpdateRepairBody | null {
   const item = choice ? toItemInput(choice) : null;
   const category = choice ? deviceChoiceCategory(choice) : repair.category;
   if ((choice && !item) || !category) return null;
@@ -267,7 +273,9 @@ export function localClock(instant: string): string {
   return `${String(date.getHours()).padStart(2, "0")}:${String(date.getMinutes()).padStart(2, "0")}`;
 }
 
-export function promiseSummary(form: Pick<RepairForm, "promisedAt" | "promisedUntil" | "promisedAllDay" | "deliveryRange">): string | null {
+export function promiseSummary(
+  form: Pick<RepairForm, "promisedAt" | "promisedUntil" | "promisedAllDay" | "deliveryRange">,
+): string | null {
   if (!form.promisedAt) return null;
   let text = shortLocalDay(form.promisedAt);
   if (!form.promisedAllDay) text += ` ${localClock(form.promisedAt)}`;

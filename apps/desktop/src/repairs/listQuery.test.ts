@@ -3,9 +3,18 @@ import { dueFromAddress, readScan, repairListFilter } from "./listQuery";
 
 describe("repair list query", () => {
   it.each([
-    [{ view: "ready", due: "overdue", sort: "oldest", search: "ismail" }, { q: "ismail", sort: "oldest" }],
-    [{ view: "ready", due: "today", sort: "newest", search: "" }, { due: "today", sort: "newest" }],
-    [{ view: "closed", due: null, sort: "promised", search: "" }, { status: "closed", sort: "promised" }],
+    [
+      { view: "ready", due: "overdue", sort: "oldest", search: "ismail" },
+      { q: "ismail", sort: "oldest" },
+    ],
+    [
+      { view: "ready", due: "today", sort: "newest", search: "" },
+      { due: "today", sort: "newest" },
+    ],
+    [
+      { view: "closed", due: null, sort: "promised", search: "" },
+      { status: "closed", sort: "promised" },
+    ],
   ] as const)("%o asks for %o", (state, filter) => {
     expect(repairListFilter(state)).toEqual(filter);
   });

@@ -35,7 +35,12 @@ export const defaultTime = (timed: boolean) => (timed ? TIMED_DEFAULT : DAY_ONLY
 export function setTimed(promise: PromiseFields, timed: boolean): PromiseFields {
   const time = defaultTime(timed);
   const move = (instant: string | null) => (instant ? instantAt(dayOf(instant), time) : null);
-  return { ...promise, promisedAllDay: !timed, promisedAt: move(promise.promisedAt), promisedUntil: move(promise.promisedUntil) };
+  return {
+    ...promise,
+    promisedAllDay: !timed,
+    promisedAt: move(promise.promisedAt),
+    promisedUntil: move(promise.promisedUntil),
+  };
 }
 
 /** "Aralık olarak gir": on keeps the end; off removes it. */
@@ -45,8 +50,10 @@ export function setWindow(promise: PromiseFields, on: boolean): PromiseFields {
 
 /** A quick-day chip: pressed again it removes the promise; else the start moves to that day. */
 export function pressQuickDay(promise: PromiseFields, day: string): PromiseFields {
-  if (promise.promisedAt && dayOf(promise.promisedAt) === day) return { ...promise, promisedAt: null, promisedUntil: null };
-  const time = promise.promisedAt && !promise.promisedAllDay ? timeOf(promise.promisedAt) : defaultTime(!promise.promisedAllDay);
+  if (promise.promisedAt && dayOf(promise.promisedAt) === day)
+    return { ...promise, promisedAt: null, promisedUntil: null };
+  const time =
+    promise.promisedAt && !promise.promisedAllDay ? timeOf(promise.promisedAt) : defaultTime(!promise.promisedAllDay);
   return { ...promise, promisedAt: instantAt(day, time) };
 }
 

@@ -22,9 +22,19 @@ import {
 const id = z.string().min(1);
 const instant = z.string().min(1);
 const amount = z.number().int();
-const nullableText = z.string().nullable().optional().transform((value) => value ?? null);
-const nullableInstant = instant.nullable().optional().transform((value) => value ?? null);
-const nullableAmount = amount.nullable().optional().transform((value) => value ?? null);
+const nullableText = z
+  .string()
+  .nullable()
+  .optional()
+  .transform((value) => value ?? null);
+const nullableInstant = instant
+  .nullable()
+  .optional()
+  .transform((value) => value ?? null);
+const nullableAmount = amount
+  .nullable()
+  .optional()
+  .transform((value) => value ?? null);
 
 export const repairPartSchema = z.object({
   id,
@@ -66,7 +76,11 @@ export const repairSchema = z.object({
   accessories: z.array(z.string()),
   preexistingDamage: nullableText,
   hasPasscode: z.boolean(),
-  passcodeKind: z.enum(PASSCODE_KINDS).nullable().optional().transform((value) => value ?? null),
+  passcodeKind: z
+    .enum(PASSCODE_KINDS)
+    .nullable()
+    .optional()
+    .transform((value) => value ?? null),
   promisedAt: nullableInstant,
   promisedUntil: nullableInstant,
   promisedAllDay: z.boolean(),
@@ -76,9 +90,23 @@ export const repairSchema = z.object({
   finalPrice: nullableAmount,
   paid: amount,
   deliveredAt: nullableInstant,
-  warrantyDays: z.number().int().nullable().optional().transform((value) => value ?? null),
-  warrantyUntil: z.string().nullable().optional().transform((value) => value ?? null),
-  warrantyOfTicketNo: z.number().int().nullable().optional().transform((value) => value ?? null),
+  warrantyDays: z
+    .number()
+    .int()
+    .nullable()
+    .optional()
+    .transform((value) => value ?? null),
+  warrantyUntil: z
+    .string()
+    .nullable()
+    .optional()
+    .transform((value) => value ?? null),
+  warrantyOfTicketNo: z
+    .number()
+    .int()
+    .nullable()
+    .optional()
+    .transform((value) => value ?? null),
   trackCode: z.string(),
   parts: z.array(repairPartSchema),
   payments: z.array(paymentSchema),
@@ -101,7 +129,10 @@ export const repairListItemSchema = z.object({
 
 export const repairListPageSchema = z.object({
   repairs: z.array(repairListItemSchema),
-  counts: z.record(z.string(), z.number().int()).optional().transform((value) => value ?? {}),
+  counts: z
+    .record(z.string(), z.number().int())
+    .optional()
+    .transform((value) => value ?? {}),
   next: z.number().int().nullable().optional(),
 });
 
@@ -136,7 +167,13 @@ export interface StatusRoadEntry {
 }
 
 export const STATUS_ROAD: Record<RepairStatus, StatusRoadEntry> = {
-  received: { tone: "gray", rank: 0, place: "main", mainPosition: 1, steps: [{ to: "diagnosing", label: "İncelemeye al" }] },
+  received: {
+    tone: "gray",
+    rank: 0,
+    place: "main",
+    mainPosition: 1,
+    steps: [{ to: "diagnosing", label: "İncelemeye al" }],
+  },
   diagnosing: {
     tone: "blue",
     rank: 1,
@@ -161,7 +198,13 @@ export const STATUS_ROAD: Record<RepairStatus, StatusRoadEntry> = {
     mainPosition: null,
     steps: [{ to: "in_repair", label: "Parça geldi, tamire başla" }],
   },
-  in_repair: { tone: "blue", rank: 2, place: "main", mainPosition: 3, steps: [{ to: "ready", label: "Tamir bitti, hazır" }] },
+  in_repair: {
+    tone: "blue",
+    rank: 2,
+    place: "main",
+    mainPosition: 3,
+    steps: [{ to: "ready", label: "Tamir bitti, hazır" }],
+  },
   ready: { tone: "green", rank: 3, place: "main", mainPosition: 4, steps: [{ to: "deliver", label: "Teslim et" }] },
   delivered: { tone: "gray", rank: 4, place: "main", mainPosition: 5, steps: [] },
   returned_unrepaired: {

@@ -52,12 +52,23 @@ export function FaultsStep({ category, form, onChange, errors }: StepFieldsProps
         onCustomChange={(customAccessories) => onChange({ ...form, customAccessories })}
         customPlaceholder={formTexts.customAccessory}
       />
-      <TextField label={formTexts.damage} value={form.damage} maxLength={500} onChange={(damage) => onChange({ ...form, damage })} />
+      <TextField
+        label={formTexts.damage}
+        value={form.damage}
+        maxLength={500}
+        onChange={(damage) => onChange({ ...form, damage })}
+      />
     </div>
   );
 }
 
-export function TermsStep({ category, form, onChange, errors, storedLock = false }: StepFieldsProps & { storedLock?: boolean }) {
+export function TermsStep({
+  category,
+  form,
+  onChange,
+  errors,
+  storedLock = false,
+}: StepFieldsProps & { storedLock?: boolean }) {
   const noteId = useId();
   return (
     <div className="rp-card">
@@ -80,7 +91,13 @@ export function TermsStep({ category, form, onChange, errors, storedLock = false
             <input
               type="checkbox"
               checked={form.range}
-              onChange={(event) => onChange({ ...form, range: event.target.checked, estimateMax: event.target.checked ? form.estimateMax : "" })}
+              onChange={(event) =>
+                onChange({
+                  ...form,
+                  range: event.target.checked,
+                  estimateMax: event.target.checked ? form.estimateMax : "",
+                })
+              }
             />
             {formTexts.range}
           </label>

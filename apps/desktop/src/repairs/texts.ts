@@ -7,12 +7,18 @@ export const listTexts = {
   newTooltip: "Ctrl/⌘ + N",
   searchPlaceholder: "Fiş no, IMEI, müşteri ara",
   searching: "Tüm kayıtlarda aranıyor.",
-  views: { active: "İşlemde", waiting: "Bekleyen", ready: "Hazır", closed: "Teslim" } satisfies Record<RepairView, string>,
+  views: { active: "İşlemde", waiting: "Bekleyen", ready: "Hazır", closed: "Teslim" } satisfies Record<
+    RepairView,
+    string
+  >,
   due: { overdue: "Geciken", today: "Bugün teslim" } satisfies Record<RepairDueFilter, string>,
   sortLabel: "Sırala",
   sorts: { newest: "En yeni", oldest: "En eski", promised: "Teslim tarihi yakın" } satisfies Record<RepairSort, string>,
   emptySearch: "Kayıt yok.",
-  emptyDue: { overdue: "Geciken tamir yok.", today: "Bugün teslim edilecek tamir yok." } satisfies Record<RepairDueFilter, string>,
+  emptyDue: { overdue: "Geciken tamir yok.", today: "Bugün teslim edilecek tamir yok." } satisfies Record<
+    RepairDueFilter,
+    string
+  >,
   emptyView: {
     active: "Üzerinde çalışılan cihaz yok.",
     waiting: "Onay ya da parça bekleyen cihaz yok.",
@@ -191,7 +197,8 @@ export const moneyTexts = {
   keep: "Hesapta alacak bırak",
   refundText: (amount: string) => `Alınan kapora son fiyattan fazla: ${amount} iade edilecek.`,
   method: "Ödeme şekli",
-  keepText: (amount: string) => `${amount} müşterinin hesabında alacak olarak kalır; iade edilebilir ya da sonraki işlerden düşülür.`,
+  keepText: (amount: string) =>
+    `${amount} müşterinin hesabında alacak olarak kalır; iade edilebilir ya da sonraki işlerden düşülür.`,
   tooMuch: "Alınan tutar kalan borçtan fazla olamaz.",
   creditText: (amount: string) => `Kalan ${amount} veresiye olarak müşterinin hesabına yazılacak.`,
   allPaid: "Tamamı ödendi.",
@@ -219,7 +226,8 @@ export const trackingTexts = {
   copied: "Link kopyalandı",
   messageCopied: "Mesaj kopyalandı",
   renewed: "Yeni link oluşturuldu",
-  share: (ticketNo: number, link: string) => `#${ticketNo} numaralı servis kaydınızı buradan takip edebilirsiniz: ${link}`,
+  share: (ticketNo: number, link: string) =>
+    `#${ticketNo} numaralı servis kaydınızı buradan takip edebilirsiniz: ${link}`,
 } as const;
 
 export const notifyTexts = {

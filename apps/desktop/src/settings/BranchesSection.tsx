@@ -42,7 +42,17 @@ function BranchCard({ shopId, branch, branchCount }: { shopId: string; branch: B
   );
 }
 
-function BranchView({ shopId, branch, branchCount, edit }: { shopId: string; branch: Branch; branchCount: number; edit: () => void }) {
+function BranchView({
+  shopId,
+  branch,
+  branchCount,
+  edit,
+}: {
+  shopId: string;
+  branch: Branch;
+  branchCount: number;
+  edit: () => void;
+}) {
   const setOpen = useSetBranchOpen(shopId);
   const facts = [branch.phone ? formatPhone(branch.phone) : "", branch.address ?? ""].filter((part) => part !== "");
   const closable = !branch.closed && branchCount > 1;
@@ -55,12 +65,20 @@ function BranchView({ shopId, branch, branchCount, edit }: { shopId: string; bra
           {texts.edit}
         </Button>
         {branch.closed ? (
-          <Button kind="second" disabled={setOpen.isPending} onClick={() => setOpen.mutate({ branchId: branch.id, open: true })}>
+          <Button
+            kind="second"
+            disabled={setOpen.isPending}
+            onClick={() => setOpen.mutate({ branchId: branch.id, open: true })}
+          >
             {texts.reopen}
           </Button>
         ) : (
           closable && (
-            <Button kind="second" disabled={setOpen.isPending} onClick={() => setOpen.mutate({ branchId: branch.id, open: false })}>
+            <Button
+              kind="second"
+              disabled={setOpen.isPending}
+              onClick={() => setOpen.mutate({ branchId: branch.id, open: false })}
+            >
               {texts.close}
             </Button>
           )

@@ -166,7 +166,13 @@ function PasswordCard() {
           tabIndex={-1}
           aria-hidden="true"
         />
-        <TextField label={texts.current} type="password" autoComplete="current-password" value={form.current} onChange={set("current")} />
+        <TextField
+          label={texts.current}
+          type="password"
+          autoComplete="current-password"
+          value={form.current}
+          onChange={set("current")}
+        />
         <div className="settings-pair">
           <TextField
             label={texts.next}
@@ -176,11 +182,21 @@ function PasswordCard() {
             value={form.password}
             onChange={set("password")}
           />
-          <TextField label={texts.confirm} type="password" autoComplete="new-password" value={form.confirm} onChange={set("confirm")} />
+          <TextField
+            label={texts.confirm}
+            type="password"
+            autoComplete="new-password"
+            value={form.confirm}
+            onChange={set("confirm")}
+          />
         </div>
         <FormError text={problem} />
         {done && <p className="settings-saved">{texts.done}</p>}
-        <Button type="submit" className="settings-card-button" disabled={running || form.current === "" || form.password === ""}>
+        <Button
+          type="submit"
+          className="settings-card-button"
+          disabled={running || form.current === "" || form.password === ""}
+        >
           {texts.submit}
         </Button>
       </form>

@@ -2,7 +2,14 @@
 // codes for new people.
 import { useEffect, useRef, useState } from "react";
 import { memberRoleLabels, type MemberRole } from "../domain/vocabulary";
-import { useCreateInvitation, useInvitations, useMe, useRevokeInvitation, type Branch, type Invitation } from "../data/account";
+import {
+  useCreateInvitation,
+  useInvitations,
+  useMe,
+  useRevokeInvitation,
+  type Branch,
+  type Invitation,
+} from "../data/account";
 import { errorMessage } from "../data/errors";
 import { useReadyShop, type ReadyShop } from "../data/shop";
 import { ChipPicker } from "../ui/ChipPicker";
@@ -47,7 +54,8 @@ export function TeamSection() {
   };
 
   if (members.isPending) return <LoadingScreen />;
-  if (members.isError) return <ErrorScreen message={errorMessage(members.error)} retry={() => void members.refetch()} />;
+  if (members.isError)
+    return <ErrorScreen message={errorMessage(members.error)} retry={() => void members.refetch()} />;
   // A member removed, or gone from the list after a change, falls back to the invitation panel.
   const selected = members.data.find((member) => member.id === selectedId && canEditMember(viewer, member)) ?? null;
 
@@ -72,7 +80,13 @@ export function TeamSection() {
       </div>
       <div className="settings-team-side">
         {selected ? (
-          <MemberEditor key={selected.id} member={selected} viewer={viewer} shop={shop} close={() => setSelectedId(null)} />
+          <MemberEditor
+            key={selected.id}
+            member={selected}
+            viewer={viewer}
+            shop={shop}
+            close={() => setSelectedId(null)}
+          />
         ) : (
           <InvitationPanel shop={shop} />
         )}
@@ -149,7 +163,10 @@ function MemberEditor({ member, viewer, shop, close }: MemberEditorProps) {
 
   const save = () => {
     remove.reset();
-    update.mutate({ memberId: member.id, change: roleChanged ? { branchIds, role } : { branchIds } }, { onSuccess: close });
+    update.mutate(
+      { memberId: member.id, change: roleChanged ? { branchIds, role } : { branchIds } },
+      { onSuccess: close },
+    );
   };
   const confirmRemoval = () => {
     update.reset();
@@ -178,7 +195,12 @@ function MemberEditor({ member, viewer, shop, close }: MemberEditorProps) {
       )}
       {(shop.branches.length > 1 || shop.branchCount > 1) && (
         <>
-          <ChipPicker label={texts.memberBranches} options={branchOptions(shop.branches)} selected={chosen} onChange={setChosen} />
+          <ChipPicker
+            label={texts.memberBranches}
+            options={branchOptions(shop.branches)}
+            selected={chosen}
+            onChange={setChosen}
+          />
           <p className="muted">{texts.memberBranchesHint}</p>
         </>
       )}
@@ -250,10 +272,19 @@ function InvitationPanel({ shop }: { shop: ReadyShop }) {
               />
             )}
             {several && (
-              <ChipPicker label={texts.inviteBranches} options={branchOptions(shop.branches)} selected={chosen} onChange={setChosen} />
+              <ChipPicker
+                label={texts.inviteBranches}
+                options={branchOptions(shop.branches)}
+                selected={chosen}
+                onChange={setChosen}
+              />
             )}
             <FormError text={create.isError ? errorMessage(create.error) : null} />
-            <Button className="settings-card-button" onClick={makeCode} disabled={branchIds.length === 0 || create.isPending}>
+            <Button
+              className="settings-card-button"
+              onClick={makeCode}
+              disabled={branchIds.length === 0 || create.isPending}
+            >
               {texts.makeCode}
             </Button>
           </>
@@ -274,7 +305,10 @@ function PendingInvitations({ shop }: { shop: ReadyShop }) {
   const describe = (invitation: Invitation) => {
     const left = daysLeft(invitation.expiresAt, loadedAt);
     const names = several
-      ? shop.branches.filter((branch) => invitation.branchIds.includes(branch.id)).map((branch) => branch.name).join(", ")
+      ? shop.branches
+          .filter((branch) => invitation.branchIds.includes(branch.id))
+          .map((branch) => branch.name)
+          .join(", ")
       : "";
     return [memberRoleLabels[invitation.role], names, left <= 1 ? texts.lastDay : texts.daysLeft(left)]
       .filter((part) => part !== "")

@@ -19,9 +19,21 @@ async function press(auth: PasswordAuth, form: { current: string; password: stri
 
 describe("password change", () => {
   it.each([
-    ["a 7-character password", { current: "eski-sifre", password: "1234567", confirm: "1234567" }, "Şifre en az 8 karakter olmalı."],
-    ["a mismatch", { current: "eski-sifre", password: "yeni-sifre-1", confirm: "yeni-sifre-2" }, "Yeni şifreler aynı değil."],
-    ["an empty current password", { current: "", password: "yeni-sifre-1", confirm: "yeni-sifre-1" }, "Mevcut şifre hatalı."],
+    [
+      "a 7-character password",
+      { current: "eski-sifre", password: "1234567", confirm: "1234567" },
+      "Şifre en az 8 karakter olmalı.",
+    ],
+    [
+      "a mismatch",
+      { current: "eski-sifre", password: "yeni-sifre-1", confirm: "yeni-sifre-2" },
+      "Yeni şifreler aynı değil.",
+    ],
+    [
+      "an empty current password",
+      { current: "", password: "yeni-sifre-1", confirm: "yeni-sifre-1" },
+      "Mevcut şifre hatalı.",
+    ],
   ])("%s gives its message and calls nothing", async (_what, form, message) => {
     const auth = fakeAuth();
     expect(await press(auth, form)).toBe(message);
@@ -39,8 +51,16 @@ describe("password change", () => {
   });
 
   it.each([
-    ["a wrong current password", new AuthApiError("Invalid login credentials", 400, "invalid_credentials"), "Mevcut şifre hatalı."],
-    ["rate limiting", new AuthApiError("too many", 429, "over_request_rate_limit"), "Çok fazla deneme yaptınız. Biraz bekleyip tekrar deneyin."],
+    [
+      "a wrong current password",
+      new AuthApiError("Invalid login credentials", 400, "invalid_credentials"),
+      "Mevcut şifre hatalı.",
+    ],
+    [
+      "rate limiting",
+      new AuthApiError("too many", 429, "over_request_rate_limit"),
+      "Çok fazla deneme yaptınız. Biraz bekleyip tekrar deneyin.",
+    ],
     ["an unreachable service", new AuthRetryableFetchError("fetch failed", 0), networkText],
   ])("stops at the sign-in on %s, before any update", async (_what, error, message) => {
     const auth = fakeAuth({ error });

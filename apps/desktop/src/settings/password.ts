@@ -39,14 +39,19 @@ function authFailure(error: unknown): string {
 }
 
 /** Runs the sign-in and the update; answers the message to show, or null on success. */
-export async function sendPasswordChange(auth: PasswordAuth, email: string, form: PasswordForm): Promise<string | null> {
+export async function sendPasswordChange(
+  auth: PasswordAuth,
+  email: string,
+  form: PasswordForm,
+): Promise<string | null> {
   let proof: { error: unknown };
   try {
     proof = await auth.signInWithPassword({ email, password: form.current });
   } catch (error) {
     return authFailure(error);
   }
-  if (proof.error) return errorCode(proof.error) === "invalid_credentials" ? texts.wrongCurrent : authFailure(proof.error);
+  if (proof.error)
+    return errorCode(proof.error) === "invalid_credentials" ? texts.wrongCurrent : authFailure(proof.error);
   let update: { error: unknown };
   try {
     update = await auth.updateUser({ password: form.password });

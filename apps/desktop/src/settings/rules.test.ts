@@ -117,7 +117,12 @@ describe("canEditMember", () => {
     ["manager not themself", manager, { userId: "me", role: "manager", branchIds: [A] }, false],
     ["manager not an owner", manager, { userId: "x", role: "owner", branchIds: [] }, false],
     ["staff edits nobody", staff, { userId: "x", role: "staff", branchIds: [A] }, false],
-    ["before the user has loaded, no one counts as the viewer", { ...owner, userId: "" }, { userId: "x", role: "staff", branchIds: [A] }, true],
+    [
+      "before the user has loaded, no one counts as the viewer",
+      { ...owner, userId: "" },
+      { userId: "x", role: "staff", branchIds: [A] },
+      true,
+    ],
   ] as const)("%s", (_what, viewer, member, editable) => {
     expect(canEditMember(viewer, member)).toBe(editable);
   });
@@ -202,7 +207,9 @@ describe("request schemas", () => {
 
   it("shapes the bodies the screens and the API agree on", () => {
     const id = "7a1f2e3d-4c5b-4a69-9786-000000000001";
-    expect(SharedSchemas.shopUpdate.parse({ modules: ["products", "repairs"] })).toEqual({ modules: ["repairs", "products"] });
+    expect(SharedSchemas.shopUpdate.parse({ modules: ["products", "repairs"] })).toEqual({
+      modules: ["repairs", "products"],
+    });
     expect(SharedSchemas.branchUpdate.parse({ name: " Merkez ", phone: "0232 111 22 33", address: "  " })).toEqual({
       name: "Merkez",
       phone: "+902321112233",
@@ -211,6 +218,9 @@ describe("request schemas", () => {
     expect(SharedSchemas.branchUpdate.parse({ name: "Merkez", phone: "" })).toEqual({ name: "Merkez", phone: null });
     expect(SharedSchemas.branchUpdate.safeParse({ name: "Merkez", phone: "123" }).success).toBe(false);
     expect(SharedSchemas.memberUpdate.parse({ role: "staff" })).toEqual({ role: "staff" });
-    expect(SharedSchemas.invitationCreate.parse({ role: "staff", branchIds: [id, id] })).toEqual({ role: "staff", branchIds: [id] });
+    expect(SharedSchemas.invitationCreate.parse({ role: "staff", branchIds: [id, id] })).toEqual({
+      role: "staff",
+      branchIds: [id],
+    });
   });
 });

@@ -92,7 +92,11 @@ export interface MemberLike {
 export function canEditMember(viewer: Viewer, member: MemberLike): boolean {
   if (member.userId === viewer.userId || member.role === "owner") return false;
   if (viewer.role === "owner") return true;
-  return viewer.role === "manager" && member.role === "staff" && member.branchIds.every((id) => viewer.branchIds.includes(id));
+  return (
+    viewer.role === "manager" &&
+    member.role === "staff" &&
+    member.branchIds.every((id) => viewer.branchIds.includes(id))
+  );
 }
 
 export type LockReason = "owner" | "self" | "managerLimit";

@@ -101,7 +101,11 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
     const facts = [shortDate(purchase.createdAt), edevletText(purchase), voidedText(purchase)];
     const number = ids.shown?.purchaseId === purchase.id ? ids.shown.nationalId : null;
     return (
-      <div key={`p${purchase.id}`} className={cx("st-deal", purchase.voidedAt && "st-deal-voided")} data-deal={purchase.id}>
+      <div
+        key={`p${purchase.id}`}
+        className={cx("st-deal", purchase.voidedAt && "st-deal-voided")}
+        data-deal={purchase.id}
+      >
         <div className="st-deal-title">
           <strong>
             {historyTexts.purchase}
@@ -153,7 +157,17 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
   );
 }
 
-function VoidDialog({ shopId, kind, id, onClose }: { shopId: string; kind: DealKind; id: string; onClose: () => void }) {
+function VoidDialog({
+  shopId,
+  kind,
+  id,
+  onClose,
+}: {
+  shopId: string;
+  kind: DealKind;
+  id: string;
+  onClose: () => void;
+}) {
   const [text, setText] = useState("");
   // One key per opening of the dialog: a retried void is applied once.
   const key = useIdempotencyKey();
@@ -170,7 +184,14 @@ function VoidDialog({ shopId, kind, id, onClose }: { shopId: string; kind: DealK
   return (
     <Dialog open title={title} onClose={() => !voiding.isPending && onClose()}>
       <form className="st-form" onSubmit={submit}>
-        <TextField label={historyTexts.reason} required maxLength={200} value={text} onChange={setText} data-autofocus />
+        <TextField
+          label={historyTexts.reason}
+          required
+          maxLength={200}
+          value={text}
+          onChange={setText}
+          data-autofocus
+        />
         <FormError text={voiding.isError ? errorMessage(voiding.error) : null} />
         <div className="st-actions">
           <Button kind="second" disabled={voiding.isPending} onClick={onClose}>

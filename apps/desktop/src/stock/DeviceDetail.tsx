@@ -21,13 +21,23 @@ import { detailTexts, ownershipLabels } from "./texts";
 const ownershipTone = { stock: "blue", sold: "green", customer: "gray" } as const;
 
 /** One row per IMEI: its registration or Turkish-SIM window against today's Istanbul day. */
-export function SimStatusRows({ identifiers, today = istanbulDay() }: { identifiers: readonly ItemIdentifier[]; today?: string }) {
+export function SimStatusRows({
+  identifiers,
+  today = istanbulDay(),
+}: {
+  identifiers: readonly ItemIdentifier[];
+  today?: string;
+}) {
   const keys = identifierKeys(identifiers);
   return (
     <>
       {identifiers.map((identifier, i) =>
         identifier.kind === "imei" ? (
-          <KeyValue key={`sim${identifier.value}`} k={`${keys[i]}${detailTexts.simSuffix}`} value={simStatusText(identifier, today)} />
+          <KeyValue
+            key={`sim${identifier.value}`}
+            k={`${keys[i]}${detailTexts.simSuffix}`}
+            value={simStatusText(identifier, today)}
+          />
         ) : null,
       )}
     </>
@@ -42,7 +52,10 @@ function PricesCard({ item, today }: { item: Item; today: string }) {
       {item.listPrice !== null && <KeyValue k={detailTexts.listPrice} value={formatMoney(item.listPrice)} strong />}
       {item.minPrice !== null && <KeyValue k={detailTexts.minPrice} value={formatMoney(item.minPrice)} />}
       {profit !== null && (
-        <KeyValue k={detailTexts.profit} value={<span className={profit >= 0 ? "st-profit" : "st-loss"}>{formatMoney(profit)}</span>} />
+        <KeyValue
+          k={detailTexts.profit}
+          value={<span className={profit >= 0 ? "st-profit" : "st-loss"}>{formatMoney(profit)}</span>}
+        />
       )}
       {item.batteryHealth != null && <KeyValue k={detailTexts.battery} value={`%${item.batteryHealth}`} />}
       {item.warrantyEnd && (
@@ -60,7 +73,11 @@ function IdentifiersCard({ item }: { item: Item }) {
   return (
     <Card title={detailTexts.identifiersCard}>
       {item.identifiers.map((identifier, i) => (
-        <KeyValue key={`${identifier.kind}${identifier.value}`} k={keys[i]} value={<span className="mono">{identifier.value}</span>} />
+        <KeyValue
+          key={`${identifier.kind}${identifier.value}`}
+          k={keys[i]}
+          value={<span className="mono">{identifier.value}</span>}
+        />
       ))}
       {item.origin === "abroad" && <SimStatusRows identifiers={item.identifiers} />}
       {item.boxContents && item.boxContents.length > 0 && (
@@ -98,13 +115,20 @@ export function DeviceDetail({ itemId }: { itemId: string }) {
           <div className="st-pane-facts">
             <Badge dot tone={ownershipTone[item.ownership]} label={ownershipLabels[item.ownership]} />
             {chip && <FactChip icon={<SimIcon />} title={detailTexts.simTitle} label={chip.label} tone={chip.tone} />}
-            <DeviceFacts condition={item.condition} refurbished={item.refurbished} origin={item.origin} branchName={branchName} />
+            <DeviceFacts
+              condition={item.condition}
+              refurbished={item.refurbished}
+              origin={item.origin}
+              branchName={branchName}
+            />
           </div>
         </div>
         <div className="st-pane-actions">
           {item.ownership === "stock" && (
             <>
-              <Button onClick={() => navigate(`/deals/sale/new?itemId=${encodeURIComponent(item.id)}`)}>{detailTexts.sell}</Button>
+              <Button onClick={() => navigate(`/deals/sale/new?itemId=${encodeURIComponent(item.id)}`)}>
+                {detailTexts.sell}
+              </Button>
               <Button kind="second" onClick={() => setEditing(true)}>
                 {detailTexts.edit}
               </Button>

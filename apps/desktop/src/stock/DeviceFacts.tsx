@@ -20,7 +20,11 @@ export function DeviceFacts({ condition, refurbished, origin, branchName, compac
         <FactChip
           icon={<PhoneIcon />}
           title={factTexts.condition}
-          label={refurbished ? `${factTexts.refurbished}${deviceConditionLabels[condition]}` : deviceConditionLabels[condition]}
+          label={
+            refurbished
+              ? `${factTexts.refurbished}${deviceConditionLabels[condition]}`
+              : deviceConditionLabels[condition]
+          }
           tone={condition === "faulty" ? "danger" : undefined}
         />
       )}

@@ -7,7 +7,12 @@ import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { extractImei } from "../domain/identifiers";
 import { formatMoney } from "../domain/money";
-import { deviceCategoryLabels, DEVICE_STOCK_FILTERS, DEVICE_STOCK_SORTS, type DeviceCategory } from "../domain/vocabulary";
+import {
+  deviceCategoryLabels,
+  DEVICE_STOCK_FILTERS,
+  DEVICE_STOCK_SORTS,
+  type DeviceCategory,
+} from "../domain/vocabulary";
 import { modelCategoriesQuery } from "../models";
 import { Button, cx } from "../ui/FormKit";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
@@ -88,14 +93,25 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
         onKeyDown={(e) => void onKeyDown(e)}
       />
       <ScannerKeyFocus search={searchBox} />
-      <ListToolbar sort={<SortSelect label={stockTexts.sort} value={order} onChange={setOrder} options={sortOptions} />}>
-        <SortSelect label={stockTexts.status} value={filter} onChange={setFilter} options={filterOptions} on={filter !== "stock"} />
+      <ListToolbar
+        sort={<SortSelect label={stockTexts.sort} value={order} onChange={setOrder} options={sortOptions} />}
+      >
+        <SortSelect
+          label={stockTexts.status}
+          value={filter}
+          onChange={setFilter}
+          options={filterOptions}
+          on={filter !== "stock"}
+        />
         <SortSelect<string>
           label={stockTexts.category}
           value={category ?? ""}
           on={category !== null}
           onChange={(value) => setCategory(value === "" ? null : (value as DeviceCategory))}
-          options={[{ value: "", label: stockTexts.allCategories }, ...(categories.data ?? []).map((c) => ({ value: c, label: deviceCategoryLabels[c] }))]}
+          options={[
+            { value: "", label: stockTexts.allCategories },
+            ...(categories.data ?? []).map((c) => ({ value: c, label: deviceCategoryLabels[c] })),
+          ]}
         />
       </ListToolbar>
       <div className={cx("st-rows", query.isPlaceholderData && "st-rows-dim")} aria-busy={query.isFetching || scanning}>
@@ -117,7 +133,11 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
                 branchName={showBranch ? branchName(item.branchId) : null}
               />
               {item.ownership !== "stock" && (
-                <Badge dot tone={item.ownership === "sold" ? "green" : "gray"} label={ownershipLabels[item.ownership]} />
+                <Badge
+                  dot
+                  tone={item.ownership === "sold" ? "green" : "gray"}
+                  label={ownershipLabels[item.ownership]}
+                />
               )}
             </span>
           </Link>
@@ -130,7 +150,9 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
             </Button>
           </div>
         )}
-        {query.isSuccess && !query.isPlaceholderData && rows.length === 0 &&
+        {query.isSuccess &&
+          !query.isPlaceholderData &&
+          rows.length === 0 &&
           (filtered ? (
             <div className="st-empty">
               <p className="muted">{stockTexts.noMatch}</p>

@@ -13,8 +13,14 @@ import { editTexts } from "./texts";
 const amountText = (amount: number | null) => (amount === 0 ? "0" : amountToInput(amount));
 
 /** The change body, or null when an amount text cannot be read. */
-export function itemChangeBody(listPrice: string, minPrice: string, condition: DeviceCondition | null, note: string): ItemChange | null {
-  const read = (text: string): number | null | undefined => (text.trim() === "" ? null : (parseMoney(text) ?? undefined));
+export function itemChangeBody(
+  listPrice: string,
+  minPrice: string,
+  condition: DeviceCondition | null,
+  note: string,
+): ItemChange | null {
+  const read = (text: string): number | null | undefined =>
+    text.trim() === "" ? null : (parseMoney(text) ?? undefined);
   const list = read(listPrice);
   const min = read(minPrice);
   if (list === undefined || min === undefined) return null;
@@ -78,7 +84,12 @@ export function ItemEditDialog({ shopId, item, onClose }: ItemEditDialogProps) {
         <ConditionChoice value={condition} onChange={setCondition} />
         <label className="ui-field-label">
           <span className="ui-field-caption">{editTexts.note}</span>
-          <textarea className="ui-input st-note" maxLength={500} value={note} onChange={(e) => setNote(e.target.value)} />
+          <textarea
+            className="ui-input st-note"
+            maxLength={500}
+            value={note}
+            onChange={(e) => setNote(e.target.value)}
+          />
         </label>
         <FormError text={update.isError ? errorMessage(update.error) : null} />
         <div className="st-actions">

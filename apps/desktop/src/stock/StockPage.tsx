@@ -16,7 +16,10 @@ import "./stock.css";
 export type StockSegment = "devices" | "products";
 
 /** Both modules: the route's segment; one module: its own segment. */
-export function stockSegment(modules: { devices: boolean; products: boolean }, routeSegment: string | undefined): StockSegment {
+export function stockSegment(
+  modules: { devices: boolean; products: boolean },
+  routeSegment: string | undefined,
+): StockSegment {
   if (modules.devices && modules.products) return routeSegment === "products" ? "products" : "devices";
   return modules.products ? "products" : "devices";
 }
@@ -75,14 +78,22 @@ export function StockPage() {
         <div className="st-split">
           <DeviceStockList openId={recordId ?? null} />
           <div className="st-detail">
-            {recordId ? <DeviceDetail key={recordId} itemId={recordId} /> : <MessageScreen body={stockTexts.pickDevice} />}
+            {recordId ? (
+              <DeviceDetail key={recordId} itemId={recordId} />
+            ) : (
+              <MessageScreen body={stockTexts.pickDevice} />
+            )}
           </div>
         </div>
       ) : (
         <div className="st-split">
           <ProductList onNew={setNewProduct} />
           <div className="st-detail">
-            {recordId ? <ProductDetail key={recordId} productId={recordId} /> : <MessageScreen body={stockTexts.pickProduct} />}
+            {recordId ? (
+              <ProductDetail key={recordId} productId={recordId} />
+            ) : (
+              <MessageScreen body={stockTexts.pickProduct} />
+            )}
           </div>
         </div>
       )}

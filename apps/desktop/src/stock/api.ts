@@ -1,6 +1,14 @@
 // Serialised devices: the stock list, one device's detail and its changes, and the
 // cache refresh every change of stock, deals or products runs.
-import { keepPreviousData, queryOptions, useInfiniteQuery, useMutation, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import {
+  keepPreviousData,
+  queryOptions,
+  useInfiniteQuery,
+  useMutation,
+  useQuery,
+  useQueryClient,
+  type QueryClient,
+} from "@tanstack/react-query";
 import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { ApiError } from "../data/errors";
@@ -88,7 +96,11 @@ const purchaseEntry = z.object({
 });
 export type PurchaseEntry = z.output<typeof purchaseEntry>;
 
-const repairEntry = z.object({ id: z.string(), ticketNo: z.union([z.number(), z.string()]).nullable(), createdAt: z.string() });
+const repairEntry = z.object({
+  id: z.string(),
+  ticketNo: z.union([z.number(), z.string()]).nullable(),
+  createdAt: z.string(),
+});
 export type RepairEntry = z.output<typeof repairEntry>;
 
 export const itemDetailAnswer = z.object({
@@ -126,7 +138,10 @@ export function stockRequestQuery(params: StockParams, offset: number): Record<s
 
 /** One page of the stock list, read once outside the cache. */
 export const fetchStockPage = (shopId: string, params: StockParams, offset: number) =>
-  readAnswer(stockPageAnswer, apiClient.v1.shops[":shopId"].stock.$get({ param: { shopId }, query: stockRequestQuery(params, offset) }));
+  readAnswer(
+    stockPageAnswer,
+    apiClient.v1.shops[":shopId"].stock.$get({ param: { shopId }, query: stockRequestQuery(params, offset) }),
+  );
 
 export function stockQuery(shopId: string, params: StockParams, branch: string | null) {
   return {
@@ -138,9 +153,20 @@ export function stockQuery(shopId: string, params: StockParams, branch: string |
   };
 }
 
-export const useStock = (shopId: string, params: StockParams, branch: string | null) => useInfiniteQuery(stockQuery(shopId, params, branch));
+export const useStock = (shopId: string, params: StockParams, branch: string | null) =>
+  useInfiniteQuery(stockQuery(shopId, params, branch));
 
-const STOCK_CHANGE_KEYS = ["products", "product", "movements", "deal", "stock", "item", "summary", "contact", "contacts"];
+const STOCK_CHANGE_KEYS = [
+  "products",
+  "product",
+  "movements",
+  "deal",
+  "stock",
+  "item",
+  "summary",
+  "contact",
+  "contacts",
+];
 
 /** Every change of stock, deals or products refreshes what shows them. */
 export function refreshAfterStockChange(queryClient: QueryClient): Promise<void> {
@@ -165,7 +191,10 @@ export interface ItemChange {
 }
 
 export const updateItem = (shopId: string, itemId: string, body: ItemChange) =>
-  readAnswer(itemDetailAnswer, apiClient.v1.shops[":shopId"].items[":itemId"].$patch({ param: { shopId, itemId }, json: body }));
+  readAnswer(
+    itemDetailAnswer,
+    apiClient.v1.shops[":shopId"].items[":itemId"].$patch({ param: { shopId, itemId }, json: body }),
+  );
 
 /** The answer is the detail itself: it replaces the cached one, and the lists refresh. */
 export function useUpdateItem(shopId: string, itemId: string) {

@@ -36,7 +36,9 @@ export function simStatusText(record: ItemIdentifier, today: string): string {
     if (!record.registeredAt) return simTexts.registeredUndated;
     const end = registrationEnd(record.registeredAt);
     if (!end) return simTexts.registeredUndated;
-    return end <= today ? simTexts.registeredFree : `${simTexts.registeredUntilBefore}${longDate(end)}${simTexts.registeredUntilAfter}`;
+    return end <= today
+      ? simTexts.registeredFree
+      : `${simTexts.registeredUntilBefore}${longDate(end)}${simTexts.registeredUntilAfter}`;
   }
   if (record.simUnknown) return simTexts.unknown;
   if (!record.simSince) return `${simTexts.unusedBefore}120${simTexts.unusedAfter}`;
@@ -65,7 +67,11 @@ export function historyEntries(detail: Pick<ItemDetail, "sales" | "purchases" | 
 }
 
 /** The sale void only on the latest live sale of a sold device; the purchase void only on the latest live purchase of one in stock. */
-export function voidOffers(detail: { item: Pick<Item, "ownership">; sales: readonly SaleEntry[]; purchases: readonly PurchaseEntry[] }) {
+export function voidOffers(detail: {
+  item: Pick<Item, "ownership">;
+  sales: readonly SaleEntry[];
+  purchases: readonly PurchaseEntry[];
+}) {
   return {
     saleId: detail.item.ownership === "sold" ? (detail.sales.find((s) => !s.voidedAt)?.id ?? null) : null,
     purchaseId: detail.item.ownership === "stock" ? (detail.purchases.find((p) => !p.voidedAt)?.id ?? null) : null,

@@ -7,7 +7,9 @@ import type { SummaryLine } from "./StepForm";
 export function branchSummaryLines(choice: BranchChoice): SummaryLine[] {
   if (!choice.needsPick) return [];
   const chosen = choice.open.find((b) => b.id === choice.branchId);
-  return [{ id: "step-branch", label: branchChoiceTexts.branch, value: chosen?.name ?? "", state: chosen ? "done" : "todo" }];
+  return [
+    { id: "step-branch", label: branchChoiceTexts.branch, value: chosen?.name ?? "", state: chosen ? "done" : "todo" },
+  ];
 }
 
 const barStyle = {

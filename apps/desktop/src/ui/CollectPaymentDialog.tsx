@@ -39,7 +39,14 @@ export function CollectPaymentDialog(props: CollectPaymentDialogProps) {
 }
 
 /** Mounted each time the dialog opens, so each opening makes its own idempotency key. */
-function CollectPaymentForm({ title, suggested, branches, pending = false, error, onSubmit }: CollectPaymentDialogProps) {
+function CollectPaymentForm({
+  title,
+  suggested,
+  branches,
+  pending = false,
+  error,
+  onSubmit,
+}: CollectPaymentDialogProps) {
   const key = useIdempotencyKey();
   const [amountText, setAmountText] = useState(() => amountToInput(suggested));
   const [amountError, setAmountError] = useState<string | null>(null);

@@ -37,10 +37,16 @@ function shiftMonth({ year, month }: MonthRef, by: number): MonthRef {
   return { year: date.getFullYear(), month: date.getMonth() };
 }
 
-const isDay = (value: string | null | undefined): value is string => typeof value === "string" && /^\d{4}-\d{2}-\d{2}$/.test(value);
+const isDay = (value: string | null | undefined): value is string =>
+  typeof value === "string" && /^\d{4}-\d{2}-\d{2}$/.test(value);
 
 /** The month shown first: the value's, else the maximum's when it lies before today, else the minimum's, else today's. */
-export function initialMonth(value?: string | null, min?: string | null, max?: string | null, today = localDay()): MonthRef {
+export function initialMonth(
+  value?: string | null,
+  min?: string | null,
+  max?: string | null,
+  today = localDay(),
+): MonthRef {
   if (isDay(value)) return monthOf(value);
   if (isDay(max) && max < today) return monthOf(max);
   if (isDay(min)) return monthOf(min);
@@ -181,14 +187,21 @@ export function DateField({ label, value, onChange, past, future, required }: Da
     <div className="ui-date-field">
       <div className={formStyles.dateCaption}>
         {label}
-        {required && <span className="ui-required" aria-hidden="true"> *</span>}
+        {required && (
+          <span className="ui-required" aria-hidden="true">
+            {" "}
+            *
+          </span>
+        )}
       </div>
       <div className={formStyles.row}>
         <button type="button" className={formStyles.dateButton} aria-label={label} onClick={() => setOpen(true)}>
           <span className={formStyles.dateIcon}>
             <CalendarIcon />
           </span>
-          <span className={value ? formStyles.chosen : undefined}>{value ? longDate(value) : stepFormTexts.pickDay}</span>
+          <span className={value ? formStyles.chosen : undefined}>
+            {value ? longDate(value) : stepFormTexts.pickDay}
+          </span>
         </button>
         {value && !required && (
           <button type="button" className={formStyles.link} onClick={() => onChange(null)}>

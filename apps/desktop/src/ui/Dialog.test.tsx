@@ -66,7 +66,14 @@ describe("ConfirmDialog", () => {
     const onConfirm = vi.fn();
     const user = userEvent.setup();
     render(
-      <ConfirmDialog open title="Silinsin mi?" body="Geri alınamaz." actionLabel="Sil" onCancel={onCancel} onConfirm={onConfirm} />,
+      <ConfirmDialog
+        open
+        title="Silinsin mi?"
+        body="Geri alınamaz."
+        actionLabel="Sil"
+        onCancel={onCancel}
+        onConfirm={onConfirm}
+      />,
     );
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Vazgeç" }));
     await user.keyboard("{Enter}");
@@ -75,7 +82,9 @@ describe("ConfirmDialog", () => {
   });
 
   it("disables both buttons while pending", () => {
-    render(<ConfirmDialog open pending title="T" body="B" actionLabel="Sil" onCancel={() => {}} onConfirm={() => {}} />);
+    render(
+      <ConfirmDialog open pending title="T" body="B" actionLabel="Sil" onCancel={() => {}} onConfirm={() => {}} />,
+    );
     expect((screen.getByRole("button", { name: "Vazgeç" }) as HTMLButtonElement).disabled).toBe(true);
     expect((screen.getByRole("button", { name: "Sil" }) as HTMLButtonElement).disabled).toBe(true);
   });

@@ -34,7 +34,12 @@ export function TextField({ label, onChange, error, invalid, mono, required, cla
       <label className="ui-field-label">
         <span className="ui-field-caption">
           {label}
-          {required && <span className="ui-required" aria-hidden="true"> *</span>}
+          {required && (
+            <span className="ui-required" aria-hidden="true">
+              {" "}
+              *
+            </span>
+          )}
         </span>
         <input
           type="text"

@@ -2,7 +2,8 @@
 // a list is shown, its keystrokes are steered into the list's search box.
 import { useEffect, type RefObject } from "react";
 
-const CONTROL = "button, a[href], summary, [role='button'], [role='tab'], [role='checkbox'], [role='radio'], [role='switch'], [role='option'], [role='menuitem']";
+const CONTROL =
+  "button, a[href], summary, [role='button'], [role='tab'], [role='checkbox'], [role='radio'], [role='switch'], [role='option'], [role='menuitem']";
 const TYPING_TARGET = "input, textarea, select, [contenteditable=''], [contenteditable='true'], dialog[open]";
 
 /** Whether a key pressed with this event should move the focus into the search box. */

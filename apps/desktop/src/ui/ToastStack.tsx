@@ -22,7 +22,12 @@ function ToastCard({ toast }: { toast: ShownToast }) {
           {toast.action.label}
         </button>
       )}
-      <button type="button" className="ui-toast-close" aria-label={kitTexts.close} onClick={() => dismissToast(toast.id)}>
+      <button
+        type="button"
+        className="ui-toast-close"
+        aria-label={kitTexts.close}
+        onClick={() => dismissToast(toast.id)}
+      >
         ✕
       </button>
     </div>

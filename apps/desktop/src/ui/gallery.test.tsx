@@ -136,7 +136,14 @@ function Gallery() {
         </main>
         <ToastStack />
       </div>
-      <ConfirmDialog open={false} title="Silinsin mi?" body="Geri alınamaz." actionLabel="Sil" onCancel={noop} onConfirm={noop} />
+      <ConfirmDialog
+        open={false}
+        title="Silinsin mi?"
+        body="Geri alınamaz."
+        actionLabel="Sil"
+        onCancel={noop}
+        onConfirm={noop}
+      />
       <CollectPaymentDialog open={false} onClose={noop} onSubmit={noop} />
     </ThemeProvider>
   );

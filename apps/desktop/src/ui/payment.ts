@@ -49,7 +49,11 @@ export interface Settlement {
   credit: number;
 }
 
-export function settlePayments(finalPrice: number, paidBefore: number, paymentsNow: readonly PaymentNow[] | null): Settlement {
+export function settlePayments(
+  finalPrice: number,
+  paidBefore: number,
+  paymentsNow: readonly PaymentNow[] | null,
+): Settlement {
   const refund = paidBefore > finalPrice ? paidBefore - finalPrice : 0;
   const owed = Math.max(0, finalPrice - paidBefore);
   const pay = (paymentsNow ?? []).reduce((sum, payment) => sum + payment.amount, 0);

@@ -33,7 +33,10 @@ describe("sign-up", () => {
     await email.focus();
     await submit.click();
     assert.equal(await page.getByText(nameMessage).count(), 1);
-    assert.equal(await first.getAttribute("aria-describedby").then((id) => page.locator(`[id="${id}"]`).textContent()), nameMessage);
+    assert.equal(
+      await first.getAttribute("aria-describedby").then((id) => page.locator(`[id="${id}"]`).textContent()),
+      nameMessage,
+    );
     assert.ok(await invalid(last), "the empty last name is not marked");
     assert.ok(await isFocused(first), "the first bad field did not take the focus");
 
@@ -43,7 +46,10 @@ describe("sign-up", () => {
     await email.fill("ayse@");
     await submit.click();
     assert.equal(await page.getByText(nameMessage).count(), 1);
-    assert.equal(await last.getAttribute("aria-describedby").then((id) => page.locator(`[id="${id}"]`).textContent()), nameMessage);
+    assert.equal(
+      await last.getAttribute("aria-describedby").then((id) => page.locator(`[id="${id}"]`).textContent()),
+      nameMessage,
+    );
     assert.ok(await isFocused(last), "the focus did not go to the last name");
     await page.getByText("Geçerli bir e-posta adresi girin.").waitFor();
 
@@ -93,7 +99,11 @@ describe("onboarding", () => {
     await name.pressSequentially("ab");
     assert.equal((await name.inputValue()).length, 80);
 
-    await armFault({ method: "POST", path: "/v1/shops", respond: { status: 400, code: "validation_failed", details: { field: "name" } } });
+    await armFault({
+      method: "POST",
+      path: "/v1/shops",
+      respond: { status: 400, code: "validation_failed", details: { field: "name" } },
+    });
     const create = page.getByRole("button", { name: "İşletme oluştur", exact: true }).last();
     await page.getByText("Bilgisayar").click();
     await create.click();
@@ -121,19 +131,28 @@ describe("onboarding", () => {
     await page.keyboard.insertText(` ${seedInvitations.staff.code.toLowerCase()} `);
     assert.equal(await code.inputValue(), seedInvitations.staff.code);
 
-    await armFault({ method: "POST", path: "/v1/invitations/accept", respond: { status: 400, code: "validation_failed", details: { field: "code" } } });
+    await armFault({
+      method: "POST",
+      path: "/v1/invitations/accept",
+      respond: { status: 400, code: "validation_failed", details: { field: "code" } },
+    });
     await page.getByRole("button", { name: "Katıl" }).focus();
     await page.keyboard.press("Enter");
     await page.getByRole("alert").getByText("Girilen bilgilerde hata var.").waitFor();
-    assert.ok(await invalid(code) && (await isFocused(code)), "the refused code is not marked and focused");
+    assert.ok((await invalid(code)) && (await isFocused(code)), "the refused code is not marked and focused");
 
     await code.fill("");
-    await page.keyboard.insertText(`\t${seedInvitations.staff.code.slice(0, 4).toLowerCase()} ${seedInvitations.staff.code.slice(4)}\n`);
+    await page.keyboard.insertText(
+      `\t${seedInvitations.staff.code.slice(0, 4).toLowerCase()} ${seedInvitations.staff.code.slice(4)}\n`,
+    );
     assert.equal(await code.inputValue(), seedInvitations.staff.code);
     assert.equal(await invalid(code), false);
     await page.getByRole("button", { name: "Katıl" }).click();
     await page.locator("aside.frame-sidebar").getByRole("link", { name: "Özet" }).waitFor();
     const joins = await standInCalls("POST", "/v1/invitations/accept");
-    assert.deepEqual(joins.map((call) => call.body.code), [seedInvitations.staff.code, seedInvitations.staff.code]);
+    assert.deepEqual(
+      joins.map((call) => call.body.code),
+      [seedInvitations.staff.code, seedInvitations.staff.code],
+    );
   });
 });

@@ -128,26 +128,34 @@ describe("the list", () => {
         input.dispatchEvent(new Event("input", { bubbles: true }));
       }
     }, "ipek ış");
-    await list().getByRole("link", { name: /İpek Işık/ }).waitFor();
+    await list()
+      .getByRole("link", { name: /İpek Işık/ })
+      .waitFor();
     await page.waitForTimeout(400);
     const searches = (await standInCalls("GET", `${shopPath}/contacts`)).filter((r) => r.query.includes("q="));
     assert.equal(searches.length, 1, searches.map((r) => r.query).join(" "));
     assert.match(decodeURIComponent(searches[0].query), /q=ipek\+ış|q=ipek ış/);
 
     await searchBox().fill("0530 123 45 67");
-    await list().getByRole("link", { name: /Şükrü Öztürk/ }).waitFor();
+    await list()
+      .getByRole("link", { name: /Şükrü Öztürk/ })
+      .waitFor();
     assert.equal(await list().getByRole("link").count(), 1);
     assert.match(await list().getByRole("link").innerText(), /₺12\.450,50 borçlu/);
 
     await searchBox().fill("");
     await page.getByRole("combobox", { name: "Sırala" }).selectOption("owes");
     assert.equal(await page.evaluate(() => localStorage.getItem("tamrel.contactSort")), "owes");
-    await until(async () => (await list().getByRole("link").first().innerText()).includes("Şükrü Öztürk"), { what: "owes order" });
+    await until(async () => (await list().getByRole("link").first().innerText()).includes("Şükrü Öztürk"), {
+      what: "owes order",
+    });
     await clearStandInRequests();
     await page.reload();
     await page.getByRole("heading", { name: "Kişiler", level: 1 }).waitFor();
     assert.equal(await page.getByRole("combobox", { name: "Sırala" }).inputValue(), "owes");
-    await until(async () => (await standInCalls("GET", `${shopPath}/contacts`)).length > 0, { what: "the list request" });
+    await until(async () => (await standInCalls("GET", `${shopPath}/contacts`)).length > 0, {
+      what: "the list request",
+    });
     const [first] = await standInCalls("GET", `${shopPath}/contacts`);
     assert.match(first.query, /sort=owes/);
   });
@@ -170,12 +178,15 @@ describe("the list", () => {
     await page.getByText("Bu numara Şükrü Öztürk adına kayıtlı").waitFor();
     await page.getByText("yazdığınız diğer bilgiler kaydedilmedi").waitFor();
     const posts = await standInCalls("POST", `${shopPath}/contacts`);
-    assert.deepEqual(posts.map((p) => p.body), [
-      { name: "Ayşe Yıldız", phone: "+90 (530) 123 45 67", email: "ayse@example.com", nationalId: "" },
-    ]);
+    assert.deepEqual(
+      posts.map((p) => p.body),
+      [{ name: "Ayşe Yıldız", phone: "+90 (530) 123 45 67", email: "ayse@example.com", nationalId: "" }],
+    );
     // The redirect replaced the form's history entry.
     await page.goBack();
-    await until(async () => !(await page.getByRole("heading", { name: "Yeni kişi" }).isVisible()), { what: "back past the form" });
+    await until(async () => !(await page.getByRole("heading", { name: "Yeni kişi" }).isVisible()), {
+      what: "back past the form",
+    });
   });
 });
 
@@ -197,8 +208,15 @@ describe("editing", () => {
     await page.getByRole("button", { name: "Kaydet" }).click();
     await pane().getByRole("heading", { name: "Gülşen Ağaoğlu" }).waitFor();
     let [patch] = await standInCalls("PATCH", `${shopPath}/contacts/${seedIds.contactWithId}`);
-    assert.deepEqual(patch.body, { name: "Gülşen Ağaoğlu", phone: "", email: "gulsen@example.com", nationalId: "123 456 789 50" });
-    await until(async () => (await page.getByTestId("national-id").innerText()) === "••••••••950", { what: "the new tail" });
+    assert.deepEqual(patch.body, {
+      name: "Gülşen Ağaoğlu",
+      phone: "",
+      email: "gulsen@example.com",
+      nationalId: "123 456 789 50",
+    });
+    await until(async () => (await page.getByTestId("national-id").innerText()) === "••••••••950", {
+      what: "the new tail",
+    });
 
     await clearStandInRequests();
     await open(`/contacts/${seedIds.contactWithId}/edit`);
@@ -249,7 +267,9 @@ describe("the national id", () => {
     assert.equal(await page.getByTestId("national-id").innerText(), "••••••••146");
     assert.equal((await standInCalls("GET", `${shopPath}/contacts/*/national-id`)).length, 0);
     await page.getByRole("button", { name: "Göster" }).click();
-    await until(async () => (await page.getByTestId("national-id").innerText()) === "10000000146", { what: "the number" });
+    await until(async () => (await page.getByTestId("national-id").innerText()) === "10000000146", {
+      what: "the number",
+    });
     assert.equal(await page.getByRole("button", { name: "Göster" }).count(), 0);
     const reveals = await standInCalls("GET", `${shopPath}/contacts/*/national-id`);
     assert.equal(reveals.length, 1);
@@ -262,15 +282,24 @@ describe("the national id", () => {
     assert.equal(await page.getByTestId("national-id").innerText(), "••••••••146");
 
     const elsewhere = answers.filter((a) => !a.path.endsWith("/national-id") && a.text.includes("10000000146"));
-    assert.deepEqual(elsewhere.map((a) => a.path), []);
-    const stored = await page.evaluate(() => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }) + location.href);
+    assert.deepEqual(
+      elsewhere.map((a) => a.path),
+      [],
+    );
+    const stored = await page.evaluate(
+      () => JSON.stringify({ ...localStorage }) + JSON.stringify({ ...sessionStorage }) + location.href,
+    );
     assert.doesNotMatch(stored, /10000000146/);
     assert.doesNotMatch(await page.content(), /10000000146/);
   });
 
   it("shows the general error when the answer is not this contact's number", async () => {
     await start(`/contacts/${seedIds.contactWithId}`);
-    await armFault({ method: "GET", path: `${shopPath}/contacts/*/national-id`, respond: { status: 200, raw: JSON.stringify({ nationalId: "12345678950" }) } });
+    await armFault({
+      method: "GET",
+      path: `${shopPath}/contacts/*/national-id`,
+      respond: { status: 200, raw: JSON.stringify({ nationalId: "12345678950" }) },
+    });
     await page.getByRole("button", { name: "Göster" }).click();
     await page.getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
     assert.equal(await page.getByTestId("national-id").innerText(), "••••••••146");
@@ -303,7 +332,10 @@ describe("payments on account", () => {
     assert.match(taken.idempotencyKey ?? "", /^[0-9a-f-]{36}$/);
     const first = page.getByTestId("ledger-line").first();
     await until(async () => (await first.innerText()).includes(`Tahsilat · Kart`), { what: "the new ledger line" });
-    assert.match(await first.innerText(), new RegExp(`${minus}₺100[\\s\\S]*Cari · Kadıköy · Ayşe Demir[\\s\\S]*Bakiye: ₺12\\.350,50 borçlu`));
+    assert.match(
+      await first.innerText(),
+      new RegExp(`${minus}₺100[\\s\\S]*Cari · Kadıköy · Ayşe Demir[\\s\\S]*Bakiye: ₺12\\.350,50 borçlu`),
+    );
 
     await clearStandInRequests();
     await open(`/contacts/${seedIds.contactOwed}`);
@@ -320,7 +352,9 @@ describe("payments on account", () => {
   });
 
   it("retries an unanswered payment under the same key and books it once, the account refreshed meanwhile", async () => {
-    await start(`/contacts/${seedIds.contactOwes}`, { storage: { [`tamrel.activeBranch.${seedIds.teknoShop}`]: seedIds.teknoMerkez } });
+    await start(`/contacts/${seedIds.contactOwes}`, {
+      storage: { [`tamrel.activeBranch.${seedIds.teknoShop}`]: seedIds.teknoMerkez },
+    });
     await page.getByRole("button", { name: "Ödeme al" }).click();
     // The sidebar's branch takes the money: no question.
     assert.equal(await dialog().getByRole("radiogroup", { name: "Hangi şubenin kasası?" }).count(), 0);
@@ -344,7 +378,9 @@ describe("payments on account", () => {
 
   it("offers only the open branches when the sidebar stands on a locked one, preselects the only one", async () => {
     await api("POST", `${shopPath}/branches/${seedIds.teknoBornova}/close`).catch(() => {});
-    await start(`/contacts/${seedIds.contactOwes}`, { storage: { [`tamrel.activeBranch.${seedIds.teknoShop}`]: seedIds.teknoDepo } });
+    await start(`/contacts/${seedIds.contactOwes}`, {
+      storage: { [`tamrel.activeBranch.${seedIds.teknoShop}`]: seedIds.teknoDepo },
+    });
     // start() resets the stand-in; close Bornova again and reload the shop.
     await api("POST", `${shopPath}/branches/${seedIds.teknoBornova}/close`);
     await page.reload();
@@ -407,22 +443,36 @@ describe("the ledger", () => {
 
   it("voids an own payment with a trimmed reason or none, and staff see no void on another branch's lines", async () => {
     await start(`/contacts/${seedIds.contactSettled}`);
-    const line = page.getByTestId("ledger-line").filter({ has: page.getByRole("button", { name: "İptal et" }) }).first();
+    const line = page
+      .getByTestId("ledger-line")
+      .filter({ has: page.getByRole("button", { name: "İptal et" }) })
+      .first();
     await line.getByRole("button", { name: "İptal et" }).click();
-    await line.getByText(/tutarındaki hareket iptal edilsin mi\? Kayıt silinmez, üstü çizili kalır ve bakiyeden düşülür\./).waitFor();
+    await line
+      .getByText(/tutarındaki hareket iptal edilsin mi\? Kayıt silinmez, üstü çizili kalır ve bakiyeden düşülür\./)
+      .waitFor();
     await line.getByLabel("İptal sebebi (isteğe bağlı)").fill("  yanlış giriş  ");
     await line.getByLabel("İptal sebebi (isteğe bağlı)").press("Enter");
-    await page.getByTestId("ledger-line").first().getByText(/^Tahsilat iptali|^Ödeme iptali/).waitFor();
+    await page
+      .getByTestId("ledger-line")
+      .first()
+      .getByText(/^Tahsilat iptali|^Ödeme iptali/)
+      .waitFor();
     let [voided] = await standInCalls("POST", `${shopPath}/payments/*/void`);
     assert.deepEqual(voided.body, { reason: "yanlış giriş" });
     await page.getByText("İptal edildi: yanlış giriş").waitFor();
 
     await clearStandInRequests();
-    const next = page.getByTestId("ledger-line").filter({ has: page.getByRole("button", { name: "İptal et" }) }).first();
+    const next = page
+      .getByTestId("ledger-line")
+      .filter({ has: page.getByRole("button", { name: "İptal et" }) })
+      .first();
     await next.getByRole("button", { name: "İptal et" }).click();
     await next.getByLabel("İptal sebebi (isteğe bağlı)").fill("   ");
     await next.locator("form").getByRole("button", { name: "İptal et" }).click();
-    await until(async () => (await standInCalls("POST", `${shopPath}/payments/*/void`)).length === 1, { what: "the void" });
+    await until(async () => (await standInCalls("POST", `${shopPath}/payments/*/void`)).length === 1, {
+      what: "the void",
+    });
     [voided] = await standInCalls("POST", `${shopPath}/payments/*/void`);
     assert.deepEqual(voided.body, {});
 
@@ -446,14 +496,22 @@ describe("the ledger", () => {
   it("lists the contact's repairs with only the contact's id", async () => {
     await start(`/contacts/${seedIds.contactOwes}`);
     await page.getByRole("tab", { name: "Tamirler" }).click();
-    await until(async () => (await standInCalls("GET", `${shopPath}/repairs`)).length > 0, { what: "the repairs request" });
+    await until(async () => (await standInCalls("GET", `${shopPath}/repairs`)).length > 0, {
+      what: "the repairs request",
+    });
     const [request] = await standInCalls("GET", `${shopPath}/repairs`);
-    assert.deepEqual([...new URLSearchParams(request.query)].sort(), [["contactId", seedIds.contactOwes], ["offset", "0"]]);
+    assert.deepEqual([...new URLSearchParams(request.query)].sort(), [
+      ["contactId", seedIds.contactOwes],
+      ["offset", "0"],
+    ]);
     const rows = page.locator("[role=tabpanel] a[href^='/repairs/']");
     await rows.first().waitFor();
     assert.match(await rows.first().innerText(), /#\d+/);
-    assert.deepEqual(await page.getByRole("tab").allInnerTexts(), ["Hesap hareketleri", "Tamirler", "Alımlar", "Satışlar"].concat(
-      (await page.getByRole("tab", { name: "Cihazlar" }).count()) ? ["Cihazlar"] : [],
-    ));
+    assert.deepEqual(
+      await page.getByRole("tab").allInnerTexts(),
+      ["Hesap hareketleri", "Tamirler", "Alımlar", "Satışlar"].concat(
+        (await page.getByRole("tab", { name: "Cihazlar" }).count()) ? ["Cihazlar"] : [],
+      ),
+    );
   });
 });

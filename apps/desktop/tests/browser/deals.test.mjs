@@ -15,7 +15,8 @@ browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 const list = () => page.locator(".dl-list");
 const pane = () => page.locator(".dl-detail");
-const dealCalls = async () => (await standInCalls("GET", `${shopPath}/deals`)).map((r) => Object.fromEntries(new URLSearchParams(r.query)));
+const dealCalls = async () =>
+  (await standInCalls("GET", `${shopPath}/deals`)).map((r) => Object.fromEntries(new URLSearchParams(r.query)));
 
 describe("deals", () => {
   it("lists sales and purchases, strikes voided rows, and starts each tab afresh", async () => {
@@ -26,7 +27,9 @@ describe("deals", () => {
     for (const name of ["Cihaz al", "Ürün al", "+ Yeni satış"]) await page.getByRole("button", { name }).waitFor();
 
     // A voided sale of the seed: drawn dimmed with its headline and price struck through.
-    const voided = list().locator(".dl-row", { has: page.getByText("İptal edildi") }).first();
+    const voided = list()
+      .locator(".dl-row", { has: page.getByText("İptal edildi") })
+      .first();
     await voided.waitFor();
     const style = await voided.evaluate((row) => ({
       opacity: getComputedStyle(row).opacity,
@@ -35,7 +38,10 @@ describe("deals", () => {
     }));
     assert.deepEqual(style, { opacity: "0.55", name: "line-through", price: "line-through" });
     const live = list().locator(".dl-row:not(.dl-row-voided)").first();
-    assert.equal(await live.evaluate((row) => getComputedStyle(row.querySelector(".dl-row-name")).textDecorationLine), "none");
+    assert.equal(
+      await live.evaluate((row) => getComputedStyle(row.querySelector(".dl-row-name")).textDecorationLine),
+      "none",
+    );
     // Three open branches: rows carry their branch chip.
     await live.locator('.ui-fact[title^="Şube"]').waitFor();
 
@@ -45,18 +51,28 @@ describe("deals", () => {
     await search.fill(`Etiket: ${imei} 128GB`);
     await search.press("Enter");
     assert.equal(await search.inputValue(), imei);
-    await until(async () => (await dealCalls()).some((q) => q.q === imei && q.kind === "sale"), { what: "the IMEI search" });
+    await until(async () => (await dealCalls()).some((q) => q.q === imei && q.kind === "sale"), {
+      what: "the IMEI search",
+    });
     await until(async () => (await list().locator(".dl-row").count()) === 1, { what: "one row for the IMEI" });
     await page.getByLabel("Sırala").selectOption("amountDesc");
-    await until(async () => (await dealCalls()).some((q) => q.sort === "amountDesc" && q.q === imei), { what: "the order sent" });
+    await until(async () => (await dealCalls()).some((q) => q.sort === "amountDesc" && q.q === imei), {
+      what: "the order sent",
+    });
 
     await page.getByRole("tab", { name: "Alışlar" }).click();
     await page.waitForURL(/\/deals\/purchase$/);
     assert.equal(await search.inputValue(), "");
     assert.equal(await page.getByLabel("Sırala").inputValue(), "newest");
-    await until(async () => (await dealCalls()).some((q) => q.kind === "purchase" && q.sort === "newest" && q.offset === "0" && !("q" in q)), {
-      what: "a fresh purchases list",
-    });
+    await until(
+      async () =>
+        (await dealCalls()).some(
+          (q) => q.kind === "purchase" && q.sort === "newest" && q.offset === "0" && !("q" in q),
+        ),
+      {
+        what: "a fresh purchases list",
+      },
+    );
     await list().locator(".dl-row").first().waitFor();
   });
 
@@ -75,7 +91,8 @@ describe("deals", () => {
       contactId: seedIds.contactPlain,
     });
     assert.deepEqual([bought.status, sold.status], [201, 201]);
-    const productName = (await callApi(token, "GET", `${shopPath}/products/${productSeed.neverStocked}`)).body.product.name;
+    const productName = (await callApi(token, "GET", `${shopPath}/products/${productSeed.neverStocked}`)).body.product
+      .name;
 
     await page.goto(`${site.url}/deals/purchase/${bought.body.purchaseId}`);
     await pane().getByRole("heading", { name: "Alış" }).waitFor();
@@ -94,10 +111,15 @@ describe("deals", () => {
     await dialog.getByLabel("İptal sebebi").fill("  Yanlış girildi ");
     await confirm.click();
     await dialog
-      .getByText(`${productName}: bu alıştaki 7 adet artık stokta yok (satılmış ya da düzeltilmiş). Önce stoğu düzeltin.`)
+      .getByText(
+        `${productName}: bu alıştaki 7 adet artık stokta yok (satılmış ya da düzeltilmiş). Önce stoğu düzeltin.`,
+      )
       .waitFor();
     const voids = await standInCalls("POST", `${shopPath}/purchases/:id/void`);
-    assert.deepEqual(voids.map((r) => r.body), [{ reason: "Yanlış girildi" }]);
+    assert.deepEqual(
+      voids.map((r) => r.body),
+      [{ reason: "Yanlış girildi" }],
+    );
     assert.ok(voids[0].idempotencyKey);
     await dialog.getByRole("button", { name: "Vazgeç" }).click();
     await dialog.waitFor({ state: "hidden" });
@@ -110,7 +132,10 @@ describe("deals", () => {
     await screenshots(page, "deals-sale-detail");
     await pane().getByRole("button", { name: "Satışı iptal et" }).click();
     await page.getByRole("dialog", { name: "Satışı iptal et" }).getByLabel("İptal sebebi").fill("İade");
-    await page.getByRole("dialog", { name: "Satışı iptal et" }).getByRole("button", { name: "Satışı iptal et" }).click();
+    await page
+      .getByRole("dialog", { name: "Satışı iptal et" })
+      .getByRole("button", { name: "Satışı iptal et" })
+      .click();
     await pane().getByText("· İade").waitFor();
     assert.equal(await pane().getByRole("button", { name: "Satışı iptal et" }).count(), 0);
     await list().locator(`[data-deal="${sold.body.saleId}"].dl-row-voided`).waitFor();

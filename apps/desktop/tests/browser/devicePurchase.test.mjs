@@ -108,7 +108,12 @@ describe("device purchase", () => {
     assert.equal(purchase.body.nationalId, "10000000146");
     assert.equal(purchase.body.price, 1_000_000);
     assert.deepEqual(purchase.body.payments, [{ method: "cash", amount: 1_000_000 }]);
-    assert.deepEqual(purchase.body.details, { condition: "flawless", refurbished: false, origin: "tr", listPrice: 950_000 });
+    assert.deepEqual(purchase.body.details, {
+      condition: "flawless",
+      refurbished: false,
+      origin: "tr",
+      listPrice: 950_000,
+    });
     assert.equal(purchase.body.edevletResult, "registered");
     assert.equal(purchase.body.edevletResults[0].result, "registered");
     assert.ok(purchase.body.edevletResults[0].queryId);
@@ -131,7 +136,9 @@ describe("device purchase", () => {
     // The stolen IMEI goes: its result goes with it, and the other one is marked by hand.
     await step("step-device").getByLabel("IMEI 1").fill("");
     await step("step-device").getByLabel("IMEI 1").blur();
-    await until(async () => (await edevlet.getByText("Çalıntı/kayıp bildirimi olan cihaz alınamaz.").count()) === 0, { what: "stolen block gone" });
+    await until(async () => (await edevlet.getByText("Çalıntı/kayıp bildirimi olan cihaz alınamaz.").count()) === 0, {
+      what: "stolen block gone",
+    });
     await edevlet.getByRole("button", { name: "e-Devlet’i aç" }).click();
     assert.equal(shell.callsOf("plugin:opener|open_url").at(-1).args.url, "https://www.turkiye.gov.tr/imei-sorgulama");
     await edevlet.getByRole("button", { name: "Kayıtlı" }).click();

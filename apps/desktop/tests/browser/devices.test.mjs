@@ -71,17 +71,27 @@ describe("device models", () => {
     assert.equal(await page.locator(".md-pane").getByRole("radio", { checked: true }).count(), 0);
     await page.getByRole("textbox", { name: "Model" }).fill("Ring 4 Titanyum");
     await page.getByRole("button", { name: "Kaydet" }).click();
-    const patch = await until(async () => (await standInCalls("PATCH", `${shopPath}/models/${UNUSED_RING_MODEL_ID}`)).at(-1), { what: "the save" });
+    const patch = await until(
+      async () => (await standInCalls("PATCH", `${shopPath}/models/${UNUSED_RING_MODEL_ID}`)).at(-1),
+      { what: "the save" },
+    );
     assert.deepEqual(patch.body, { brand: "Oura", name: "Ring 4 Titanyum", category: "smart_ring" });
 
     // The type changed meanwhile elsewhere into use: the server's refusal shows below the form.
-    await armFault({ method: "PATCH", path: `${shopPath}/models/${UNUSED_RING_MODEL_ID}`, respond: { status: 409, code: "model_in_use" } });
+    await armFault({
+      method: "PATCH",
+      path: `${shopPath}/models/${UNUSED_RING_MODEL_ID}`,
+      respond: { status: 409, code: "model_in_use" },
+    });
     await page.locator(".md-pane").getByRole("radio", { name: "Tablet" }).click();
     await page.getByRole("button", { name: "Kaydet" }).click();
     await page.getByText("Bu model cihaz kayıtlarında kullanılıyor; silinemez ve cihaz türü değiştirilemez.").waitFor();
 
     await page.getByRole("button", { name: "Modeli sil" }).click();
-    await page.getByRole("dialog").getByText("Oura Ring 4 Titanyum işletmenizin model listesinden silinsin mi?").waitFor();
+    await page
+      .getByRole("dialog")
+      .getByText("Oura Ring 4 Titanyum işletmenizin model listesinden silinsin mi?")
+      .waitFor();
     await page.getByRole("dialog").getByRole("button", { name: "Modeli sil" }).click();
     await page.waitForURL((url) => url.pathname === "/models");
     await row("Oura").waitFor({ state: "detached" });
@@ -96,7 +106,10 @@ describe("device models", () => {
     await page.keyboard.press("Control+n");
     const dialog = page.getByRole("dialog", { name: "Yeni model" });
     assert.equal(await dialog.getByRole("textbox", { name: "Model" }).inputValue(), "galaxy a55");
-    assert.equal(await dialog.getByRole("textbox", { name: "Marka" }).evaluate((el) => el === document.activeElement), true);
+    assert.equal(
+      await dialog.getByRole("textbox", { name: "Marka" }).evaluate((el) => el === document.activeElement),
+      true,
+    );
     assert.equal(await dialog.getByRole("button", { name: "Modeli ekle" }).isDisabled(), true);
     await dialog.getByRole("textbox", { name: "Marka" }).fill("   ");
     assert.equal(await dialog.getByRole("button", { name: "Modeli ekle" }).isDisabled(), true);
@@ -125,7 +138,17 @@ describe("device stock", () => {
     await start("/stock");
     await page.locator(".st-row").first().waitFor();
     let sent = await lastStockQuery();
-    assert.deepEqual([sent.get("q"), sent.get("filter"), sent.get("sort"), sent.get("offset"), sent.has("category"), sent.has("branchId")], ["", "stock", "newest", "0", false, false]);
+    assert.deepEqual(
+      [
+        sent.get("q"),
+        sent.get("filter"),
+        sent.get("sort"),
+        sent.get("offset"),
+        sent.has("category"),
+        sent.has("branchId"),
+      ],
+      ["", "stock", "newest", "0", false, false],
+    );
 
     await page.getByLabel("Durum").selectOption("sim");
     await until(async () => (await lastStockQuery()).get("filter") === "sim", { what: "the SIM list" });
@@ -138,10 +161,13 @@ describe("device stock", () => {
     await page.getByRole("searchbox", { name: "Model, IMEI veya not ara" }).fill("yokboyle");
     await page.getByText("Bu filtrelere uyan cihaz bulunamadı.").waitFor();
     await page.getByRole("button", { name: "Filtreleri temizle" }).click();
-    await until(async () => {
-      const q = await lastStockQuery();
-      return q.get("filter") === "stock" && q.get("q") === "" && !q.has("category") && q.get("sort") === "priceAsc";
-    }, { what: "cleared filters with the order kept" });
+    await until(
+      async () => {
+        const q = await lastStockQuery();
+        return q.get("filter") === "stock" && q.get("q") === "" && !q.has("category") && q.get("sort") === "priceAsc";
+      },
+      { what: "cleared filters with the order kept" },
+    );
     assert.equal(await page.getByLabel("Sırala").inputValue(), "priceAsc");
   });
 
@@ -154,13 +180,19 @@ describe("device stock", () => {
     await page.waitForURL(`**/stock/devices/${deviceSeed.sold}`);
     await page.getByRole("heading", { name: /Samsung Galaxy S22 Ultra/ }).waitFor();
     assert.equal(await page.getByRole("searchbox", { name: "Model, IMEI veya not ara" }).inputValue(), "");
-    const lookup = query((await standInCalls("GET", `${shopPath}/stock`)).find((c) => query(c).get("filter") === "all"));
+    const lookup = query(
+      (await standInCalls("GET", `${shopPath}/stock`)).find((c) => query(c).get("filter") === "all"),
+    );
     assert.equal(lookup.get("q"), imeiFrom(900_006));
 
     await page.locator("body").click({ position: { x: 600, y: 20 } });
     await page.keyboard.type("Etiket 490154203237518 kutu", { delay: 5 });
     await page.keyboard.press("Enter");
-    await until(async () => (await page.getByRole("searchbox", { name: "Model, IMEI veya not ara" }).inputValue()) === "490154203237518", { what: "the IMEI kept" });
+    await until(
+      async () =>
+        (await page.getByRole("searchbox", { name: "Model, IMEI veya not ara" }).inputValue()) === "490154203237518",
+      { what: "the IMEI kept" },
+    );
     assert.match(page.url(), new RegExp(`/stock/devices/${deviceSeed.sold}$`));
   });
 
@@ -169,9 +201,20 @@ describe("device stock", () => {
     const first = page.locator(".st-row").first();
     await first.waitFor();
     assert.ok((await first.getAttribute("class")).includes("st-row"));
-    await until(async () => (await page.locator(".st-row [title='Şube: Merkez'], .st-row [title='Şube: Kadıköy'], .st-row [title='Şube: Bornova']").count()) > 0, { what: "branch chips" });
+    await until(
+      async () =>
+        (await page
+          .locator(".st-row [title='Şube: Merkez'], .st-row [title='Şube: Kadıköy'], .st-row [title='Şube: Bornova']")
+          .count()) > 0,
+      { what: "branch chips" },
+    );
     await page.getByLabel("Şube").selectOption({ label: "Kadıköy" });
-    await until(async () => (await lastStockQuery()) && (await standInCalls("GET", `${shopPath}/stock`)).at(-1).branchId === seedIds.teknoKadikoy, { what: "the branch header" });
+    await until(
+      async () =>
+        (await lastStockQuery()) &&
+        (await standInCalls("GET", `${shopPath}/stock`)).at(-1).branchId === seedIds.teknoKadikoy,
+      { what: "the branch header" },
+    );
     await until(async () => (await page.locator(".st-row [title^='Şube']").count()) === 0, { what: "no branch chips" });
     assert.equal((await lastStockQuery()).has("branchId"), false);
 
@@ -205,7 +248,11 @@ describe("device picker in the repair intake", () => {
     await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
     await page.waitForTimeout(400);
     const asked = (await standInCalls("GET", `${shopPath}/models`)).map((c) => query(c).get("q"));
-    assert.deepEqual(asked.filter((q) => q === "galaxy s23"), ["galaxy s23"], "a fresh answer is not asked again");
+    assert.deepEqual(
+      asked.filter((q) => q === "galaxy s23"),
+      ["galaxy s23"],
+      "a fresh answer is not asked again",
+    );
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("Nova X9 Lite");
     await page.getByText("Bu aramada model bulunamadı.").waitFor();
     await page.getByRole("button", { name: "Listede yok, ekle" }).click();
@@ -221,7 +268,10 @@ describe("device picker in the repair intake", () => {
   it("reuses a device found by IMEI, and an answer for an IMEI typed away from never offers it", async () => {
     await toDeviceStep();
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("iphone 13 pro max");
-    await page.getByRole("button", { name: /Apple iPhone 13 Pro Max/ }).first().click();
+    await page
+      .getByRole("button", { name: /Apple iPhone 13 Pro Max/ })
+      .first()
+      .click();
     const first = page.getByRole("textbox", { name: "IMEI 1" });
     await first.fill("35147514900006");
     await first.blur();
@@ -232,7 +282,11 @@ describe("device picker in the repair intake", () => {
     const notice = page.getByRole("status").filter({ hasText: "Bu cihaz kayıtlı: " });
     await notice.filter({ hasText: "Apple iPhone 14 Pro Max" }).waitFor();
     await page.waitForTimeout(1800);
-    assert.equal(await page.getByText(/Bu cihaz kayıtlı: Samsung/).count(), 0, "the late answer for the first IMEI is dropped");
+    assert.equal(
+      await page.getByText(/Bu cihaz kayıtlı: Samsung/).count(),
+      0,
+      "the late answer for the first IMEI is dropped",
+    );
     const lookups = (await standInCalls("GET", `${shopPath}/items/lookup`)).map((c) => query(c).get("identifier"));
     assert.deepEqual(lookups, [imeiFrom(900_006), imeiFrom(900_008)]);
 
@@ -264,7 +318,10 @@ describe("device detail", () => {
     await dialog.waitFor({ state: "detached" });
     await pane.getByText("₺12,50").waitFor();
     const patches = await standInCalls("PATCH", `${shopPath}/items/:id`);
-    assert.deepEqual(patches.map((c) => c.body), [{ listPrice: 1250, minPrice: 900_000, note: null, condition: "faulty" }]);
+    assert.deepEqual(
+      patches.map((c) => c.body),
+      [{ listPrice: 1250, minPrice: 900_000, note: null, condition: "faulty" }],
+    );
     await page.waitForTimeout(300);
     assert.equal((await standInCalls("GET", `${shopPath}/items/:id`)).length, 0, "no second read of the device");
   });
@@ -284,7 +341,10 @@ describe("device detail", () => {
     assert.equal(await pane.getByRole("button", { name: "Satışı iptal et" }).count(), 0);
     await pane.getByText("İptal edildi · Müşteri iade etti").waitFor();
     const voids = await standInCalls("POST", `${shopPath}/sales/:id/void`);
-    assert.deepEqual(voids.map((c) => [c.path.split("/")[5], c.body]), [[dealSeed.soldSale, { reason: "Müşteri iade etti" }]]);
+    assert.deepEqual(
+      voids.map((c) => [c.path.split("/")[5], c.body]),
+      [[dealSeed.soldSale, { reason: "Müşteri iade etti" }]],
+    );
 
     await start(`/stock/devices/${deviceSeed.resold}`);
     await pane.getByRole("button", { name: "Satışı iptal et" }).waitFor();
@@ -308,7 +368,9 @@ describe("device detail", () => {
     // Chromium may send the request again on the cut connection: under the dialog's key the
     // server answers the landed void again and the dialog closes; else the network text shows.
     const networkText = dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı/ });
-    await until(async () => !(await dialog.isVisible()) || (await networkText.count()) > 0, { what: "the void's outcome" });
+    await until(async () => !(await dialog.isVisible()) || (await networkText.count()) > 0, {
+      what: "the void's outcome",
+    });
     if (await dialog.isVisible()) await dialog.getByRole("button", { name: "Vazgeç" }).click();
     const voids = await standInCalls("POST", `${shopPath}/sales/:id/void`);
     assert.equal(new Set(voids.map((r) => r.idempotencyKey)).size, 1);
@@ -321,7 +383,12 @@ describe("device detail", () => {
     const pane = page.locator(".st-pane");
     const reveals = pane.getByRole("button", { name: "TC’yi göster" });
     await until(async () => (await reveals.count()) === 2, { what: "two reveal buttons" });
-    await armFault({ method: "GET", path: `${shopPath}/purchases/${dealSeed.boughtTwiceFirst}/national-id`, holdMs: 800, when: "after" });
+    await armFault({
+      method: "GET",
+      path: `${shopPath}/purchases/${dealSeed.boughtTwiceFirst}/national-id`,
+      holdMs: 800,
+      when: "after",
+    });
     const older = pane.locator(`[data-deal='${dealSeed.boughtTwiceFirst}']`);
     const newer = pane.locator(`[data-deal='${dealSeed.boughtTwiceSecond}']`);
     await older.getByRole("button", { name: "TC’yi göster" }).click();
@@ -338,7 +405,10 @@ describe("device detail", () => {
   // Last: the page keeps the fixed clock from here on.
   it("reads SIM windows and registrations against a fixed day", async () => {
     await page.clock.setFixedTime(new Date("2027-02-28T12:00:00+03:00"));
-    await start(`/stock/devices/${deviceSeed.abroadRegistered}`, { today: "2027-02-28", accessTokenSeconds: 400_000_000 });
+    await start(`/stock/devices/${deviceSeed.abroadRegistered}`, {
+      today: "2027-02-28",
+      accessTokenSeconds: 400_000_000,
+    });
     const pane = page.locator(".st-pane");
     await pane.getByText("Kayıtlı · 1 Mar 2027'e kadar sadece kayıt sahibinin hattı").waitFor();
     await pane.getByText("Kullanılmadı · ~120 gün").waitFor();
@@ -355,5 +425,4 @@ describe("device detail", () => {
     await page.goto(`${site.url}/stock/devices/${deviceSeed.abroadRegistered}`);
     await pane.getByText("Kayıtlı · her hat çalışır").waitFor();
   });
-
 });

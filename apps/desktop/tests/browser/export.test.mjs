@@ -119,25 +119,53 @@ describe("export in the desktop shell", () => {
 
     await exportDialog().getByRole("button", { name: "Klasörde göster" }).click();
     await until(() => shell.callsOf("plugin:opener|reveal_item_in_dir").length === 1, { what: "the reveal" });
-    assert.deepEqual(shell.callsOf("plugin:opener|reveal_item_in_dir")[0].args, { paths: [`/root/İndirilenler/${name}`] });
+    assert.deepEqual(shell.callsOf("plugin:opener|reveal_item_in_dir")[0].args, {
+      paths: [`/root/İndirilenler/${name}`],
+    });
 
     const file = join(work, name);
     await writeFile(file, bytes);
     const book = readWorkbook(file);
     assert.deepEqual(book.sheets, ["Kişiler", "Cihazlar", "Alımlar", "Satışlar", "Servisler", "Ödemeler"]);
-    assert.deepEqual(book.headers["Ödemeler"], ["Tarih", "Şube", "Tür", "Kategori", "Kişi", "Tutar (₺)", "Ödeme şekli", "Not", "Giren", "Durum"]);
+    assert.deepEqual(book.headers["Ödemeler"], [
+      "Tarih",
+      "Şube",
+      "Tür",
+      "Kategori",
+      "Kişi",
+      "Tutar (₺)",
+      "Ödeme şekli",
+      "Not",
+      "Giren",
+      "Durum",
+    ]);
     assert.ok(!book.headers["Alımlar"].includes("Satıcı TC kimlik no"));
     const entry = book.rows["Ödemeler"].find((row) => row[7] === "Vodafone hat primi");
     assert.deepEqual(
       [...entry.slice(0, 9), entry[9] ?? null],
-      [istanbulToday(), "Kadıköy", "Gelir", "Hat/Operatör primi", null, 450, "Nakit", "Vodafone hat primi", "Ali Kaya", null],
+      [
+        istanbulToday(),
+        "Kadıköy",
+        "Gelir",
+        "Hat/Operatör primi",
+        null,
+        450,
+        "Nakit",
+        "Vodafone hat primi",
+        "Ali Kaya",
+        null,
+      ],
     );
     assert.ok(book.rows["Ödemeler"].some((row) => row[9] === "İptal edildi"));
     assert.ok(new Set(book.rows["Ödemeler"].map((row) => row[1])).size >= 3, "every branch's records");
 
     // A spreadsheet program opens it too.
     const csv = join(work, "odemeler.csv");
-    execFileSync("ssconvert", ["--export-type=Gnumeric_stf:stf_csv", "--export-file-per-sheet", file, join(work, "sheet-%n.csv")], { stdio: "ignore", timeout: 60_000 });
+    execFileSync(
+      "ssconvert",
+      ["--export-type=Gnumeric_stf:stf_csv", "--export-file-per-sheet", file, join(work, "sheet-%n.csv")],
+      { stdio: "ignore", timeout: 60_000 },
+    );
     const payments = await readFile(join(work, "sheet-5.csv"), "utf8").catch(() => readFile(csv, "utf8"));
     assert.match(payments, /Vodafone hat primi/);
     assert.match(payments.split("\n")[0], /^Tarih,Şube,Tür,Kategori/);
@@ -177,7 +205,9 @@ describe("export in the desktop shell", () => {
     await bar.waitFor();
     assert.equal(await bar.getAttribute("aria-valuenow"), null, "indeterminate before the first byte");
     await exportDialog().getByRole("button", { name: "Hazırlanıyor…" }).waitFor();
-    await exportDialog().getByText(/ \(%\d+\)$/).waitFor();
+    await exportDialog()
+      .getByText(/ \(%\d+\)$/)
+      .waitFor();
     const first = Number(await bar.getAttribute("aria-valuenow"));
     await page.screenshot({ path: join(artifactsDir, "export-running-light.png") });
     await page.emulateMedia({ colorScheme: "dark" });
@@ -187,23 +217,36 @@ describe("export in the desktop shell", () => {
     await exportDialog().getByText("Dosya kaydedildi.").waitFor({ timeout: 30_000 });
     assert.equal(saved[0].data.length >= 700_000, true);
 
-    await configureStandIn({ exportDelayMs: 0, exportBytesPerSecond: 0, exportStallAfter: 60_000, exportMinBytes: 400_000 });
+    await configureStandIn({
+      exportDelayMs: 0,
+      exportBytesPerSecond: 0,
+      exportStallAfter: 60_000,
+      exportMinBytes: 400_000,
+    });
     await exportDialog().getByRole("button", { name: "Kapat", exact: true }).last().click();
     await page.getByRole("button", { name: "Excel'e aktar" }).click();
     await startButton().click();
-    await exportDialog().getByText(/\(%\d+\)$/).waitFor();
+    await exportDialog()
+      .getByText(/\(%\d+\)$/)
+      .waitFor();
     await exportDialog().getByRole("button", { name: "Vazgeç" }).click();
     await startButton().waitFor();
     assert.equal(await startButton().isEnabled(), true);
     assert.equal(await exportDialog().getByText(failureText).count(), 0);
-    await until(async () => (await standInCalls("GET", "/v1/shops/:shopId/export")).at(-1).cut === true, { what: "the cut download" });
+    await until(async () => (await standInCalls("GET", "/v1/shops/:shopId/export")).at(-1).cut === true, {
+      what: "the cut download",
+    });
 
     // Escape while stalled: aborts and closes.
     await startButton().click();
-    await exportDialog().getByText(/\(%\d+\)$/).waitFor();
+    await exportDialog()
+      .getByText(/\(%\d+\)$/)
+      .waitFor();
     await page.keyboard.press("Escape");
     await exportDialog().waitFor({ state: "hidden" });
-    await until(async () => (await standInCalls("GET", "/v1/shops/:shopId/export")).filter((r) => r.cut).length === 2, { what: "the second cut" });
+    await until(async () => (await standInCalls("GET", "/v1/shops/:shopId/export")).filter((r) => r.cut).length === 2, {
+      what: "the second cut",
+    });
     assert.equal(saved.length, 1, "no cancelled download was saved");
   });
 

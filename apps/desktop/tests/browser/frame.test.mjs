@@ -116,9 +116,13 @@ describe("signing in", () => {
     assert.equal(await sidebar().count(), 0);
   });
 
-
   for (const [what, account, setup, message] of [
-    ["a wrong password", { email: seedAccounts.demo.email, password: "yanlis-sifre" }, null, "E-posta ya da şifre hatalı."],
+    [
+      "a wrong password",
+      { email: seedAccounts.demo.email, password: "yanlis-sifre" },
+      null,
+      "E-posta ya da şifre hatalı.",
+    ],
     [
       "an unconfirmed e-mail",
       seedAccounts.pending,
@@ -263,9 +267,15 @@ describe("onboarding", () => {
 
   it("refuses an invalid or used code and joins with a good one", async () => {
     const owner = await tokenOf(seedAccounts.demo);
-    const invitation = await api(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, { role: "staff", branchIds: [seedIds.maviMerkez] });
+    const invitation = await api(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, {
+      role: "staff",
+      branchIds: [seedIds.maviMerkez],
+    });
     assert.equal(invitation.status, 201, JSON.stringify(invitation.body));
-    const used = await api(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, { role: "staff", branchIds: [seedIds.maviMerkez] });
+    const used = await api(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, {
+      role: "staff",
+      branchIds: [seedIds.maviMerkez],
+    });
     const staff = await tokenOf(seedAccounts.staff);
     assert.equal((await api(staff, "POST", "/v1/invitations/accept", { code: used.body.code })).status, 200);
 
@@ -311,7 +321,10 @@ describe("the sidebar", () => {
     await signIn();
     await signedInFrame();
     await page.getByLabel("Şube").selectOption({ label: "Kadıköy" });
-    assert.equal(await page.evaluate((id) => localStorage.getItem(`tamrel.activeBranch.${id}`), seedIds.teknoShop), seedIds.teknoKadikoy);
+    assert.equal(
+      await page.evaluate((id) => localStorage.getItem(`tamrel.activeBranch.${id}`), seedIds.teknoShop),
+      seedIds.teknoKadikoy,
+    );
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await page.getByTestId("user-email").waitFor();
     await sidebar().getByRole("link", { name: "Stok" }).waitFor({ state: "detached" });

@@ -45,7 +45,12 @@ function sidebarLayout(page) {
     const column = document.querySelector('[data-testid="sidebar-column"]');
     const nav = column.querySelector("nav");
     return {
-      column: { ...box(column), scrollTop: column.scrollTop, scrollHeight: column.scrollHeight, clientHeight: column.clientHeight },
+      column: {
+        ...box(column),
+        scrollTop: column.scrollTop,
+        scrollHeight: column.scrollHeight,
+        clientHeight: column.clientHeight,
+      },
       nav: { scrollHeight: nav.scrollHeight, clientHeight: nav.clientHeight },
       links: [...nav.querySelectorAll("a")].map((a) => ({ label: a.textContent, ...box(a) })),
       signOut: box([...column.querySelectorAll("button")].find((b) => b.textContent === "Çıkış yap")),
@@ -70,7 +75,17 @@ describe("the sidebar", () => {
     await page.evaluate(() => localStorage.clear());
     await page.goto(site.url);
     await signIn(page, seedAccounts.demo);
-    const labels = ["Özet", "Servis", "Stok", "Kişiler", "Gelir / gider", "Alış-satış kayıtları", "Cihaz modelleri", "Analiz", "Ayarlar"];
+    const labels = [
+      "Özet",
+      "Servis",
+      "Stok",
+      "Kişiler",
+      "Gelir / gider",
+      "Alış-satış kayıtları",
+      "Cihaz modelleri",
+      "Analiz",
+      "Ayarlar",
+    ];
 
     for (const size of sizes) {
       await page.evaluate((zoom) => localStorage.setItem("tamrel.zoom", String(zoom)), size.zoom);
@@ -79,21 +94,37 @@ describe("the sidebar", () => {
       await page.getByRole("link", { name: "Ayarlar" }).waitFor();
       await page.evaluate(() => document.fonts.ready);
       const start = await sidebarLayout(page);
-      assert.deepEqual(start.links.map((l) => l.label), labels, `${size.name}: the owner's sections in order`);
+      assert.deepEqual(
+        start.links.map((l) => l.label),
+        labels,
+        `${size.name}: the owner's sections in order`,
+      );
       // The sections are never a scrolling sliver of their own: the list is as tall as its entries.
-      assert.ok(start.nav.scrollHeight <= start.nav.clientHeight + 1, `${size.name}: the section list scrolls by itself`);
+      assert.ok(
+        start.nav.scrollHeight <= start.nav.clientHeight + 1,
+        `${size.name}: the section list scrolls by itself`,
+      );
 
       if (size.whole) {
         for (const link of [start.links[0], start.links.at(-1)]) {
-          assert.ok(inside(link, start.column), `${size.name}: "${link.label}" is hidden (${JSON.stringify(link)} in ${JSON.stringify(start.column)})`);
+          assert.ok(
+            inside(link, start.column),
+            `${size.name}: "${link.label}" is hidden (${JSON.stringify(link)} in ${JSON.stringify(start.column)})`,
+          );
         }
         assert.equal(start.column.scrollTop, 0);
         assert.ok(inside(start.signOut, start.column), `${size.name}: the foot is cut off`);
       } else {
-        assert.ok(start.column.scrollHeight > start.column.clientHeight, `${size.name}: expected the column to scroll: ${JSON.stringify(start.column)}`);
+        assert.ok(
+          start.column.scrollHeight > start.column.clientHeight,
+          `${size.name}: expected the column to scroll: ${JSON.stringify(start.column)}`,
+        );
         // Every section, and the foot below them, is reached by scrolling the one column.
         for (const label of [...labels, "Çıkış yap"]) {
-          const target = label === "Çıkış yap" ? page.getByRole("button", { name: label }) : page.getByRole("link", { name: label, exact: true });
+          const target =
+            label === "Çıkış yap"
+              ? page.getByRole("button", { name: label })
+              : page.getByRole("link", { name: label, exact: true });
           await target.evaluate((element) => element.scrollIntoView({ block: "nearest" }));
           const now = await sidebarLayout(page);
           const box = label === "Çıkış yap" ? now.signOut : now.links.find((l) => l.label === label);
@@ -155,10 +186,14 @@ describe("selection", () => {
     const search = page.getByRole("searchbox").or(page.getByRole("textbox")).first();
     await search.fill("Ahmet Yılmaz");
     await search.selectText();
-    assert.equal(await page.evaluate(() => {
-      const field = document.activeElement;
-      return field.value.slice(field.selectionStart, field.selectionEnd);
-    }), "Ahmet Yılmaz", "a field's text is selectable");
+    assert.equal(
+      await page.evaluate(() => {
+        const field = document.activeElement;
+        return field.value.slice(field.selectionStart, field.selectionEnd);
+      }),
+      "Ahmet Yılmaz",
+      "a field's text is selectable",
+    );
   });
 });
 
@@ -189,7 +224,10 @@ describe("the onboarding card", () => {
       const r = button.getBoundingClientRect();
       return { top: r.top, bottom: r.bottom, scrolled: document.scrollingElement.scrollTop };
     });
-    assert.ok(box.top >= 0 && box.bottom <= layout.window && box.scrolled > 0, `the last button cannot be scrolled into view: ${JSON.stringify(box)}`);
+    assert.ok(
+      box.top >= 0 && box.bottom <= layout.window && box.scrolled > 0,
+      `the last button cannot be scrolled into view: ${JSON.stringify(box)}`,
+    );
     await page.getByLabel("İşletme adı").fill("Kısa Pencere GSM");
     await page.getByRole("button", { name: "İşletme oluştur" }).click();
     await page.getByRole("link", { name: "Ayarlar" }).waitFor();

@@ -6,7 +6,18 @@ import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
-import { armFault, artifactsDir, callApi, ensureStandIn, freshSignIn, launchBrowser, serveDist, standInCalls, tokenOf, until } from "./support.mjs";
+import {
+  armFault,
+  artifactsDir,
+  callApi,
+  ensureStandIn,
+  freshSignIn,
+  launchBrowser,
+  serveDist,
+  standInCalls,
+  tokenOf,
+  until,
+} from "./support.mjs";
 
 let site;
 let standIn;
@@ -55,12 +66,16 @@ async function checkDueLists(summary) {
     ["overdue", "Gecikenler", "Geciken tamir yok."],
     ["today", "Bugün teslim", "Bugün teslim edilecek tamir yok."],
   ]) {
-    const card = page.locator(".home-due-card").filter({ has: page.getByRole("heading", { name: new RegExp(`^${title}`) }) });
+    const card = page
+      .locator(".home-due-card")
+      .filter({ has: page.getByRole("heading", { name: new RegExp(`^${title}`) }) });
     const due = summary[kind];
     if (due.repairs.length === 0) {
       await card.getByText(empty).waitFor();
     } else {
-      await until(async () => (await card.locator("a.rp-row").count()) === due.repairs.length, { what: `${kind} rows` });
+      await until(async () => (await card.locator("a.rp-row").count()) === due.repairs.length, {
+        what: `${kind} rows`,
+      });
       assert.equal(await card.locator("a.rp-row").first().getAttribute("href"), `/repairs/${due.repairs[0].id}`);
     }
     const all = card.getByRole("link", { name: `Tümünü gör (${due.count})` });
@@ -81,7 +96,8 @@ describe("home", () => {
     await hero().getByText(money(finances.netProfit30), { exact: true }).waitFor();
     await hero().getByRole("img", { name: "Son 30 gün net kâr" }).waitFor();
     await hero().locator("[data-trend]").waitFor();
-    for (const label of ["Cihaz kârı", "Ürün kârı", "Tamir kârı", "Diğer gelirler ›", "Giderler ›"]) await hero().getByText(label).waitFor();
+    for (const label of ["Cihaz kârı", "Ürün kârı", "Tamir kârı", "Diğer gelirler ›", "Giderler ›"])
+      await hero().getByText(label).waitFor();
     await page.getByRole("link", { name: `Bugün satış ${money(trade.sold)}` }).waitFor();
     assert.equal(await page.getByRole("link", { name: /^Bugün satış/ }).getAttribute("href"), "/deals/sale");
     assert.equal(await page.getByRole("link", { name: /^Bugün alış/ }).getAttribute("href"), "/deals/purchase");
@@ -90,7 +106,9 @@ describe("home", () => {
     await checkDueLists(summary);
     await shots("home-all-modules");
 
-    await hero().getByRole("link", { name: /Giderler/ }).click();
+    await hero()
+      .getByRole("link", { name: /Giderler/ })
+      .click();
     await page.waitForURL(/\/money\?kind=expense$/);
     assert.equal(await page.getByRole("tab", { name: "Gider" }).getAttribute("aria-selected"), "true");
     await page.getByRole("button", { name: "+ Gider ekle" }).click();
@@ -102,8 +120,12 @@ describe("home", () => {
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
     const before = (await standInCalls("GET", "/v1/shops/:shopId/summary")).length;
     await sidebarLink("Özet").click();
-    await hero().getByText(money(finances.netProfit30 - 100_000), { exact: true }).waitFor();
-    await hero().getByText(`\u2212${money(finances.expenses30 + 100_000)}`).waitFor();
+    await hero()
+      .getByText(money(finances.netProfit30 - 100_000), { exact: true })
+      .waitFor();
+    await hero()
+      .getByText(`\u2212${money(finances.expenses30 + 100_000)}`)
+      .waitFor();
     assert.ok((await standInCalls("GET", "/v1/shops/:shopId/summary")).length > before);
   });
 
@@ -121,7 +143,11 @@ describe("home", () => {
 
   it("with only repairs on: repair profit alone, no trade tiles and no stock card", async () => {
     await freshSignIn(page, site.url, seedAccounts.demo);
-    await page.locator("label.frame-select").filter({ has: page.locator(".frame-select-label", { hasText: /^İşletme değiştir$/ }) }).locator("select").selectOption({ label: "Mavi İletişim" });
+    await page
+      .locator("label.frame-select")
+      .filter({ has: page.locator(".frame-select-label", { hasText: /^İşletme değiştir$/ }) })
+      .locator("select")
+      .selectOption({ label: "Mavi İletişim" });
     await hero().getByText("Tamir kârı").waitFor();
     assert.equal(await hero().getByText("Cihaz kârı").count(), 0);
     assert.equal(await page.getByText("Bugün satış").count(), 0);
@@ -143,12 +169,17 @@ describe("analytics", () => {
 
     await armFault({ method: "GET", path: "/v1/shops/:shopId/analytics/report", holdMs: 1500, when: "before" });
     await page.getByRole("tab", { name: "1 yıl" }).click();
-    await until(async () => (await grid.getAttribute("style"))?.includes("opacity: 0.5"), { what: "the dimmed old answer" });
+    await until(async () => (await grid.getAttribute("style"))?.includes("opacity: 0.5"), {
+      what: "the dimmed old answer",
+    });
     assert.equal(await grid.getAttribute("data-range"), "30d");
     await page.locator(".an-grid[data-range='12m']").waitFor();
     assert.match(await grid.getAttribute("style"), /opacity: 1/);
     await page.locator("[data-card='profit'] .chart-dashed").waitFor();
-    assert.equal(await page.locator("[data-card='profit'] .chart-axis span").last().textContent(), "Bu ay · devam ediyor");
+    assert.equal(
+      await page.locator("[data-card='profit'] .chart-axis span").last().textContent(),
+      "Bu ay · devam ediyor",
+    );
     await page.getByText("Son 1 yıl, aylık").first().waitFor();
     await shots("analytics-1y");
 
@@ -157,7 +188,9 @@ describe("analytics", () => {
     await sidebarLink("Analiz").click();
     await page.locator(".an-grid[data-range='12m']").waitFor();
     assert.equal(await page.getByRole("tab", { name: "1 yıl" }).getAttribute("aria-selected"), "true");
-    const ranges = (await standInCalls("GET", "/v1/shops/:shopId/analytics/report")).map((r) => new URLSearchParams(r.query).get("range"));
+    const ranges = (await standInCalls("GET", "/v1/shops/:shopId/analytics/report")).map((r) =>
+      new URLSearchParams(r.query).get("range"),
+    );
     assert.deepEqual([...new Set(ranges)], ["30d", "12m"]);
   });
 
@@ -167,7 +200,9 @@ describe("analytics", () => {
     const { body } = await callApi(owner, "GET", `/v1/shops/${seedIds.teknoShop}/members`);
     const ali = body.members.find((m) => m.userId === seedIds.staffUser || m.email === seedAccounts.staff.email);
     assert.ok(ali, "the staff member's membership");
-    const promoted = await callApi(owner, "PATCH", `/v1/shops/${seedIds.teknoShop}/members/${ali.id}`, { role: "manager" });
+    const promoted = await callApi(owner, "PATCH", `/v1/shops/${seedIds.teknoShop}/members/${ali.id}`, {
+      role: "manager",
+    });
     assert.equal(promoted.status, 200);
     await page.getByRole("button", { name: "Çıkış yap" }).click();
     await page.getByLabel("E-posta").fill(seedAccounts.staff.email);

@@ -72,7 +72,7 @@ async function fillEntry({ branch = "Merkez", kind, amount, category, note }) {
 async function storedWithNote(note) {
   const token = await tokenOf(seedAccounts.demo);
   const found = [];
-  for (let offset = 0; offset !== null; ) {
+  for (let offset = 0; offset !== null;) {
     const { body } = await callApi(token, "GET", `${base}?offset=${offset}`);
     found.push(...body.entries.filter((e) => e.note === note));
     offset = body.next ?? null;
@@ -91,7 +91,9 @@ describe("money screen", () => {
       await until(async () => (await rows().count()) > before, { what: "another page" });
     }
     const months = await page.locator(".money-month").evaluateAll((els) => els.map((el) => el.dataset.month));
-    const rowMonths = await page.locator(".money-month, .money-row").evaluateAll((els) => els.map((el) => el.dataset.month ?? "row"));
+    const rowMonths = await page
+      .locator(".money-month, .money-row")
+      .evaluateAll((els) => els.map((el) => el.dataset.month ?? "row"));
     assert.equal(new Set(months).size, months.length, "a month is headed once");
     assert.deepEqual([...months].sort().reverse(), months);
     assert.equal(rowMonths[0] !== "row", true);
@@ -106,7 +108,10 @@ describe("money screen", () => {
     await page.locator("body").click();
     await page.keyboard.press("Control+n");
     await dialog().waitFor();
-    const branches = await dialog().getByRole("radiogroup", { name: "Hangi şube?" }).getByRole("radio").allTextContents();
+    const branches = await dialog()
+      .getByRole("radiogroup", { name: "Hangi şube?" })
+      .getByRole("radio")
+      .allTextContents();
     assert.deepEqual(branches, ["Merkez", "Kadıköy", "Bornova"]);
     assert.equal(await dialog().getByRole("button", { name: "Kaydet" }).isDisabled(), true);
     await dialog().getByLabel("Tutar").fill("abc");
@@ -119,7 +124,12 @@ describe("money screen", () => {
     await openMoney(seedAccounts.demo, "/money?kind=expense");
     await rows().first().waitFor();
     await page.getByRole("button", { name: "+ Gider ekle" }).click();
-    await fillEntry({ kind: "Gelir", amount: "1.250,75", category: "Hat/Operatör primi", note: "Turkcell primi – Mart" });
+    await fillEntry({
+      kind: "Gelir",
+      amount: "1.250,75",
+      category: "Hat/Operatör primi",
+      note: "Turkcell primi – Mart",
+    });
     // The refreshed list arrives late: the detail shows the saved entry meanwhile.
     await armFault({ method: "GET", path: "/v1/shops/:shopId/money-entries", holdMs: 2500, times: 3 });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
@@ -159,7 +169,9 @@ describe("money screen", () => {
     const other = rows().nth(1);
     await other.click();
     const otherId = (await page.url()).split("/").pop();
-    await callApi(await tokenOf(seedAccounts.demo), "POST", `${base}/${otherId}/void`, { reason: "Başka bilgisayardan" });
+    await callApi(await tokenOf(seedAccounts.demo), "POST", `${base}/${otherId}/void`, {
+      reason: "Başka bilgisayardan",
+    });
     await detail.getByRole("button", { name: "İptal et" }).click();
     await detail.getByLabel("İptal sebebi").fill("Mükerrer");
     await detail.getByRole("button", { name: "Kaydı iptal et" }).click();
@@ -230,7 +242,10 @@ describe("a save whose answer is lost", () => {
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await dialog().getByRole("alert").getByText("Girilen bilgilerde hata var.").waitFor();
     const stored = await storedWithNote("kargo-duzeltilen");
-    assert.deepEqual(stored.map((e) => e.amount), [30_000]);
+    assert.deepEqual(
+      stored.map((e) => e.amount),
+      [30_000],
+    );
     await page.locator(".money-row", { hasText: "kargo-duzeltilen" }).waitFor();
     assert.equal(await page.locator(".money-row", { hasText: "kargo-duzeltilen" }).count(), 1);
     await dialog().getByRole("button", { name: "Vazgeç" }).click();
@@ -238,16 +253,25 @@ describe("a save whose answer is lost", () => {
     // Nothing applied (a 500 answered before the work): the corrected body goes through once.
     await page.getByRole("button", { name: "+ Gider ekle" }).click();
     await fillEntry({ amount: "120", category: "Temizlik", note: "temizlik-500" });
-    await armFault({ method: "POST", path: "/v1/shops/:shopId/money-entries", respond: { status: 500, code: "internal" } });
+    await armFault({
+      method: "POST",
+      path: "/v1/shops/:shopId/money-entries",
+      respond: { status: 500, code: "internal" },
+    });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await dialog().getByRole("alert").getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
     await dialog().getByLabel("Tutar").fill("125");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
-    const posts = (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).filter((r) => r.body.note === "temizlik-500");
+    const posts = (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).filter(
+      (r) => r.body.note === "temizlik-500",
+    );
     assert.equal(posts.length, 2);
     assert.equal(posts[0].idempotencyKey, posts[1].idempotencyKey);
-    assert.deepEqual((await storedWithNote("temizlik-500")).map((e) => e.amount), [12_500]);
+    assert.deepEqual(
+      (await storedWithNote("temizlik-500")).map((e) => e.amount),
+      [12_500],
+    );
     await page.emulateMedia({ colorScheme: "dark" });
     await page.getByRole("button", { name: "+ Gider ekle" }).click();
     await dialog().waitFor();

@@ -6,7 +6,18 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { printFixtureIds } from "../../../../tools/dev-api/routes/printFixtures.mjs";
-import { armFault, browserSuite, callApi, configureStandIn, freshSignIn, screenshots, standInCalls, standInUrl, tokenOf, until } from "./support.mjs";
+import {
+  armFault,
+  browserSuite,
+  callApi,
+  configureStandIn,
+  freshSignIn,
+  screenshots,
+  standInCalls,
+  standInUrl,
+  tokenOf,
+  until,
+} from "./support.mjs";
 
 const suite = browserSuite({ fakeShell: true });
 const DEVICE_ID = "6a7b8c9d-0e1f-4a2b-8c3d-4e5f6a7b8c9d";
@@ -17,7 +28,11 @@ const settingsDialog = () => suite.page.getByRole("dialog", { name: "Yazıcı ay
 
 const station = async () => (await fetch(`${standInUrl}/__test/print-station`)).json();
 const hook = (path, body) =>
-  fetch(`${standInUrl}/__test/print-station/${path}`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(body) });
+  fetch(`${standInUrl}/__test/print-station/${path}`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(body),
+  });
 const opens = async () => (await station()).log.filter((e) => e.type === "open" && e.deviceId === DEVICE_ID);
 const printRaws = () => suite.shell.callsOf("print_raw");
 
@@ -48,11 +63,16 @@ const phoneJob = async (token, repairId = printFixtureIds.ordinary) =>
   callApi(token, "POST", `/v1/shops/${shop}/print-jobs`, { repairId });
 
 /** Waits until the API has this computer as a branch's connected holder. */
-const holding = () => until(async () => (await station()).counters.some((c) => c.deviceId === DEVICE_ID && c.online), { what: "holder online" });
+const holding = () =>
+  until(async () => (await station()).counters.some((c) => c.deviceId === DEVICE_ID && c.online), {
+    what: "holder online",
+  });
 
 /** Waits until the panel shows this computer serving with the printer ready, and the API has it as the branch's holder. */
 async function ready(printer = "Zebra") {
-  await panel().getByRole("button", { name: new RegExp(`Telefondan yazdırma açık.*${printer}`) }).waitFor();
+  await panel()
+    .getByRole("button", { name: new RegExp(`Telefondan yazdırma açık.*${printer}`) })
+    .waitFor();
   await holding();
 }
 
@@ -61,7 +81,10 @@ describe("which branch this computer serves", () => {
     await serving({});
     await panel().getByText("Bu bilgisayarın şubesini seçin.").waitFor();
     await suite.page.waitForTimeout(1_500);
-    assert.deepEqual((await station()).log.filter((e) => e.type === "attempt"), []);
+    assert.deepEqual(
+      (await station()).log.filter((e) => e.type === "attempt"),
+      [],
+    );
     await screenshots(suite.page, "print-station-panel-no-branch");
   });
 
@@ -78,7 +101,10 @@ describe("which branch this computer serves", () => {
     assert.ok(!open.query.includes("problem") && !open.query.includes("printer"), open.query);
     await until(async () => (await station()).statuses[DEVICE_ID]?.printer === "Zebra", { what: "status frame" });
     const frames = (await station()).log.filter((e) => e.type === "frame-in" && e.text.startsWith("{"));
-    assert.deepEqual(frames.map((f) => JSON.parse(f.text)), [{ type: "status", printer: "Zebra", problem: null }]);
+    assert.deepEqual(
+      frames.map((f) => JSON.parse(f.text)),
+      [{ type: "status", printer: "Zebra", problem: null }],
+    );
     assert.equal(await panel().getByText("Merkez").count(), 0, "one branch: no branch name");
     await screenshots(suite.page, "print-station-panel-ready");
   });
@@ -87,7 +113,10 @@ describe("which branch this computer serves", () => {
     await serving({ queueBranchId: seedIds.teknoKadikoy });
     const elsewhere = panel().getByText("Telefondan yazdırma Kasa-PC bilgisayarında");
     await elsewhere.waitFor();
-    assert.equal(await panel().locator("[title]").first().getAttribute("title"), "Kasa-PC · Windows · Etiket_Kasa · Ali Kaya · şu an kapalı");
+    assert.equal(
+      await panel().locator("[title]").first().getAttribute("title"),
+      "Kasa-PC · Windows · Etiket_Kasa · Ali Kaya · şu an kapalı",
+    );
     assert.deepEqual(await takeBodies(), [], "the server never takes a counter held elsewhere");
     await screenshots(suite.page, "print-station-panel-elsewhere");
     // The settings name the holder of the branch chosen here.
@@ -96,7 +125,10 @@ describe("which branch this computer serves", () => {
     await panel().getByRole("button", { name: "Buraya al" }).click();
     await ready();
     assert.equal(await panel().getByText("Telefondan yazdırma açık · Kadıköy").count(), 1);
-    assert.deepEqual((await takeBodies()).map((b) => [b.branchId, b.device.id]), [[seedIds.teknoKadikoy, DEVICE_ID]]);
+    assert.deepEqual(
+      (await takeBodies()).map((b) => [b.branchId, b.device.id]),
+      [[seedIds.teknoKadikoy, DEVICE_ID]],
+    );
   });
 });
 
@@ -124,7 +156,9 @@ describe("phone jobs", () => {
   it("no target: no_printer is reported, and a job that comes anyway is finished as failed", async () => {
     await serving({ queueBranchId: seedIds.teknoMerkez, target: null });
     await panel().getByText("Yazıcı seçilmedi; etiket basılamaz.").waitFor();
-    await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "no_printer", { what: "no_printer status" });
+    await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "no_printer", {
+      what: "no_printer status",
+    });
     await hook("jobs", { shopId: shop, branchId: seedIds.teknoMerkez, repairId: printFixtureIds.ordinary });
     const text = "Önce yazıcı ayarlarından bir etiket yazıcısı seçin.";
     await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basılamadı" }).getByText(text).waitFor();
@@ -149,7 +183,11 @@ describe("phone jobs", () => {
   it("a repair that is gone: finished with not_found and a plain failure notice", async () => {
     await serving({ queueBranchId: seedIds.teknoMerkez });
     await ready();
-    await hook("jobs", { shopId: shop, branchId: seedIds.teknoMerkez, repairId: "00000000-0000-4000-8000-00000000dead" });
+    await hook("jobs", {
+      shopId: shop,
+      branchId: seedIds.teknoMerkez,
+      repairId: "00000000-0000-4000-8000-00000000dead",
+    });
     await suite.page.locator(".ui-toast", { hasText: "Telefondan gelen etiket basılamadı" }).waitFor();
     assert.deepEqual(await finishes(), [{ ok: false, error: "not_found" }]);
     assert.equal(printRaws().length, 0);
@@ -160,7 +198,9 @@ describe("phone jobs", () => {
     const token = await serving({ queueBranchId: seedIds.teknoMerkez });
     suite.shell.answer("printer_status", () => problem);
     await panel().getByText("Zebra: bağlı değil ya da kapalı.").waitFor({ timeout: 8_000 });
-    await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "printer_offline", { what: "printer_offline status" });
+    await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "printer_offline", {
+      what: "printer_offline status",
+    });
     await holding();
     assert.equal((await phoneJob(token)).body.error.code, "print_counter_not_ready");
     problem = null;
@@ -173,8 +213,14 @@ describe("phone jobs", () => {
   it("a claim answering 500 is tried again on the next status tick and the job prints once", async () => {
     const token = await serving({ queueBranchId: seedIds.teknoMerkez });
     await ready();
-    await until(async () => (await standInCalls("POST", "/v1/shops/*/print-jobs/claim")).length >= 1, { what: "first claim" });
-    await armFault({ method: "POST", path: "/v1/shops/*/print-jobs/claim", respond: { status: 500, code: "internal" } });
+    await until(async () => (await standInCalls("POST", "/v1/shops/*/print-jobs/claim")).length >= 1, {
+      what: "first claim",
+    });
+    await armFault({
+      method: "POST",
+      path: "/v1/shops/*/print-jobs/claim",
+      respond: { status: 500, code: "internal" },
+    });
     assert.equal((await phoneJob(token)).status, 201);
     await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: 8_000 });
     assert.equal(printRaws().length, 1);
@@ -186,7 +232,9 @@ describe("phone jobs", () => {
     const token = await serving({ queueBranchId: seedIds.teknoMerkez });
     await configureStandIn({ printJobLeaseMs: 1_500 });
     await ready();
-    await until(async () => (await standInCalls("POST", "/v1/shops/*/print-jobs/claim")).length >= 1, { what: "first claim" });
+    await until(async () => (await standInCalls("POST", "/v1/shops/*/print-jobs/claim")).length >= 1, {
+      what: "first claim",
+    });
     await armFault({ method: "POST", path: "/v1/shops/*/print-jobs/claim", after: "500" });
     assert.equal((await phoneJob(token)).status, 201);
     await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: 10_000 });
@@ -203,7 +251,10 @@ describe("phone jobs", () => {
     const log = (await station()).log;
     const closedAt = log.find((e) => e.type === "close" && e.deviceId === DEVICE_ID).at;
     const reopenedAt = (await opens())[1].at;
-    assert.ok(reopenedAt - closedAt >= 800 && reopenedAt - closedAt < 3_000, `reconnected after ${reopenedAt - closedAt} ms`);
+    assert.ok(
+      reopenedAt - closedAt >= 800 && reopenedAt - closedAt < 3_000,
+      `reconnected after ${reopenedAt - closedAt} ms`,
+    );
     await ready();
     assert.equal((await phoneJob(token)).status, 201);
     await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor();
@@ -218,7 +269,11 @@ describe("print settings section", () => {
     await serving({ queueBranchId: seedIds.teknoKadikoy, labelMode: "dialog" });
     await panel().getByRole("button").click();
     await section().scrollIntoViewIfNeeded();
-    await section().getByText("Bu şubede telefondan yazdırma şu bilgisayarda açık: Kasa-PC · Windows · Etiket_Kasa · Ali Kaya · şu an kapalı").waitFor();
+    await section()
+      .getByText(
+        "Bu şubede telefondan yazdırma şu bilgisayarda açık: Kasa-PC · Windows · Etiket_Kasa · Ali Kaya · şu an kapalı",
+      )
+      .waitFor();
     await section().getByText('Telefondan yazdırma için etiket yazıcısını "Zebra / ZPL" olarak ayarlayın.').waitFor();
     await screenshots(suite.page, "print-station-settings-held");
   });
@@ -234,12 +289,17 @@ describe("print settings section", () => {
     await section().waitFor();
 
     await branchSelect().selectOption({ label: "Bornova" });
-    await until(async () => (await takeBodies()).some((b) => b.branchId === seedIds.teknoBornova), { what: "Bornova taken" });
+    await until(async () => (await takeBodies()).some((b) => b.branchId === seedIds.teknoBornova), {
+      what: "Bornova taken",
+    });
     assert.deepEqual(await releases(), [{ branchId: seedIds.teknoMerkez, deviceId: DEVICE_ID }]);
     const [release] = await standInCalls("POST", "/v1/shops/*/print-counters/release");
-    const bornovaTake = (await standInCalls("POST", "/v1/shops/*/print-counters/take")).find((r) => r.body.branchId === seedIds.teknoBornova);
+    const bornovaTake = (await standInCalls("POST", "/v1/shops/*/print-counters/take")).find(
+      (r) => r.body.branchId === seedIds.teknoBornova,
+    );
     assert.ok(release.at <= bornovaTake.at, "released before the new branch is taken");
-    const heldBranches = async () => (await station()).counters.filter((c) => c.deviceId === DEVICE_ID).map((c) => c.branchId);
+    const heldBranches = async () =>
+      (await station()).counters.filter((c) => c.deviceId === DEVICE_ID).map((c) => c.branchId);
     assert.deepEqual(await heldBranches(), [seedIds.teknoBornova], "the branch given up stays free");
 
     await section().scrollIntoViewIfNeeded();
@@ -267,7 +327,9 @@ describe("print settings section", () => {
       branchId: seedIds.teknoKadikoy,
       device: { id: DEVICE_ID, name: "Test-PC", os: "mac", printer: "Zebra" },
     });
-    await until(async () => (await opens()).some((o) => o.branchId === seedIds.teknoKadikoy), { what: "Kadıköy connection" });
+    await until(async () => (await opens()).some((o) => o.branchId === seedIds.teknoKadikoy), {
+      what: "Kadıköy connection",
+    });
     await section().scrollIntoViewIfNeeded();
     await screenshots(suite.page, "print-station-settings");
   });
@@ -276,14 +338,22 @@ describe("print settings section", () => {
     await serving({ queueBranchId: seedIds.teknoMerkez });
     await ready();
     await panel().getByRole("button").click();
-    await section().getByRole("checkbox", { name: /Telefondan gönderilen etiketleri bu bilgisayar bassın/ }).click();
-    await until(async () => (await station()).log.some((e) => e.type === "close" && e.deviceId === DEVICE_ID), { what: "close" });
+    await section()
+      .getByRole("checkbox", { name: /Telefondan gönderilen etiketleri bu bilgisayar bassın/ })
+      .click();
+    await until(async () => (await station()).log.some((e) => e.type === "close" && e.deviceId === DEVICE_ID), {
+      what: "close",
+    });
     const close = (await station()).log.find((e) => e.type === "close" && e.deviceId === DEVICE_ID);
     assert.equal(close.code, 1000);
     assert.deepEqual(await releases(), [{ branchId: seedIds.teknoMerkez, deviceId: DEVICE_ID }]);
     assert.equal((await stored()).serveQueue, false);
     assert.equal(await panel().count(), 0);
-    assert.deepEqual((await station()).counters.filter((c) => c.deviceId === DEVICE_ID), [], "the counter stays free");
+    assert.deepEqual(
+      (await station()).counters.filter((c) => c.deviceId === DEVICE_ID),
+      [],
+      "the counter stays free",
+    );
     await suite.page.waitForTimeout(1_500);
     assert.equal((await opens()).length, 1, "no reconnect after a close the page asked for");
   });

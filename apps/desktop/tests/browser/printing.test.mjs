@@ -46,7 +46,10 @@ async function openRepair(id = printFixtureIds.ordinary, settings) {
   await page.goto(`${site.url}/repairs/${id}`);
   await page.evaluate(
     ([key, value]) => (value === undefined ? localStorage.removeItem(key) : localStorage.setItem(key, value)),
-    [PRINT_KEY, settings === undefined ? undefined : typeof settings === "string" ? settings : JSON.stringify(settings)],
+    [
+      PRINT_KEY,
+      settings === undefined ? undefined : typeof settings === "string" ? settings : JSON.stringify(settings),
+    ],
   );
   await page.reload();
   await page.getByRole("heading", { name: "Yazdır ve paylaş" }).waitFor();
@@ -112,7 +115,10 @@ describe("print settings dialog", () => {
   it("shows the defaults with nothing stored", async () => {
     await openRepair(undefined, undefined);
     await openSettings();
-    assert.equal(await dialog().getByRole("radio", { name: "Zebra / ZPL (doğrudan)" }).getAttribute("aria-checked"), "true");
+    assert.equal(
+      await dialog().getByRole("radio", { name: "Zebra / ZPL (doğrudan)" }).getAttribute("aria-checked"),
+      "true",
+    );
     await until(async () => (await printerSelect().locator("option").count()) === 4, { what: "the queue list" });
     assert.deepEqual(await printerSelect().locator("option").allTextContents(), [
       "Yazıcı seçin",
@@ -123,7 +129,10 @@ describe("print settings dialog", () => {
     assert.equal(await printerSelect().inputValue(), "");
     assert.equal(await dialog().getByLabel("Genişlik (mm)").inputValue(), "58");
     assert.equal(await dialog().getByLabel("Yükseklik (mm)").inputValue(), "40");
-    assert.equal(await dialog().getByRole("radio", { name: "Termal (ribbonsuz)" }).getAttribute("aria-checked"), "true");
+    assert.equal(
+      await dialog().getByRole("radio", { name: "Termal (ribbonsuz)" }).getAttribute("aria-checked"),
+      "true",
+    );
     assert.equal(await dialog().getByRole("radio", { name: "203 dpi" }).getAttribute("aria-checked"), "true");
     assert.ok(await dialog().getByLabel("Koyuluk (0)").isVisible());
     assert.ok(await dialog().getByRole("button", { name: "Test etiketi bas" }).isDisabled());
@@ -146,7 +155,10 @@ describe("print settings dialog", () => {
     await openRepair(undefined, "{not json");
     await openSettings();
     assert.equal(await dialog().getByLabel("Genişlik (mm)").inputValue(), "58");
-    assert.equal(await dialog().getByRole("radio", { name: "Zebra / ZPL (doğrudan)" }).getAttribute("aria-checked"), "true");
+    assert.equal(
+      await dialog().getByRole("radio", { name: "Zebra / ZPL (doğrudan)" }).getAttribute("aria-checked"),
+      "true",
+    );
     await dialog().getByRole("button", { name: "Tamam" }).click();
   });
 
@@ -206,7 +218,9 @@ describe("print settings dialog", () => {
     const gap = calls.at(-1).at - calls.at(-2).at;
     assert.ok(gap > 3_500 && gap < 5_000, `checked again after ${gap} ms`);
     await printerSelect().selectOption("Ofis");
-    await until(() => shell.callsOf("printer_status").at(-1).args.target.name === "Ofis", { what: "a check of the new queue" });
+    await until(() => shell.callsOf("printer_status").at(-1).args.target.name === "Ofis", {
+      what: "a check of the new queue",
+    });
     await dialog().getByRole("button", { name: "Tamam" }).click();
   });
 
@@ -236,7 +250,9 @@ describe("print settings dialog", () => {
     answerPrinters({ printers: [] });
     await openRepair(undefined, undefined);
     await openSettings();
-    await dialog().getByText(/Bu bilgisayarda kayıtlı yazıcı bulunamadı/).waitFor();
+    await dialog()
+      .getByText(/Bu bilgisayarda kayıtlı yazıcı bulunamadı/)
+      .waitFor();
     await dialog().getByRole("button", { name: "Tamam" }).click();
     answerPrinters({
       printers: () => {
@@ -247,7 +263,12 @@ describe("print settings dialog", () => {
     await openSettings();
     await until(() => shell.callsOf("list_printers").length > 0, { what: "the queue list" });
     await page.waitForTimeout(300);
-    assert.equal(await dialog().getByText(/kayıtlı yazıcı bulunamadı/).count(), 0);
+    assert.equal(
+      await dialog()
+        .getByText(/kayıtlı yazıcı bulunamadı/)
+        .count(),
+      0,
+    );
     assert.equal(await printerSelect().locator("option").count(), 2);
     await dialog().getByRole("button", { name: "Tamam" }).click();
   });
@@ -410,7 +431,9 @@ describe("printed to PDF", () => {
   it("loses no text of the long ticket on the form, and prints markup as characters", async () => {
     await openRepair(printFixtureIds.long, undefined);
     await menuButton("Servis formu").click();
-    const text = execFileSync("pdftotext", [await pdfOf("long-form"), "-"]).toString().replace(/\s+/g, " ");
+    const text = execFileSync("pdftotext", [await pdfOf("long-form"), "-"])
+      .toString()
+      .replace(/\s+/g, " ");
     assert.ok(text.includes("Abdurrahman Şükrü Gümüşsuyulu Karamehmetoğulları Büyükçekmeceli Yıldırımbeyazıtlı"), text);
     assert.ok(text.includes("spare hinge cover set"), text);
     assert.ok(text.includes("^Ekran_kırık~"), text);
@@ -434,12 +457,19 @@ describe("in a plain browser", () => {
       // Outside the shell the session lives in the page, so this page signs in on its own.
       await plain.goto(site.url);
       await signIn(plain, seedAccounts.demo);
-      await plain.evaluate((key) => localStorage.setItem(key, JSON.stringify({ target: { kind: "system", name: "Zebra" } })), PRINT_KEY);
+      await plain.evaluate(
+        (key) => localStorage.setItem(key, JSON.stringify({ target: { kind: "system", name: "Zebra" } })),
+        PRINT_KEY,
+      );
       await plain.goto(`${site.url}/repairs/${printFixtureIds.ordinary}`);
       await plain.getByRole("heading", { name: "Yazdır ve paylaş" }).waitFor();
       const calls = shell.calls.length;
       await plain.locator(".pr-menu").getByRole("button", { name: "Etiket bas", exact: true }).click();
-      await plain.locator(".pr-menu").getByRole("alert").filter({ hasText: "Doğrudan yazdırma yalnızca masaüstü uygulamasında çalışır." }).waitFor();
+      await plain
+        .locator(".pr-menu")
+        .getByRole("alert")
+        .filter({ hasText: "Doğrudan yazdırma yalnızca masaüstü uygulamasında çalışır." })
+        .waitFor();
       await plain.locator(".pr-menu").getByRole("button", { name: "Yazıcı ayarları" }).click();
       const box = plain.getByRole("dialog", { name: "Yazıcı ayarları (bu bilgisayar)" });
       await box.getByText("Doğrudan yazdırma yalnızca masaüstü uygulamasında çalışır.").waitFor();

@@ -57,7 +57,8 @@ const dialog = () => page.getByRole("dialog");
 const listCalls = () => standInCalls("GET", `${shopPath}/products`);
 const queryOf = (request) => Object.fromEntries(new URLSearchParams(request.query ?? ""));
 const lookups = () => standInCalls("GET", `${shopPath}/products/by-barcode/*`);
-const productsNamed = async (name) => (await api("GET", `${shopPath}/products?q=${encodeURIComponent(name)}&offset=0&archived=0&inStock=0`)).products;
+const productsNamed = async (name) =>
+  (await api("GET", `${shopPath}/products?q=${encodeURIComponent(name)}&offset=0&archived=0&inStock=0`)).products;
 
 describe("product list", () => {
   it("sends its parameters, always with the sort, and follows the pills", async () => {
@@ -68,19 +69,37 @@ describe("product list", () => {
     assert.deepEqual(queryOf(first), { q: "", offset: "0", archived: "0", inStock: "0", sort: "nameAsc" });
 
     await search().fill("kılıf");
-    await until(async () => (await listCalls()).some((r) => queryOf(r).q === "kılıf"), { what: "the debounced search" });
+    await until(async () => (await listCalls()).some((r) => queryOf(r).q === "kılıf"), {
+      what: "the debounced search",
+    });
     await page.getByRole("combobox", { name: "Sırala" }).selectOption("popular");
-    await until(async () => (await listCalls()).some((r) => queryOf(r).sort === "popular" && queryOf(r).q === "kılıf"), { what: "the popular order" });
+    await until(
+      async () => (await listCalls()).some((r) => queryOf(r).sort === "popular" && queryOf(r).q === "kılıf"),
+      { what: "the popular order" },
+    );
     await page.getByRole("combobox", { name: "Kategori" }).selectOption("case");
     await until(async () => (await listCalls()).some((r) => queryOf(r).category === "case"), { what: "the category" });
     await page.getByRole("combobox", { name: "Durum" }).selectOption("archived");
-    await until(async () => (await listCalls()).some((r) => queryOf(r).archived === "1" && queryOf(r).category === "case"), { what: "the archived view" });
+    await until(
+      async () => (await listCalls()).some((r) => queryOf(r).archived === "1" && queryOf(r).category === "case"),
+      { what: "the archived view" },
+    );
     await page.getByText("Eşleşen ürün yok.").waitFor();
-    assert.equal(await page.getByRole("button", { name: /Yeni ürün|adıyla yeni ürün/ }).count(), 0, "no new product in the archived view");
+    assert.equal(
+      await page.getByRole("button", { name: /Yeni ürün|adıyla yeni ürün/ }).count(),
+      0,
+      "no new product in the archived view",
+    );
     await page.getByRole("button", { name: "Filtreleri temizle" }).click();
-    await until(async () => (await search().inputValue()) === "" && (await page.locator(".st-row").count()) > 5, { what: "the cleared filters" });
+    await until(async () => (await search().inputValue()) === "" && (await page.locator(".st-row").count()) > 5, {
+      what: "the cleared filters",
+    });
     const last = (await listCalls()).at(-1);
-    assert.deepEqual(queryOf(last), { q: "", offset: "0", archived: "0", inStock: "0", sort: "popular" }, "the sort stays");
+    assert.deepEqual(
+      queryOf(last),
+      { q: "", offset: "0", archived: "0", inStock: "0", sort: "popular" },
+      "the sort stays",
+    );
   });
 
   it("opens a product on Enter by barcode, archived or with / or %, and otherwise offers it as a new product", async () => {
@@ -114,11 +133,21 @@ describe("product list", () => {
     assert.equal(await page.getByRole("alert").count(), 0);
     await named.click();
     assert.equal(await dialog().getByLabel("Barkod").inputValue(), "1234567");
-    assert.equal(await dialog().getByLabel(/Ürün adı/).inputValue(), "");
+    assert.equal(
+      await dialog()
+        .getByLabel(/Ürün adı/)
+        .inputValue(),
+      "",
+    );
     await dialog().getByRole("button", { name: "Vazgeç" }).click();
     await search().fill("12345");
     await page.getByRole("button", { name: '+ "12345" adıyla yeni ürün' }).click();
-    assert.equal(await dialog().getByLabel(/Ürün adı/).inputValue(), "12345");
+    assert.equal(
+      await dialog()
+        .getByLabel(/Ürün adı/)
+        .inputValue(),
+      "12345",
+    );
     assert.equal(await dialog().getByLabel("Barkod").inputValue(), "");
   });
 });
@@ -129,12 +158,18 @@ describe("product form", () => {
     await page.locator(".st-row").first().waitFor();
     await page.keyboard.press("Control+n");
     await dialog().getByRole("heading", { name: "Yeni ürün" }).waitFor();
-    assert.deepEqual(
-      await dialog().locator(".pr-opening .ui-field-caption").allInnerTexts(),
-      ["Adet · Merkez", "Adet · Kadıköy", "Adet · Bornova", "Birim maliyet"],
-    );
-    await dialog().getByLabel(/Ürün adı/).fill("  Manyetik araç tutucu ");
-    await dialog().getByLabel(/Satış fiyatı/).fill("1.250,5");
+    assert.deepEqual(await dialog().locator(".pr-opening .ui-field-caption").allInnerTexts(), [
+      "Adet · Merkez",
+      "Adet · Kadıköy",
+      "Adet · Bornova",
+      "Birim maliyet",
+    ]);
+    await dialog()
+      .getByLabel(/Ürün adı/)
+      .fill("  Manyetik araç tutucu ");
+    await dialog()
+      .getByLabel(/Satış fiyatı/)
+      .fill("1.250,5");
     await dialog().getByLabel("Adet · Merkez").fill("3a");
     assert.equal(await dialog().getByLabel("Adet · Merkez").inputValue(), "3", "digits only");
     await dialog().getByLabel("Adet · Kadıköy").fill("2");
@@ -146,18 +181,27 @@ describe("product form", () => {
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await dialog().getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
     // The first did land; a changed body under the same key is refused, nothing more is made.
-    await dialog().getByLabel(/Satış fiyatı/).fill("1.300");
+    await dialog()
+      .getByLabel(/Satış fiyatı/)
+      .fill("1.300");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
-    await until(async () => (await standInCalls("POST", `${shopPath}/products`)).length === 2, { what: "the changed retry" });
+    await until(async () => (await standInCalls("POST", `${shopPath}/products`)).length === 2, {
+      what: "the changed retry",
+    });
     await dialog().getByRole("alert").waitFor();
     assert.equal((await productsNamed("Manyetik araç tutucu")).length, 1);
-    await dialog().getByLabel(/Satış fiyatı/).fill("1.250,5");
+    await dialog()
+      .getByLabel(/Satış fiyatı/)
+      .fill("1.250,5");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await pane().getByRole("heading", { name: "Manyetik araç tutucu" }).waitFor();
 
     const posts = await standInCalls("POST", `${shopPath}/products`);
     assert.equal(posts.length, 3);
-    assert.ok(posts[0].idempotencyKey && posts.every((p) => p.idempotencyKey === posts[0].idempotencyKey), "one key for the opening");
+    assert.ok(
+      posts[0].idempotencyKey && posts.every((p) => p.idempotencyKey === posts[0].idempotencyKey),
+      "one key for the opening",
+    );
     assert.deepEqual(posts[2].body, {
       name: "Manyetik araç tutucu",
       description: null,
@@ -179,8 +223,12 @@ describe("product form", () => {
 
     // A form opened anew has a key of its own.
     await page.keyboard.press("Control+n");
-    await dialog().getByLabel(/Ürün adı/).fill("Kablo düzenleyici");
-    await dialog().getByLabel(/Satış fiyatı/).fill("12.50");
+    await dialog()
+      .getByLabel(/Ürün adı/)
+      .fill("Kablo düzenleyici");
+    await dialog()
+      .getByLabel(/Satış fiyatı/)
+      .fill("12.50");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await pane().getByRole("heading", { name: "Kablo düzenleyici" }).waitFor();
     const fourth = (await standInCalls("POST", `${shopPath}/products`))[3];
@@ -195,14 +243,26 @@ describe("product form", () => {
     await pane().getByRole("button", { name: "Düzenle" }).click();
     await dialog().getByRole("heading", { name: "Ürünü düzenle" }).waitFor();
     assert.equal(await dialog().locator(".pr-opening").count(), 0);
-    assert.equal(await dialog().getByLabel(/Satış fiyatı/).inputValue(), "250");
-    assert.equal(await dialog().getByLabel(/Minimum satış fiyatı/).inputValue(), "200");
+    assert.equal(
+      await dialog()
+        .getByLabel(/Satış fiyatı/)
+        .inputValue(),
+      "250",
+    );
+    assert.equal(
+      await dialog()
+        .getByLabel(/Minimum satış fiyatı/)
+        .inputValue(),
+      "200",
+    );
     await dialog().getByLabel("Barkod").fill(productSeedBarcodes.slashBarcode);
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await dialog().getByText("Bu barkod başka bir ürüne ait.").waitFor();
     await dialog().getByLabel("Barkod").fill(" 8690000000099 ");
     await dialog().getByLabel("Açıklama").fill("");
-    await dialog().getByLabel(/Minimum satış fiyatı/).fill("");
+    await dialog()
+      .getByLabel(/Minimum satış fiyatı/)
+      .fill("");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await until(async () => (await dialog().count()) === 0, { what: "the form to close" });
     const patches = await standInCalls("PATCH", `${shopPath}/products/*`);
@@ -222,8 +282,12 @@ describe("product form", () => {
     await page.locator(".pr-new").click();
     await dialog().getByRole("heading", { name: "Yeni ürün" }).waitFor();
     assert.deepEqual(await dialog().locator(".pr-opening .ui-field-caption").allInnerTexts(), ["Birim maliyet"]);
-    await dialog().getByLabel(/Ürün adı/).fill("Depo ürünü");
-    await dialog().getByLabel(/Satış fiyatı/).fill("10");
+    await dialog()
+      .getByLabel(/Ürün adı/)
+      .fill("Depo ürünü");
+    await dialog()
+      .getByLabel(/Satış fiyatı/)
+      .fill("10");
     await dialog().getByLabel("Birim maliyet").fill("5");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await until(async () => (await dialog().count()) === 0, { what: "the form to close" });
@@ -247,7 +311,11 @@ describe("product detail", () => {
 
     await pane().getByRole("button", { name: "Stok düzelt" }).click();
     const adjust = dialog();
-    assert.deepEqual(await adjust.getByRole("radiogroup", { name: "Şube" }).getByRole("radio").allInnerTexts(), ["Merkez", "Kadıköy", "Bornova"]);
+    assert.deepEqual(await adjust.getByRole("radiogroup", { name: "Şube" }).getByRole("radio").allInnerTexts(), [
+      "Merkez",
+      "Kadıköy",
+      "Bornova",
+    ]);
     await adjust.getByText("Şu an 18 adet").waitFor();
     await adjust.getByRole("radio", { name: "Fark", exact: true }).click();
     const value = adjust.getByLabel(/Fark \(ör\. -2 veya 3\)/);
@@ -263,13 +331,21 @@ describe("product detail", () => {
     await adjust.getByRole("button", { name: "Kaydet" }).click();
     await adjust.getByRole("alert").waitFor();
     // The count behind the dialog was read again: the first try landed.
-    await until(async () => (await levels.locator(".ui-kv").first().innerText()) === "Merkez\n16 adet", { what: "the refreshed level" });
+    await until(async () => (await levels.locator(".ui-kv").first().innerText()) === "Merkez\n16 adet", {
+      what: "the refreshed level",
+    });
     await adjust.getByRole("button", { name: "Kaydet" }).click();
     await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
     const sent = await standInCalls("POST", `${shopPath}/products/*/adjust`);
     assert.equal(sent.length, 2);
     assert.equal(sent[0].idempotencyKey, sent[1].idempotencyKey);
-    assert.deepEqual(sent[1].body, { branchId: seedIds.teknoMerkez, mode: "delta", value: -2, reason: "damaged", note: "kutu ezik" });
+    assert.deepEqual(sent[1].body, {
+      branchId: seedIds.teknoMerkez,
+      mode: "delta",
+      value: -2,
+      reason: "damaged",
+      note: "kutu ezik",
+    });
     const detail = await api("GET", `${shopPath}/products/${productSeed.twoBranches}`);
     assert.equal(detail.levels.find((l) => l.branch === "Merkez").qty, 16);
 
@@ -277,7 +353,9 @@ describe("product detail", () => {
     await pane().getByRole("button", { name: "Stok düzelt" }).click();
     await dialog().getByRole("radio", { name: "Bornova" }).click();
     await dialog().getByText("Şu an 0 adet").waitFor();
-    await dialog().getByLabel(/Raftaki adet/).fill("4");
+    await dialog()
+      .getByLabel(/Raftaki adet/)
+      .fill("4");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
     const counted = (await standInCalls("POST", `${shopPath}/products/*/adjust`)).at(-1);
@@ -293,20 +371,28 @@ describe("product detail", () => {
     assert.equal(await pane().getByRole("button", { name: "Sat" }).count(), 0);
     assert.equal(await pane().locator(".ui-card", { hasText: "Şube stokları" }).count(), 0);
     await pane().getByRole("button", { name: "Stok düzelt" }).click();
-    await dialog().getByLabel(/Raftaki adet/).fill("5");
+    await dialog()
+      .getByLabel(/Raftaki adet/)
+      .fill("5");
     assert.equal(await dialog().getByRole("button", { name: "Kaydet" }).isDisabled(), true, "no branch chosen yet");
     await dialog().getByRole("radio", { name: "Kadıköy" }).click();
     // Enter twice while the first is on its way sends it once.
     await armFault({ method: "POST", path: `${shopPath}/products/:id/adjust`, holdMs: 1_500, when: "before" });
-    await dialog().getByLabel(/Raftaki adet/).press("Enter");
-    await dialog().getByLabel(/Raftaki adet/).press("Enter");
+    await dialog()
+      .getByLabel(/Raftaki adet/)
+      .press("Enter");
+    await dialog()
+      .getByLabel(/Raftaki adet/)
+      .press("Enter");
     await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
     const sentAll = await standInCalls("POST", `${shopPath}/products/*/adjust`);
     assert.equal(sentAll.length, 1);
     const [sent] = sentAll;
     assert.equal(sent.body.branchId, seedIds.teknoKadikoy);
     await pane().getByRole("button", { name: "Sat" }).click();
-    await until(async () => page.url().endsWith(`/deals/sale/new?productId=${productSeed.neverStocked}`), { what: "the sale form" });
+    await until(async () => page.url().endsWith(`/deals/sale/new?productId=${productSeed.neverStocked}`), {
+      what: "the sale form",
+    });
   });
 
   it("keeps the adjustment from staff, the other actions stay", async () => {
@@ -357,17 +443,25 @@ describe("product purchase", () => {
     await scan(productSeedBarcodes.twoBranches);
     await page.locator(".pp-lines tbody tr").first().waitFor();
     await scan(productSeedBarcodes.twoBranches);
-    await until(async () => (await page.getByLabel("Adet · Silikon kılıf iPhone 13").inputValue()) === "2", { what: "quantity 2 on one line" });
+    await until(async () => (await page.getByLabel("Adet · Silikon kılıf iPhone 13").inputValue()) === "2", {
+      what: "quantity 2 on one line",
+    });
     assert.equal(await page.locator(".pp-lines tbody tr").count(), 1);
     assert.equal(await page.getByLabel("Birim maliyet · Silikon kılıf iPhone 13").inputValue(), "95");
 
     await scan("7777777");
     await dialog().getByRole("heading", { name: "Yeni ürün" }).waitFor();
     assert.equal(await dialog().getByLabel("Barkod").inputValue(), "7777777");
-    await dialog().getByLabel(/Ürün adı/).fill("Type-C kulaklık");
-    await dialog().getByLabel(/Satış fiyatı/).fill("300");
+    await dialog()
+      .getByLabel(/Ürün adı/)
+      .fill("Type-C kulaklık");
+    await dialog()
+      .getByLabel(/Satış fiyatı/)
+      .fill("300");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
-    await until(async () => (await page.locator(".pp-lines tbody tr").count()) === 2, { what: "the new product's line" });
+    await until(async () => (await page.locator(".pp-lines tbody tr").count()) === 2, {
+      what: "the new product's line",
+    });
     assert.equal(await page.getByLabel("Birim maliyet · Type-C kulaklık").inputValue(), "");
     await summary().getByText("Geçerli bir tutar girin.").waitFor();
     assert.equal(await saveButton().isDisabled(), true);
@@ -377,7 +471,9 @@ describe("product purchase", () => {
     await page.getByLabel("Adet · Type-C kulaklık").fill("2");
     // 2 × 95 + 2 × 405 = 1.000 lira; 400 in cash and no seller.
     await saveButton().filter({ hasText: "Kaydet · ₺1.000" }).waitFor();
-    await step("step-payment").getByLabel(/Ödenen/).fill("400");
+    await step("step-payment")
+      .getByLabel(/Ödenen/)
+      .fill("400");
     await summary().getByText("Borç kalacaksa satıcı seçin.").waitFor();
     assert.equal(await saveButton().isDisabled(), true);
 

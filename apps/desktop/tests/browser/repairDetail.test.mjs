@@ -96,7 +96,10 @@ describe("repair pane", () => {
     await pane().getByRole("button", { name: "Aşamayı değiştir" }).click();
     const dialog = page.getByRole("dialog", { name: "Servis aşaması güncellendi" });
     await dialog.getByText("Onay bekleniyor").waitFor();
-    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/status`)).body, { to: "awaiting_approval", price: 0 });
+    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/status`)).body, {
+      to: "awaiting_approval",
+      price: 0,
+    });
     await screenshots("repair-stage-changed");
     // The test's own read of the event id is not the page's.
     const eventId = (await api("GET", `/repairs/${repair.id}`)).body.repair.events.at(-1).id;
@@ -107,7 +110,11 @@ describe("repair pane", () => {
     await badge().getByText("Arıza tespiti").waitFor();
 
     // A refused step shows its error under the buttons.
-    await armFault({ method: "POST", path: `${shopPath}/repairs/${repair.id}/status`, respond: { status: 409, code: "repair_changed" } });
+    await armFault({
+      method: "POST",
+      path: `${shopPath}/repairs/${repair.id}/status`,
+      respond: { status: 409, code: "repair_changed" },
+    });
     await pane().getByRole("button", { name: "Tamirde" }).click();
     await pane().getByRole("button", { name: "Aşamayı değiştir" }).click();
     await pane().getByText("Servis kaydı değişti. Güncel kaydı kontrol edip tekrar deneyin.").waitFor();
@@ -123,7 +130,11 @@ describe("repair pane", () => {
     await partDialog.getByRole("textbox", { name: "Birim maliyet (₺)" }).fill("150");
     await partDialog.getByRole("button", { name: "Parça ekle" }).click();
     await partDialog.waitFor({ state: "hidden" });
-    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/parts`)).body, { name: "Batarya", qty: 1, unitCost: 15000 });
+    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/parts`)).body, {
+      name: "Batarya",
+      qty: 1,
+      unitCost: 15000,
+    });
     await pane().getByText("Parça maliyeti").waitFor();
     assert.equal(await reads(), readsBefore + ownReads, "a change's answer is the record: nothing is read again");
   });
@@ -137,7 +148,10 @@ describe("repair pane", () => {
     await pane().getByRole("button", { name: "Ödeme al" }).click();
     const collect = page.getByRole("dialog", { name: "Ödeme al" });
     await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("200");
-    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect
+      .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
+      .last()
+      .click();
     await collect.waitFor({ state: "hidden" });
     const payment = await lastCall("POST", `${shopPath}/repairs/${repair.id}/payments`);
     assert.deepEqual(payment.body, { amount: 20000, method: "cash" });
@@ -150,7 +164,9 @@ describe("repair pane", () => {
     await page.getByRole("dialog").getByRole("button", { name: "Ödemeyi iptal et" }).click();
     await pane().getByText("İptal edildi", { exact: false }).waitFor();
     assert.deepEqual((await lastCall("POST", `${shopPath}/payments/:id/void`)).body, {});
-    await until(async () => (await standInCalls("GET", `${shopPath}/repairs/${repair.id}`)).length > readsBefore, { what: "a read after the void" });
+    await until(async () => (await standInCalls("GET", `${shopPath}/repairs/${repair.id}`)).length > readsBefore, {
+      what: "a read after the void",
+    });
 
     // The lock code shows as a small pattern for a while.
     await pane().getByRole("button", { name: "Göster" }).click();
@@ -221,7 +237,11 @@ describe("repair pane", () => {
       },
     ];
     for (const { paid, act, payments } of cases) {
-      const repair = await startWith({ estimate: 100000 }, [{ to: "diagnosing" }, { to: "in_repair" }, { to: "ready" }]);
+      const repair = await startWith({ estimate: 100000 }, [
+        { to: "diagnosing" },
+        { to: "in_repair" },
+        { to: "ready" },
+      ]);
       if (paid) await api("POST", `/repairs/${repair.id}/payments`, { amount: paid, method: "cash" });
       await page.reload();
       await pane().getByRole("button", { name: "Teslim et" }).first().click();
@@ -243,7 +263,11 @@ describe("repair pane", () => {
     assert.equal(await dialog.getByRole("textbox", { name: "Garanti (gün)" }).count(), 0);
     await dialog.getByRole("button", { name: "Teslimi tamamla" }).click();
     await dialog.waitFor({ state: "hidden" });
-    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/deliver`)).body, { outcome: "unrepaired", finalPrice: 0, payments: [] });
+    assert.deepEqual((await lastCall("POST", `${shopPath}/repairs/${repair.id}/deliver`)).body, {
+      outcome: "unrepaired",
+      finalPrice: 0,
+      payments: [],
+    });
     await badge().getByText("Tamirsiz iade").waitFor();
     // A closed ticket offers no change at all.
     assert.equal(await pane().locator(".rp-node:not([disabled])").count(), 0);
@@ -268,11 +292,22 @@ describe("repair pane", () => {
     const collect = page.getByRole("dialog", { name: "Ödeme al" });
     await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("200");
     // Booked, but answered after the page stopped waiting.
-    await armFault({ method: "POST", path: `${shopPath}/repairs/${repair.id}/payments`, holdMs: 15_500, when: "after" });
-    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await armFault({
+      method: "POST",
+      path: `${shopPath}/repairs/${repair.id}/payments`,
+      holdMs: 15_500,
+      when: "after",
+    });
+    await collect
+      .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
+      .last()
+      .click();
     await collect.getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor({ timeout: 25_000 });
     await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("300");
-    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect
+      .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
+      .last()
+      .click();
     await collect.getByText("Girilen bilgilerde hata var.").waitFor();
     const posts = await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`);
     assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
@@ -289,26 +324,46 @@ describe("repair pane", () => {
     // The connection fails before the request reaches the API: nothing is booked,
     // and the page cannot know that.
     const lost = [];
-    await page.route(`**${shopPath}/repairs/${repair.id}/payments`, async (route) => {
-      lost.push({ key: route.request().headers()["idempotency-key"], body: route.request().postDataJSON() });
-      await route.abort("connectionfailed");
-    }, { times: 1 });
+    await page.route(
+      `**${shopPath}/repairs/${repair.id}/payments`,
+      async (route) => {
+        lost.push({ key: route.request().headers()["idempotency-key"], body: route.request().postDataJSON() });
+        await route.abort("connectionfailed");
+      },
+      { times: 1 },
+    );
     const readsBefore = (await standInCalls("GET", `${shopPath}/repairs/${repair.id}`)).length;
-    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect
+      .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
+      .last()
+      .click();
     await collect.getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor();
-    assert.deepEqual(lost.map((l) => l.body), [{ amount: 20000, method: "cash" }]);
+    assert.deepEqual(
+      lost.map((l) => l.body),
+      [{ amount: 20000, method: "cash" }],
+    );
     await until(async () => (await standInCalls("GET", `${shopPath}/repairs/${repair.id}`)).length > readsBefore, {
       what: "the repair read again after the unknown outcome",
     });
     assert.equal((await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`)).length, 0);
 
     await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("300");
-    await collect.getByRole("button", { name: /Ödeme al|Kaydet|Al/ }).last().click();
+    await collect
+      .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
+      .last()
+      .click();
     await collect.waitFor({ state: "hidden" });
     const posts = await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`);
-    assert.deepEqual(posts.map((p) => [p.idempotencyKey, p.body]), [[lost[0].key, { amount: 30000, method: "cash" }]]);
+    assert.deepEqual(
+      posts.map((p) => [p.idempotencyKey, p.body]),
+      [[lost[0].key, { amount: 30000, method: "cash" }]],
+    );
     const stored = (await api("GET", `/repairs/${repair.id}`)).body.repair;
-    assert.deepEqual(stored.payments.map((p) => p.amount), [30000], "exactly one payment on the record");
+    assert.deepEqual(
+      stored.payments.map((p) => p.amount),
+      [30000],
+      "exactly one payment on the record",
+    );
     assert.equal(stored.paid, 30000);
     await pane().locator(".ui-kv", { hasText: "Ödenen" }).getByText("₺300").waitFor();
   });

@@ -58,7 +58,8 @@ async function start(path, settings = {}) {
 }
 
 const api = (method, path, body, headers) => callApi(token, method, `${shopPath}${path}`, body, headers);
-const listQueries = async () => (await standInCalls("GET", `${shopPath}/repairs`)).map((call) => Object.fromEntries(new URLSearchParams(call.query)));
+const listQueries = async () =>
+  (await standInCalls("GET", `${shopPath}/repairs`)).map((call) => Object.fromEntries(new URLSearchParams(call.query)));
 const lastListQuery = async () => (await listQueries()).at(-1);
 const rows = () => page.locator(".rp-row");
 const searchBox = () => page.getByRole("searchbox", { name: "Kayıt ara" });
@@ -75,7 +76,7 @@ async function screenshots(name) {
 
 async function allRepairs(query) {
   const found = [];
-  for (let offset = 0; offset !== null && offset !== undefined; ) {
+  for (let offset = 0; offset !== null && offset !== undefined;) {
     const { body } = await api("GET", `/repairs?${query}&offset=${offset}`);
     found.push(...body.repairs);
     offset = body.next;
@@ -93,7 +94,12 @@ describe("repair list", () => {
     assert.equal(await tab("Hazır").locator(".rp-count-alert").innerText(), String(body.counts.ready));
     assert.equal(await tab("Teslim").locator(".rp-count").count(), 0);
     // Several branches and none chosen in the sidebar: each row names its branch.
-    assert.ok((await rows().first().getByTitle(/^Şube: /).count()) === 1);
+    assert.ok(
+      (await rows()
+        .first()
+        .getByTitle(/^Şube: /)
+        .count()) === 1,
+    );
 
     await page.getByRole("button", { name: "Geciken" }).click();
     await until(async () => (await lastListQuery()).due === "overdue", { what: "the overdue query" });
@@ -133,7 +139,11 @@ describe("repair list", () => {
       assert.equal(await searchBox().inputValue(), "");
       await page.locator(".rp-detail h2", { hasText: `#${target.ticketNo}` }).waitFor();
     }
-    assert.equal((await listQueries()).some((query) => query.q?.includes("TAMREL")), false, "a scanned label is no search");
+    assert.equal(
+      (await listQueries()).some((query) => query.q?.includes("TAMREL")),
+      false,
+      "a scanned label is no search",
+    );
 
     // An IMEI label's text searches by its IMEI alone.
     const repair = (await api("GET", `/repairs/${target.id}`)).body.repair;
@@ -175,7 +185,12 @@ describe("repair list", () => {
     await searchBox().fill("zzqqxx");
     await page.getByText("Kayıt yok.").waitFor();
     // The list tries once more by itself before it shows the failure.
-    await armFault({ method: "GET", path: `${shopPath}/repairs`, respond: { status: 500, code: "internal" }, times: 2 });
+    await armFault({
+      method: "GET",
+      path: `${shopPath}/repairs`,
+      respond: { status: 500, code: "internal" },
+      times: 2,
+    });
     await searchBox().fill("zzqqxy");
     await page.getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
     await page.getByRole("button", { name: "Tekrar yükle" }).click();
@@ -191,7 +206,13 @@ const today = () => new Date().toLocaleDateString("en-CA", { timeZone: "Europe/I
 async function customerWithWarranty() {
   for (const row of await allRepairs("status=closed&sort=newest").then((list) => list.slice(0, 200))) {
     const repair = (await api("GET", `/repairs/${row.id}`)).body.repair;
-    if (repair.status !== "delivered" || !repair.warrantyUntil || repair.warrantyUntil < today() || repair.category !== "phone") continue;
+    if (
+      repair.status !== "delivered" ||
+      !repair.warrantyUntil ||
+      repair.warrantyUntil < today() ||
+      repair.category !== "phone"
+    )
+      continue;
     const contact = (await api("GET", `/contacts/${repair.contact.id}`)).body;
     const device = contact.items.find((item) => item.warranty && item.category === "phone");
     if (device) return { contact: contact.contact, repairs: contact.repairs.length, device };
@@ -239,7 +260,9 @@ describe("new ticket", () => {
     // Three open branches and none chosen: the branch is asked first.
     await page.getByRole("radiogroup", { name: "Hangi şube?" }).getByRole("radio", { name: "Kadıköy" }).click();
     await page.locator(".md-device-card", { hasText: device.device }).first().click();
-    const question = page.getByText(/^Bu cihaz garantide: #\d+ \(.+\), .+ tarihine kadar\. Bu arıza garanti kapsamında mı\?$/);
+    const question = page.getByText(
+      /^Bu cihaz garantide: #\d+ \(.+\), .+ tarihine kadar\. Bu arıza garanti kapsamında mı\?$/,
+    );
     await question.waitFor();
     await page.getByRole("radio", { name: "Evet, kapsamda" }).click();
     await summary().getByText("Garanti kapsamında").waitFor();
@@ -261,8 +284,17 @@ describe("new ticket", () => {
     const { body, idempotencyKey } = posts[0];
     assert.ok(idempotencyKey && idempotencyKey.length >= 8);
     assert.deepEqual(Object.keys(body).sort(), [
-      "accessories", "branchId", "contactId", "customAccessories", "customFaults", "estimate", "faults", "item",
-      "promisedAllDay", "promisedAt", "warrantyOfRepairId",
+      "accessories",
+      "branchId",
+      "contactId",
+      "customAccessories",
+      "customFaults",
+      "estimate",
+      "faults",
+      "item",
+      "promisedAllDay",
+      "promisedAt",
+      "warrantyOfRepairId",
     ]);
     assert.equal(body.branchId, seedIds.teknoKadikoy);
     assert.deepEqual(body.item, { itemId: device.id });
@@ -279,7 +311,11 @@ describe("new ticket", () => {
     await start("/repairs/new");
     await page.getByRole("searchbox", { name: "İsim veya telefonla ara" }).fill("Ilgaz");
     await page.locator(".ct-result", { hasText: "Ilgaz Uçar" }).first().click();
-    await page.getByText("İlk kez geliyor").or(page.getByText(/kez geldi/)).first().waitFor();
+    await page
+      .getByText("İlk kez geliyor")
+      .or(page.getByText(/kez geldi/))
+      .first()
+      .waitFor();
     await page.getByRole("radio", { name: "Merkez" }).click();
     await pickModel("Apple iPhone 13");
     await page.getByRole("button", { name: "Ekran kırık", exact: true }).click();
@@ -298,7 +334,8 @@ describe("new ticket", () => {
       day.setDate(day.getDate() + offset);
       const text = `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, "0")}-${String(day.getDate()).padStart(2, "0")}`;
       const dialog = page.getByRole("dialog");
-      if ((await dialog.locator(`[data-day="${text}"]`).count()) === 0) await dialog.getByRole("button", { name: "Sonraki ay" }).click();
+      if ((await dialog.locator(`[data-day="${text}"]`).count()) === 0)
+        await dialog.getByRole("button", { name: "Sonraki ay" }).click();
       await dialog.locator(`[data-day="${text}"]`).click();
       await dialog.getByRole("button", { name: /^Tamam · / }).click();
     };
@@ -324,14 +361,19 @@ describe("new ticket", () => {
     for (const change of [false, true]) {
       const before = await ticketsOf();
       await page.goto(`${site.url}/repairs/new?contactId=${contact.id}`);
-      await page.getByText(/İlk kez geliyor|kez geldi/).first().waitFor();
+      await page
+        .getByText(/İlk kez geliyor|kez geldi/)
+        .first()
+        .waitFor();
       await page.getByRole("radio", { name: "Merkez" }).click();
       await pickModel("Apple iPhone 13");
       await page.getByRole("button", { name: "Batarya", exact: true }).click();
       // The ticket is opened, but its answer comes after the page stopped waiting (15 s).
       await armFault({ method: "POST", path: `${shopPath}/repairs`, holdMs: 15_500, when: "after" });
       await summary().getByRole("button", { name: "Kaydı aç" }).click();
-      await summary().getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor({ timeout: 25_000 });
+      await summary()
+        .getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.")
+        .waitFor({ timeout: 25_000 });
       if (change) await page.getByRole("button", { name: "Kamera", exact: true }).click();
       await summary().getByRole("button", { name: "Kaydı aç" }).click();
       if (change) {
@@ -339,7 +381,9 @@ describe("new ticket", () => {
       } else {
         await page.waitForURL(/\/repairs\/[0-9a-f-]{36}$/);
       }
-      const keys = new Set((await standInCalls("POST", `${shopPath}/repairs`)).slice(-2).map((call) => call.idempotencyKey));
+      const keys = new Set(
+        (await standInCalls("POST", `${shopPath}/repairs`)).slice(-2).map((call) => call.idempotencyKey),
+      );
       assert.equal(keys.size, 1, "a retry carries the key of its form");
       assert.equal(await ticketsOf(), before + 1, "exactly one ticket");
       if (change) {
@@ -384,7 +428,13 @@ describe("editing a ticket", () => {
     const at = (ux, uy) => [box.x + (ux * box.width) / 240, box.y + (uy * box.height) / 240];
     await page.mouse.move(...at(40, 40));
     await page.mouse.down();
-    for (const [ux, uy] of [[120, 40], [200, 40], [200, 120], [200, 200]]) await page.mouse.move(...at(ux, uy), { steps: 6 });
+    for (const [ux, uy] of [
+      [120, 40],
+      [200, 40],
+      [200, 120],
+      [200, 200],
+    ])
+      await page.mouse.move(...at(ux, uy), { steps: 6 });
     await page.mouse.up();
     await page.getByRole("img", { name: "Desen: 1-2-3-6-9" }).waitFor();
     await page.getByText("5 nokta").waitFor();
@@ -400,19 +450,33 @@ describe("editing a ticket", () => {
     await page.waitForURL(`**/repairs/${repair.id}`);
     const cleared = await lastCall("PATCH", `${shopPath}/repairs/${repair.id}`);
     assert.deepEqual(
-      Object.fromEntries(["passcode", "faultNote", "preexistingDamage", "promisedAt", "estimate", "estimateMax"].map((k) => [k, cleared.body[k]])),
+      Object.fromEntries(
+        ["passcode", "faultNote", "preexistingDamage", "promisedAt", "estimate", "estimateMax"].map((k) => [
+          k,
+          cleared.body[k],
+        ]),
+      ),
       { passcode: null, faultNote: null, preexistingDamage: null, promisedAt: null, estimate: null, estimateMax: null },
     );
     const stored = (await api("GET", `/repairs/${repair.id}`)).body.repair;
     assert.deepEqual(
-      [stored.hasPasscode, stored.faultNote, stored.preexistingDamage, stored.promisedAt, stored.estimate, stored.estimateMax],
+      [
+        stored.hasPasscode,
+        stored.faultNote,
+        stored.preexistingDamage,
+        stored.promisedAt,
+        stored.estimate,
+        stored.estimateMax,
+      ],
       [false, null, null, null, null, null],
     );
   });
 
   it("hands over a closed repair: final price and a warranty of at most 730 days", async () => {
     await start("/repairs");
-    const [row] = await allRepairs("status=closed&sort=newest").then((list) => list.filter((r) => r.status === "delivered").slice(0, 1));
+    const [row] = await allRepairs("status=closed&sort=newest").then((list) =>
+      list.filter((r) => r.status === "delivered").slice(0, 1),
+    );
     const repair = (await api("GET", `/repairs/${row.id}`)).body.repair;
     await page.goto(`${site.url}/repairs/${repair.id}/edit`);
     const warranty = page.getByRole("textbox", { name: "Garanti (gün)" });

@@ -20,7 +20,8 @@ const saveButton = () => summary().locator(".ui-summary-action");
 const basketLine = (label) => page.locator("tr.sl-line", { hasText: label });
 const searchBox = () => page.getByRole("combobox", { name: "IMEI, seri no, barkod veya ad" });
 const salePosts = () => standInCalls("POST", `${shopPath}/sales`);
-const salesOf = async (itemId) => (await callApi(await tokenOf(seedAccounts.demo), "GET", `${shopPath}/items/${itemId}`)).body.sales;
+const salesOf = async (itemId) =>
+  (await callApi(await tokenOf(seedAccounts.demo), "GET", `${shopPath}/items/${itemId}`)).body.sales;
 
 async function openSale(query = "", { warranty } = {}) {
   await freshSignIn(page, site.url, seedAccounts.demo);
@@ -42,7 +43,9 @@ describe("sale", () => {
     const line = page.locator("tr.sl-line");
     await line.waitFor();
     assert.equal(await line.getByLabel("Garanti").inputValue(), "90");
-    await page.getByText("Yurt dışı cihaz: Türk SIM ile ~20 gün kaldı (her IMEI'nin ayrı süresi var). Alıcıya söyleyin.").waitFor();
+    await page
+      .getByText("Yurt dışı cihaz: Türk SIM ile ~20 gün kaldı (her IMEI'nin ayrı süresi var). Alıcıya söyleyin.")
+      .waitFor();
     await step("step-buyer").getByText("Cihaz satışında garanti takibi için müşteri eklemeniz önerilir.").waitFor();
     await line.getByLabel("Garanti").selectOption("180");
     await line.getByLabel("Satış fiyatı").fill("25.000");
@@ -88,7 +91,10 @@ describe("sale", () => {
     const product = basketLine("Silikon kılıf iPhone 13");
     await product.waitFor();
     await product.getByText("stokta 5").waitFor();
-    await page.locator("#step-branch").getByText("Sepet doluyken şube değişmez; sepetteki ürünler bu şubenin stoğundan.").waitFor();
+    await page
+      .locator("#step-branch")
+      .getByText("Sepet doluyken şube değişmez; sepetteki ürünler bu şubenin stoğundan.")
+      .waitFor();
 
     // Quantity: clearing and typing gives what was typed; above the stock gives the stock; empty on leaving gives 1.
     const qty = product.getByLabel("Adet");
@@ -105,7 +111,10 @@ describe("sale", () => {
 
     // A device of the branch from the drop-down: below its cost.
     await searchBox().fill(imeiFrom(900_008));
-    await page.getByRole("listbox").getByRole("option", { name: /iPhone 14 Pro Max/ }).click();
+    await page
+      .getByRole("listbox")
+      .getByRole("option", { name: /iPhone 14 Pro Max/ })
+      .click();
     const device = page.locator("tr.sl-line").nth(1);
     await device.getByLabel("Satış fiyatı").fill("9.000");
     await page.locator(".sl-note-danger", { hasText: "Maliyetin altında: bu satır zarar ediyor." }).waitFor();
@@ -176,7 +185,9 @@ describe("sale", () => {
     // The same product twice: one line of two.
     await searchBox().fill(productSeedBarcodes.percentBarcode);
     await searchBox().press("Enter");
-    await until(async () => (await basketLine("USB-C kablo 1 m").getByLabel("Adet").inputValue()) === "2", { what: "two units" });
+    await until(async () => (await basketLine("USB-C kablo 1 m").getByLabel("Adet").inputValue()) === "2", {
+      what: "two units",
+    });
   });
 
   it("records the sale once when the answer was lost: the same key again, a changed body refused", async () => {
@@ -222,7 +233,10 @@ describe("sale", () => {
     await saveButton().click();
     await page.waitForURL(/\/deals\/sale\/[0-9a-f-]{36}$/);
     const posts = (await salePosts()).filter((p) => p.idempotencyKey);
-    assert.deepEqual(posts.map((p) => p.body.lines[0].quantity), [3, 2]);
+    assert.deepEqual(
+      posts.map((p) => p.body.lines[0].quantity),
+      [3, 2],
+    );
     assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
   });
 
@@ -238,19 +252,30 @@ describe("sale", () => {
       return route.abort("connectionreset");
     });
     // Both the read and its one retry fail.
-    await armFault({ method: "GET", path: "/v1/shops/:shopId/products/:productId", respond: { status: 503, code: "internal" }, times: 2 });
+    await armFault({
+      method: "GET",
+      path: "/v1/shops/:shopId/products/:productId",
+      respond: { status: 503, code: "internal" },
+      times: 2,
+    });
     const reads = (await standInCalls("GET", `${shopPath}/products/${productSeed.percentBarcode}`)).length;
     await saveButton().click();
     await summary().getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor();
-    await until(async () => (await standInCalls("GET", `${shopPath}/products/${productSeed.percentBarcode}`)).length >= reads + 2, {
-      what: "the product read again, and retried",
-    });
+    await until(
+      async () => (await standInCalls("GET", `${shopPath}/products/${productSeed.percentBarcode}`)).length >= reads + 2,
+      {
+        what: "the product read again, and retried",
+      },
+    );
     await page.waitForTimeout(300);
     await line.getByText("stokta 4").waitFor();
     await saveButton().click();
     await page.waitForURL(/\/deals\/sale\/[0-9a-f-]{36}$/);
     await page.unroute("**/v1/shops/*/sales");
     const posts = (await salePosts()).filter((p) => p.idempotencyKey);
-    assert.deepEqual(posts.map((p) => p.idempotencyKey), [abortedKey]);
+    assert.deepEqual(
+      posts.map((p) => p.idempotencyKey),
+      [abortedKey],
+    );
   });
 });

@@ -71,12 +71,16 @@ async function shoot(name) {
 
 const settingsNav = () => page.getByRole("navigation", { name: "Ayarlar" });
 const sidebar = () => page.locator("aside.frame-sidebar");
-const card = (title) => page.locator("section.ui-card").filter({ has: page.getByRole("heading", { name: title, exact: true }) });
+const card = (title) =>
+  page.locator("section.ui-card").filter({ has: page.getByRole("heading", { name: title, exact: true }) });
 const branchCard = (name) =>
-  page.locator("section.ui-card").filter({ has: page.locator(".settings-branch-name", { hasText: new RegExp(`^${name}$`) }) });
+  page
+    .locator("section.ui-card")
+    .filter({ has: page.locator(".settings-branch-name", { hasText: new RegExp(`^${name}$`) }) });
 const button = (scope, name) => scope.getByRole("button", { name, exact: true });
 const bodiesOf = async (method, path) => (await standInCalls(method, path)).map((r) => r.body);
-const authCalls = async () => (await standInRequests()).filter((r) => r.family === "auth").map((r) => `${r.method} ${r.path}`);
+const authCalls = async () =>
+  (await standInRequests()).filter((r) => r.family === "auth").map((r) => `${r.method} ${r.path}`);
 
 describe("sections", () => {
   it("offers each role its sections and falls back to the first offered", async () => {
@@ -146,7 +150,9 @@ describe("shop", () => {
     await modules.getByText("Cihaz alım-satımı").click();
     await save.click();
     await modules.getByText("Bölümler güncellendi.").waitFor();
-    assert.deepEqual((await bodiesOf("PATCH", "/v1/shops/:id")).at(-1), { modules: ["repairs", "products", "devices"] });
+    assert.deepEqual((await bodiesOf("PATCH", "/v1/shops/:id")).at(-1), {
+      modules: ["repairs", "products", "devices"],
+    });
     await sidebar().getByRole("link", { name: "Stok" }).waitFor();
   });
 
@@ -212,7 +218,11 @@ describe("branches", () => {
     await branchCard("Eski depo").getByText("Kapalı").waitFor();
     assert.equal(await button(branchCard("Eski depo"), "Kapat").count(), 0);
 
-    await armFault({ method: "POST", path: "/v1/shops/:shop/branches/:branch/close", respond: { status: 409, code: "last_branch" } });
+    await armFault({
+      method: "POST",
+      path: "/v1/shops/:shop/branches/:branch/close",
+      respond: { status: 409, code: "last_branch" },
+    });
     await button(kadikoy, "Kapat").click();
     await kadikoy.getByText("Açık en az bir şube kalmalı.").waitFor();
     await button(kadikoy, "Kapat").click();
@@ -220,13 +230,17 @@ describe("branches", () => {
     await button(bornova, "Kapat").click();
     await bornova.getByText("Kapalı").waitFor();
     // One open branch left: it offers no close button.
-    await until(async () => (await button(merkez, "Kapat").count()) === 0, { what: "no close on the last open branch" });
+    await until(async () => (await button(merkez, "Kapat").count()) === 0, {
+      what: "no close on the last open branch",
+    });
     await shoot("branches-closed");
     await button(kadikoy, "Yeniden aç").click();
     await button(kadikoy, "Kapat").waitFor();
     await button(merkez, "Kapat").waitFor();
     assert.deepEqual(
-      (await standInRequests()).filter((r) => r.path.includes("/branches/")).map((r) => `${r.path.split("/").at(-2)} ${r.path.split("/").at(-1)}`),
+      (await standInRequests())
+        .filter((r) => r.path.includes("/branches/"))
+        .map((r) => `${r.path.split("/").at(-2)} ${r.path.split("/").at(-1)}`),
       [
         `${seedIds.teknoKadikoy} close`,
         `${seedIds.teknoKadikoy} close`,
@@ -305,7 +319,10 @@ describe("team", () => {
     await shoot("member-editor");
     await button(editor, "Kaydet").click();
     await card("Çalışan davet et").waitFor();
-    await row("Ali Kaya").getByText("Kadıköy, Merkez", { exact: false }).or(row("Ali Kaya").getByText("Merkez, Kadıköy")).waitFor();
+    await row("Ali Kaya")
+      .getByText("Kadıköy, Merkez", { exact: false })
+      .or(row("Ali Kaya").getByText("Merkez, Kadıköy"))
+      .waitFor();
     assert.deepEqual(await bodiesOf("PATCH", "/v1/shops/:id/members/:member"), [
       { branchIds: [seedIds.teknoMerkez, seedIds.teknoKadikoy] },
     ]);
@@ -379,16 +396,22 @@ describe("team", () => {
 
     // A shop of one branch: no chips, and the code is for that branch.
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
-    await until(() => page.evaluate((id) => Object.values(localStorage).includes(id), seedIds.maviShop), { what: "shop switched" });
+    await until(() => page.evaluate((id) => Object.values(localStorage).includes(id), seedIds.maviShop), {
+      what: "shop switched",
+    });
     await page.goto(`${site.url}/settings/team`);
-    await until(async () => (await page.getByLabel("İşletme değiştir").inputValue()) === seedIds.maviShop, { what: "Mavi İletişim shown" });
+    await until(async () => (await page.getByLabel("İşletme değiştir").inputValue()) === seedIds.maviShop, {
+      what: "Mavi İletişim shown",
+    });
     const single = card("Çalışan davet et");
     await button(single, "Davet kodu oluştur").waitFor();
     assert.equal(await single.getByRole("group").count(), 0);
     await clearStandInRequests();
     await button(single, "Davet kodu oluştur").click();
     await single.getByTestId("invitation-code").waitFor();
-    assert.deepEqual(await bodiesOf("POST", "/v1/shops/:id/invitations"), [{ role: "staff", branchIds: [seedIds.maviMerkez] }]);
+    assert.deepEqual(await bodiesOf("POST", "/v1/shops/:id/invitations"), [
+      { role: "staff", branchIds: [seedIds.maviMerkez] },
+    ]);
   });
 
   it("makes a manager's codes for staff only", async () => {
@@ -399,7 +422,9 @@ describe("team", () => {
     await button(panel.getByRole("group", { name: "Hangi şubelerde çalışacak?" }), "Kadıköy").click();
     await button(panel, "Davet kodu oluştur").click();
     await panel.getByTestId("invitation-code").waitFor();
-    assert.deepEqual(await bodiesOf("POST", "/v1/shops/:id/invitations"), [{ role: "staff", branchIds: [seedIds.teknoKadikoy] }]);
+    assert.deepEqual(await bodiesOf("POST", "/v1/shops/:id/invitations"), [
+      { role: "staff", branchIds: [seedIds.teknoKadikoy] },
+    ]);
   });
 });
 
@@ -422,7 +447,11 @@ describe("profile", () => {
     await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").waitFor();
     assert.equal((await standInCalls("PATCH", "/v1/me")).length, 0);
     // The first refused field takes the focus; changing a field clears its own message only.
-    assert.equal(await name.evaluate((field) => field === document.activeElement), true, "the name did not take the focus");
+    assert.equal(
+      await name.evaluate((field) => field === document.activeElement),
+      true,
+      "the name did not take the focus",
+    );
     await name.fill("Ayşe Y");
     assert.equal(await profile.getByText("Adınızı ve soyadınızı girin.").count(), 0);
     await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").waitFor();
@@ -431,11 +460,19 @@ describe("profile", () => {
     assert.equal((await name.inputValue()).length, 80);
     // A refusal naming a field marks it and sends the focus there until it changes.
     await phone.fill("05551112233");
-    await armFault({ method: "PATCH", path: "/v1/me", respond: { status: 400, code: "validation_failed", details: { field: "phone" } } });
+    await armFault({
+      method: "PATCH",
+      path: "/v1/me",
+      respond: { status: 400, code: "validation_failed", details: { field: "phone" } },
+    });
     await button(profile, "Kaydet").click();
     await profile.getByText("Girilen bilgilerde hata var.").waitFor();
     await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").waitFor();
-    assert.equal(await phone.evaluate((field) => field === document.activeElement), true, "the refused phone did not take the focus");
+    assert.equal(
+      await phone.evaluate((field) => field === document.activeElement),
+      true,
+      "the refused phone did not take the focus",
+    );
     await phone.fill("0555 111 22 33");
     assert.equal(await profile.getByText("Geçerli bir telefon numarası girin (ör. 0532 111 22 33).").count(), 0);
     assert.equal(await profile.getByText("Girilen bilgilerde hata var.").count(), 0);
@@ -459,7 +496,9 @@ describe("profile", () => {
     ]);
     await page.reload();
     await card("Profilim").getByLabel("Ad soyad").waitFor();
-    await until(async () => (await card("Profilim").getByLabel("Ad soyad").inputValue()) === "Ayşe Yılmaz", { what: "name" });
+    await until(async () => (await card("Profilim").getByLabel("Ad soyad").inputValue()) === "Ayşe Yılmaz", {
+      what: "name",
+    });
     assert.equal(await card("Profilim").getByLabel("Telefon").inputValue(), "");
   });
 
@@ -497,7 +536,10 @@ describe("profile", () => {
       calls.map((r) => `${r.method} ${r.path}`),
       ["POST /auth/v1/token", "PUT /auth/v1/user"],
     );
-    assert.deepEqual([calls[0].body.email, calls[0].body.password], [seedAccounts.demo.email, seedAccounts.demo.password]);
+    assert.deepEqual(
+      [calls[0].body.email, calls[0].body.password],
+      [seedAccounts.demo.email, seedAccounts.demo.password],
+    );
     assert.equal(calls[1].body.password, "yeni-sifre-1");
     for (const label of ["Mevcut şifre", "Yeni şifre", "Yeni şifre (tekrar)"]) {
       assert.equal(await form.getByLabel(label, { exact: true }).inputValue(), "", label);
@@ -563,8 +605,16 @@ describe("account deletion", () => {
 describe("this computer", () => {
   it("shows only the printer card in a plain browser", async () => {
     await openSettings(seedAccounts.staff, "computer");
-    await card("Yazıcı ayarları").getByText(/^Etiket yazıcısı, rulo boyu/).waitFor();
-    assert.equal(await page.locator(".settings-content").getByText(/^Tamrel /).count(), 0);
+    await card("Yazıcı ayarları")
+      .getByText(/^Etiket yazıcısı, rulo boyu/)
+      .waitFor();
+    assert.equal(
+      await page
+        .locator(".settings-content")
+        .getByText(/^Tamrel /)
+        .count(),
+      0,
+    );
     await button(card("Yazıcı ayarları"), "Yazıcı ayarları").click();
     const dialog = page.getByRole("dialog", { name: "Yazıcı ayarları (bu bilgisayar)" });
     await dialog.waitFor();
@@ -591,7 +641,13 @@ describe("this computer", () => {
       await shellPage.getByRole("heading", { name: "Yazıcı ayarları" }).waitFor();
       await until(() => shell.callsOf("plugin:app|version").length >= 2, { what: "second version call" });
       await new Promise((r) => setTimeout(r, 200));
-      assert.equal(await shellPage.locator(".settings-content").getByText(/^Tamrel /).count(), 0);
+      assert.equal(
+        await shellPage
+          .locator(".settings-content")
+          .getByText(/^Tamrel /)
+          .count(),
+        0,
+      );
     } finally {
       await shellBrowser.close();
     }

@@ -41,7 +41,15 @@ export async function pagePolicy() {
     return shell.hosts[name];
   };
   const directives = shell.app.security.csp;
-  const parts = Object.keys(directives).map((name) => [name, ...directives[name].replace(/\{([^}]*)\}/g, (_, host) => hostOf(host)).split(/\s+/).filter(Boolean)].join(" "));
+  const parts = Object.keys(directives).map((name) =>
+    [
+      name,
+      ...directives[name]
+        .replace(/\{([^}]*)\}/g, (_, host) => hostOf(host))
+        .split(/\s+/)
+        .filter(Boolean),
+    ].join(" "),
+  );
   const html = await readFile(join(distDir, "index.html"), "utf8");
   const entry = /<script[^>]*\bsrc=["']?([^"' >]+\.js)/.exec(html)?.[1];
   if (!entry) throw new Error("index.html loads no script");
@@ -189,13 +197,18 @@ export async function standInCalls(method, pattern) {
   const want = pattern.split("/").filter(Boolean);
   const matches = (path) => {
     const have = path.split("/").filter(Boolean);
-    return have.length === want.length && want.every((part, i) => part === "*" || part.startsWith(":") || part === have[i]);
+    return (
+      have.length === want.length && want.every((part, i) => part === "*" || part.startsWith(":") || part === have[i])
+    );
   };
   return (await standInRequests()).filter((r) => r.method === method && matches(r.path));
 }
 
-/** Waits until `check` answers something truthy, polling every 50 ms. */
-export async function until(check, { timeout = 10_000, what = "condition" } = {}) {
+/**
+ * Waits until `check` answers something truthy, polling every 50 ms. The default
+ * limit is generous: several browser files share the machine when the suite runs.
+ */
+export async function until(check, { timeout = 20_000, what = "condition" } = {}) {
   const end = Date.now() + timeout;
   for (;;) {
     const value = await check();
@@ -317,7 +330,12 @@ export async function tokenOf(account) {
 export async function callApi(token, method, path, body, headers = {}) {
   const answer = await fetch(`${standInUrl}${path}`, {
     method,
-    headers: { "content-type": "application/json", authorization: `Bearer ${token}`, "x-desktop-version": "0.1.2", ...headers },
+    headers: {
+      "content-type": "application/json",
+      authorization: `Bearer ${token}`,
+      "x-desktop-version": "0.1.2",
+      ...headers,
+    },
     body: body === undefined ? undefined : JSON.stringify(body),
   });
   const text = await answer.text();

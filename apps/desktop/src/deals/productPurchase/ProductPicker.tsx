@@ -29,7 +29,14 @@ export function ProductPicker({ shopId, onPick }: ProductPickerProps) {
   const term = text.trim();
   const search = useDebounced(term);
   const query = useInfiniteQuery(
-    productsQuery(shopId, { q: search, sort: search === "" ? "lowStock" : null, category: null, archived: false, inStock: false, branchId: null }),
+    productsQuery(shopId, {
+      q: search,
+      sort: search === "" ? "lowStock" : null,
+      category: null,
+      archived: false,
+      inStock: false,
+      branchId: null,
+    }),
   );
   const found = (query.data?.pages[0]?.products ?? []).slice(0, search === "" ? 10 : 8);
   const showEmpty = query.isSuccess && !query.isPlaceholderData && found.length === 0;

@@ -38,7 +38,15 @@ import {
 import { productPurchaseTexts as T } from "./texts";
 import "./productPurchase.css";
 
-function LineRow({ line, onChange, onRemove }: { line: PurchaseLine; onChange: (line: PurchaseLine) => void; onRemove: () => void }) {
+function LineRow({
+  line,
+  onChange,
+  onRemove,
+}: {
+  line: PurchaseLine;
+  onChange: (line: PurchaseLine) => void;
+  onRemove: () => void;
+}) {
   const qty = lineQuantity(line) ?? 0;
   const amount = lineAmount(line);
   const badCost = lineCost(line) === null;
@@ -49,7 +57,12 @@ function LineRow({ line, onChange, onRemove }: { line: PurchaseLine; onChange: (
       </td>
       <td>
         <div className="pp-stepper">
-          <Button kind="ghost" aria-label={T.less} disabled={qty <= 1} onClick={() => onChange({ ...line, qty: String(Math.max(1, qty - 1)) })}>
+          <Button
+            kind="ghost"
+            aria-label={T.less}
+            disabled={qty <= 1}
+            onClick={() => onChange({ ...line, qty: String(Math.max(1, qty - 1)) })}
+          >
             {T.less}
           </Button>
           <input
@@ -120,7 +133,11 @@ export function ProductPurchaseForm() {
         {
           branchId: branch.branchId,
           ...(seller ? { contactId: seller.id } : {}),
-          lines: lines.map((line) => ({ productId: line.id, quantity: lineQuantity(line) ?? 0, unitCost: lineCost(line) ?? 0 })),
+          lines: lines.map((line) => ({
+            productId: line.id,
+            quantity: lineQuantity(line) ?? 0,
+            unitCost: lineCost(line) ?? 0,
+          })),
           payments: state.entries,
         },
         idempotencyKey,
@@ -138,7 +155,8 @@ export function ProductPurchaseForm() {
     }
   };
 
-  const setLine = (index: number, next: PurchaseLine) => setLines((old) => old.map((line, i) => (i === index ? next : line)));
+  const setLine = (index: number, next: PurchaseLine) =>
+    setLines((old) => old.map((line, i) => (i === index ? next : line)));
 
   return (
     <StepPage title={T.title}>
@@ -198,7 +216,11 @@ export function ProductPurchaseForm() {
           extra={<KeyValue k={T.total} value={formatMoney(state.total)} strong />}
           error={saveError}
           note={purchaseNote(lines, state)}
-          action={{ label: state.total > 0 ? `${T.save} · ${formatMoney(state.total)}` : T.save, disabled: !canSave, onClick: () => void save() }}
+          action={{
+            label: state.total > 0 ? `${T.save} · ${formatMoney(state.total)}` : T.save,
+            disabled: !canSave,
+            onClick: () => void save(),
+          }}
         />
       </StepLayout>
     </StepPage>

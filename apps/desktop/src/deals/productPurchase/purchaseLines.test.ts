@@ -1,10 +1,24 @@
 import { describe, expect, it } from "vitest";
 import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment";
-import { addPurchaseProduct, canSavePurchase, purchaseNote, purchaseState, purchaseStepStates, purchaseSummaryLines, type PurchaseLine } from "./purchaseLines";
+import {
+  addPurchaseProduct,
+  canSavePurchase,
+  purchaseNote,
+  purchaseState,
+  purchaseStepStates,
+  purchaseSummaryLines,
+  type PurchaseLine,
+} from "./purchaseLines";
 
 const line = (qty: string, cost: string, id = `p${qty}${cost}`): PurchaseLine => ({ id, name: id, qty, cost });
-const cash = (single?: string): PaymentChoiceState => ({ ...initialPaymentChoice, ...(single !== undefined ? { single } : {}) });
-const mixed = (cashText: string, card: string): PaymentChoiceState => ({ mode: "mixed", mixed: { cash: cashText, card, transfer: "" } });
+const cash = (single?: string): PaymentChoiceState => ({
+  ...initialPaymentChoice,
+  ...(single !== undefined ? { single } : {}),
+});
+const mixed = (cashText: string, card: string): PaymentChoiceState => ({
+  mode: "mixed",
+  mixed: { cash: cashText, card, transfer: "" },
+});
 
 describe("product purchase arithmetic", () => {
   it.each([
@@ -13,7 +27,16 @@ describe("product purchase arithmetic", () => {
     [[line("10", "100")], cash("400"), false, 100_000, 40_000, true, false, "Borç kalacaksa satıcı seçin."],
     [[line("10", "100")], cash("400"), true, 100_000, 40_000, false, false, null],
     [[line("10", "100")], { ...initialPaymentChoice, mode: "credit" as const }, true, 100_000, 0, false, false, null],
-    [[line("1", "100")], mixed("80", "30"), true, 10_000, 11_000, false, true, "Girilen ödeme toplamdan ₺10 fazla. Tutarı düzeltin."],
+    [
+      [line("1", "100")],
+      mixed("80", "30"),
+      true,
+      10_000,
+      11_000,
+      false,
+      true,
+      "Girilen ödeme toplamdan ₺10 fazla. Tutarı düzeltin.",
+    ],
     [[line("", "100")], cash(), false, 0, 0, false, false, "Geçerli bir tutar girin."],
     [[line("2", "0")], cash(), false, 0, 0, false, false, "Geçerli bir tutar girin."],
     [[line("2", "")], cash(), false, 0, 0, false, false, "Geçerli bir tutar girin."],

@@ -24,7 +24,8 @@ export interface PickedProduct {
 /** A product already on a line gets one more (an empty quantity counts 0); a new one is appended. */
 export function addPurchaseProduct(lines: readonly PurchaseLine[], product: PickedProduct): PurchaseLine[] {
   const index = lines.findIndex((line) => line.id === product.id);
-  if (index < 0) return [...lines, { id: product.id, name: product.name, qty: "1", cost: amountToInput(product.lastCost) }];
+  if (index < 0)
+    return [...lines, { id: product.id, name: product.name, qty: "1", cost: amountToInput(product.lastCost) }];
   return lines.map((line, i) => (i === index ? { ...line, qty: String(wholeOrZero(line.qty) + 1) } : line));
 }
 
@@ -62,7 +63,11 @@ export interface PurchaseState {
   overpaid: boolean;
 }
 
-export function purchaseState(lines: readonly PurchaseLine[], choice: PaymentChoiceState, hasSeller: boolean): PurchaseState {
+export function purchaseState(
+  lines: readonly PurchaseLine[],
+  choice: PaymentChoiceState,
+  hasSeller: boolean,
+): PurchaseState {
   const linesValid = lines.length > 0 && lines.every((line) => lineAmount(line) !== null);
   const total = linesValid ? lines.reduce((sum, line) => sum + (lineAmount(line) ?? 0), 0) : 0;
   const entries = total > 0 ? choiceToPayments(choice, total) : null;
@@ -83,7 +88,11 @@ export interface StepStates {
   payment: StepState;
 }
 
-export function purchaseStepStates(lines: readonly PurchaseLine[], state: PurchaseState, hasSeller: boolean): StepStates {
+export function purchaseStepStates(
+  lines: readonly PurchaseLine[],
+  state: PurchaseState,
+  hasSeller: boolean,
+): StepStates {
   return {
     products: lines.length === 0 ? "todo" : state.linesValid ? "done" : "warn",
     seller: hasSeller ? "done" : state.sellerNeeded ? "bad" : "skip",
@@ -92,7 +101,8 @@ export function purchaseStepStates(lines: readonly PurchaseLine[], state: Purcha
 }
 
 /** The sum of the whole positive quantities. */
-export const unitCount = (lines: readonly PurchaseLine[]) => lines.reduce((sum, line) => sum + (lineQuantity(line) ?? 0), 0);
+export const unitCount = (lines: readonly PurchaseLine[]) =>
+  lines.reduce((sum, line) => sum + (lineQuantity(line) ?? 0), 0);
 
 export function purchaseSummaryLines(
   lines: readonly PurchaseLine[],
@@ -101,9 +111,18 @@ export function purchaseSummaryLines(
   steps: StepStates,
 ): SummaryLine[] {
   const payment =
-    state.entries === null ? "" : state.paidNow >= state.total ? T.settled : `${formatMoney(state.total - state.paidNow)}${T.debt}`;
+    state.entries === null
+      ? ""
+      : state.paidNow >= state.total
+        ? T.settled
+        : `${formatMoney(state.total - state.paidNow)}${T.debt}`;
   return [
-    { id: "step-products", label: T.products, value: lines.length > 0 ? `${lines.length}${T.kinds}${unitCount(lines)}${T.units}` : "", state: steps.products },
+    {
+      id: "step-products",
+      label: T.products,
+      value: lines.length > 0 ? `${lines.length}${T.kinds}${unitCount(lines)}${T.units}` : "",
+      state: steps.products,
+    },
     { id: "step-seller", label: T.seller, value: sellerName ?? "", state: steps.seller },
     { id: "step-payment", label: T.payment, value: payment, state: steps.payment },
   ];

@@ -52,7 +52,10 @@ export function DeviceDetailsStep({ value, onChange, errors, category, imeis }: 
         label={
           <>
             {T.state}
-            <span className="ui-required" aria-hidden="true"> *</span>
+            <span className="ui-required" aria-hidden="true">
+              {" "}
+              *
+            </span>
           </>
         }
         options={KINDS.map((kind) => ({ value: kind, label: T.kinds[kind] }))}
@@ -149,7 +152,13 @@ export function DeviceDetailsStep({ value, onChange, errors, category, imeis }: 
         onChange={(warranty) => set({ warranty, warrantyEnd: null })}
       />
       {value.warranty === "active" && (
-        <DateField label={T.warrantyEnd} future required value={value.warrantyEnd} onChange={(day) => set({ warrantyEnd: day })} />
+        <DateField
+          label={T.warrantyEnd}
+          future
+          required
+          value={value.warrantyEnd}
+          onChange={(day) => set({ warrantyEnd: day })}
+        />
       )}
       {value.warranty === "ended" && (
         <DateField label={T.warrantyEnd} past value={value.warrantyEnd} onChange={(day) => set({ warrantyEnd: day })} />
@@ -166,7 +175,12 @@ export function DeviceDetailsStep({ value, onChange, errors, category, imeis }: 
       />
       <label className="ui-field-label purchase-note">
         <span className="ui-field-caption">{T.note}</span>
-        <textarea className="ui-input" maxLength={500} value={value.note} onChange={(event) => set({ note: event.target.value })} />
+        <textarea
+          className="ui-input"
+          maxLength={500}
+          value={value.note}
+          onChange={(event) => set({ note: event.target.value })}
+        />
       </label>
     </div>
   );

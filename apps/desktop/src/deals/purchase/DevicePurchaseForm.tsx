@@ -56,7 +56,10 @@ export function DevicePurchaseForm() {
   // Seller: undefined until the user picks or clears one; the preselected contact stands in.
   const presetId = search.get("contactId");
   const [pickedSeller, setPickedSeller] = useState<ContactSummary | null | undefined>(undefined);
-  const preset = useQuery({ ...contactQuery(shopId, presetId), enabled: Boolean(presetId) && pickedSeller === undefined });
+  const preset = useQuery({
+    ...contactQuery(shopId, presetId),
+    enabled: Boolean(presetId) && pickedSeller === undefined,
+  });
   const seller =
     pickedSeller !== undefined
       ? pickedSeller
@@ -71,7 +74,10 @@ export function DevicePurchaseForm() {
   const [idFlag, setIdFlag] = useState(false);
 
   const [pick, setPick] = useState<DeviceChoice>(emptyDeviceChoice);
-  const known = useQuery({ ...itemQuery(shopId, pick.kind === "existing" ? pick.itemId : ""), enabled: pick.kind === "existing" });
+  const known = useQuery({
+    ...itemQuery(shopId, pick.kind === "existing" ? pick.itemId : ""),
+    enabled: pick.kind === "existing",
+  });
   const [details, setDetails] = useState<DeviceDetailsInput>(emptyDeviceDetails);
   const [detailErrors, setDetailErrors] = useState<DetailsErrors>({});
   const [prices, setPrices] = useState<PriceInput>(emptyPrices);
@@ -105,8 +111,18 @@ export function DevicePurchaseForm() {
   });
   const profit = estimatedProfit(prices.buy, prices.list);
   const canSave =
-    Boolean(branch.branchId) && (Boolean(seller) || noSeller) && category !== null && !stolen && !registry.pending && !saving;
-  const dirty = !saved && (Boolean(seller) || pick.kind === "existing" || (pick.kind === "new" && pick.model !== null) || prices.buy.trim() !== "");
+    Boolean(branch.branchId) &&
+    (Boolean(seller) || noSeller) &&
+    category !== null &&
+    !stolen &&
+    !registry.pending &&
+    !saving;
+  const dirty =
+    !saved &&
+    (Boolean(seller) ||
+      pick.kind === "existing" ||
+      (pick.kind === "new" && pick.model !== null) ||
+      prices.buy.trim() !== "");
 
   const chooseSeller = (contact: ContactSummary | null) => {
     setPickedSeller(contact);
@@ -142,7 +158,9 @@ export function DevicePurchaseForm() {
       // refresh can settle within the same task when nothing on screen shows stock.
       flushSync(() => setSaved(true));
       await refreshAfterStockChange(queryClient);
-      navigate(answer.itemId ? `/stock/devices/${answer.itemId}` : `/deals/purchase/${answer.purchaseId}`, { replace: true });
+      navigate(answer.itemId ? `/stock/devices/${answer.itemId}` : `/deals/purchase/${answer.purchaseId}`, {
+        replace: true,
+      });
     } catch (error) {
       setSaveError(errorMessage(error));
       // The purchase may have landed: the stock shows it either way.
@@ -191,7 +209,9 @@ export function DevicePurchaseForm() {
                     {T.noSeller}
                   </Button>
                 )}
-                {seller && storedIdTail && <NationalIdReveal shopId={shopId} contactId={seller.id} tail={storedIdTail} />}
+                {seller && storedIdTail && (
+                  <NationalIdReveal shopId={shopId} contactId={seller.id} tail={storedIdTail} />
+                )}
                 {seller && !storedIdTail && sellerRecord.isSuccess && (
                   <TextField
                     label={T.nationalId}

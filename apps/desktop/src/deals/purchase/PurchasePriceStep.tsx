@@ -15,13 +15,33 @@ export interface PurchasePriceStepProps {
 export function PurchasePriceStep({ value, onChange, errors }: PurchasePriceStepProps) {
   const set = (patch: Partial<PriceInput>) => onChange({ ...value, ...patch });
   const buy = parseMoney(value.buy);
-  const paid = buy !== null && buy > 0 ? (choiceToPayments(value.payment, buy) ?? []).reduce((sum, p) => sum + p.amount, 0) : 0;
+  const paid =
+    buy !== null && buy > 0 ? (choiceToPayments(value.payment, buy) ?? []).reduce((sum, p) => sum + p.amount, 0) : 0;
   return (
     <div className="purchase-prices">
       <div className="purchase-price-row">
-        <TextField label={T.buyPrice} required inputMode="decimal" value={value.buy} error={errors.buy} onChange={(buy) => set({ buy })} />
-        <TextField label={T.listPrice} inputMode="decimal" value={value.list} error={errors.list} onChange={(list) => set({ list })} />
-        <TextField label={T.minPrice} inputMode="decimal" value={value.min} error={errors.min} onChange={(min) => set({ min })} />
+        <TextField
+          label={T.buyPrice}
+          required
+          inputMode="decimal"
+          value={value.buy}
+          error={errors.buy}
+          onChange={(buy) => set({ buy })}
+        />
+        <TextField
+          label={T.listPrice}
+          inputMode="decimal"
+          value={value.list}
+          error={errors.list}
+          onChange={(list) => set({ list })}
+        />
+        <TextField
+          label={T.minPrice}
+          inputMode="decimal"
+          value={value.min}
+          error={errors.min}
+          onChange={(min) => set({ min })}
+        />
       </div>
       {buy !== null && buy > 0 && (
         <PaymentChoice

@@ -31,7 +31,9 @@ describe("checkDeviceDetails", () => {
       details: { condition: "light_scratches", refurbished: true, origin: "tr" },
     });
     input = withKind(input, "new");
-    expect(checkDeviceDetails(input, "phone", [])).toEqual({ details: { condition: "new", refurbished: false, origin: "tr" } });
+    expect(checkDeviceDetails(input, "phone", [])).toEqual({
+      details: { condition: "new", refurbished: false, origin: "tr" },
+    });
     input = withKind(input, "used");
     expect(input.condition).toBeNull();
   });
@@ -40,7 +42,10 @@ describe("checkDeviceDetails", () => {
     const input = used({
       origin: "abroad",
       edevlet: { [A]: { imei: A, result: "registered" } },
-      sim: { [A]: { use: "unknown", since: null, registeredAt: "2026-03-01" }, [B]: { use: "date", since: "2026-11-02" } },
+      sim: {
+        [A]: { use: "unknown", since: null, registeredAt: "2026-03-01" },
+        [B]: { use: "date", since: "2026-11-02" },
+      },
     });
     expect(checkDeviceDetails(input, "phone", [A, B])).toMatchObject({
       details: {
@@ -56,15 +61,31 @@ describe("checkDeviceDetails", () => {
     });
     const unusedAndUnknown = used({ origin: "abroad", sim: { [A]: { use: "unused", since: null } } });
     expect(checkDeviceDetails(unusedAndUnknown, "phone", [A, B])).toMatchObject({
-      details: { simUse: [{ imei: A, unknown: false, registered: false }, { imei: B, unknown: true, registered: false }] },
+      details: {
+        simUse: [
+          { imei: A, unknown: false, registered: false },
+          { imei: B, unknown: true, registered: false },
+        ],
+      },
     });
     expect("simUse" in (checkDeviceDetails(used(), "phone", [A]) as { details: object }).details).toBe(false);
   });
 
   it("keeps the category's box codes and the free entries, an ended warranty without a day, the note trimmed", () => {
-    const input = used({ box: ["earphones", "charger"], customBox: ["Kılıf"], warranty: "ended", note: "  çizik var " });
+    const input = used({
+      box: ["earphones", "charger"],
+      customBox: ["Kılıf"],
+      warranty: "ended",
+      note: "  çizik var ",
+    });
     expect(checkDeviceDetails(input, "laptop", [])).toEqual({
-      details: { condition: "flawless", refurbished: false, origin: "tr", boxContents: ["charger", "Kılıf"], note: "çizik var" },
+      details: {
+        condition: "flawless",
+        refurbished: false,
+        origin: "tr",
+        boxContents: ["charger", "Kılıf"],
+        note: "çizik var",
+      },
     });
   });
 });

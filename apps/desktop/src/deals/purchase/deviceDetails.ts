@@ -119,7 +119,12 @@ export function checkDeviceDetails(
     simUse = imeis.map((imei) => {
       const sim = simOf(input, imei);
       if (input.edevlet[imei]?.result === "registered") {
-        return { imei, unknown: false, registered: true, ...(sim.registeredAt ? { registeredAt: sim.registeredAt } : {}) };
+        return {
+          imei,
+          unknown: false,
+          registered: true,
+          ...(sim.registeredAt ? { registeredAt: sim.registeredAt } : {}),
+        };
       }
       if (sim.use === "date" && !sim.since) errors.sim = T.pickDay;
       return {

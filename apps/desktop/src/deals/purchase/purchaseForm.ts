@@ -147,7 +147,8 @@ export function purchaseSummaryLines(input: SummaryInput): SummaryLine[] {
   const gradeFits = details.kind !== null && grade !== null && (grade !== "new" || details.kind === "new");
   const buy = positive(input.buy);
   const edevlet = edevletLine(hasDevice, input.imeis, listedEntries(details, input.imeis), input.pending);
-  const deviceName = input.pick.kind === "existing" ? (input.knownDeviceName ?? input.pick.device) : deviceChoiceLabel(input.pick);
+  const deviceName =
+    input.pick.kind === "existing" ? (input.knownDeviceName ?? input.pick.device) : deviceChoiceLabel(input.pick);
   return [
     {
       id: "step-seller",
@@ -155,15 +156,28 @@ export function purchaseSummaryLines(input: SummaryInput): SummaryLine[] {
       value: input.noSeller ? T.withoutSeller : (input.sellerName ?? undefined),
       state: input.nationalIdInvalid ? "bad" : input.sellerName || input.noSeller ? "done" : "todo",
     },
-    { id: "step-device", label: T.device, value: hasDevice ? deviceName : undefined, state: hasDevice ? "done" : "todo" },
+    {
+      id: "step-device",
+      label: T.device,
+      value: hasDevice ? deviceName : undefined,
+      state: hasDevice ? "done" : "todo",
+    },
     { id: "step-edevlet", label: T.edevlet, value: edevlet.value, state: edevlet.state },
     {
       id: "step-details",
       label: T.detailsLine,
-      value: gradeFits && grade ? (details.kind === "refurbished" ? T.refurbishedPrefix : "") + deviceConditionLabels[grade] : undefined,
+      value:
+        gradeFits && grade
+          ? (details.kind === "refurbished" ? T.refurbishedPrefix : "") + deviceConditionLabels[grade]
+          : undefined,
       state: gradeFits ? "done" : "todo",
     },
-    { id: "step-price", label: T.buyPrice, value: buy !== null ? formatMoney(buy) : undefined, state: buy !== null ? "done" : "todo" },
+    {
+      id: "step-price",
+      label: T.buyPrice,
+      value: buy !== null ? formatMoney(buy) : undefined,
+      state: buy !== null ? "done" : "todo",
+    },
   ];
 }
 
@@ -174,6 +188,8 @@ export function estimatedProfit(buy: string, list: string): number | null {
 
 /** "Eksik: …" of the lines still to do, the e-Devlet line aside. */
 export function missingNote(lines: readonly SummaryLine[]): string | null {
-  const todo = lines.filter((l) => l.state === "todo" && l.id !== "step-edevlet").map((l) => (typeof l.label === "string" ? l.label : ""));
+  const todo = lines
+    .filter((l) => l.state === "todo" && l.id !== "step-edevlet")
+    .map((l) => (typeof l.label === "string" ? l.label : ""));
   return todo.length > 0 ? T.missing + todo.join(", ") : null;
 }

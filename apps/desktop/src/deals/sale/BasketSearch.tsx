@@ -29,7 +29,11 @@ export function entryCounts(searching: boolean): { devices: number; products: nu
   return searching ? { devices: 6, products: 6 } : { devices: 5, products: 8 };
 }
 
-export function dropDownEntries(devices: readonly Item[], products: readonly ProductRow[], searching: boolean): SearchEntry[] {
+export function dropDownEntries(
+  devices: readonly Item[],
+  products: readonly ProductRow[],
+  searching: boolean,
+): SearchEntry[] {
   const counts = entryCounts(searching);
   return [
     ...devices.slice(0, counts.devices).map((row) => ({ kind: "device" as const, row })),
@@ -58,7 +62,8 @@ export async function resolveEnter(
     fetchProductPage(shopId, { q: term, inStock: true, branchId, archived: false, category: null, sort: null }, 0),
   ]);
   const exact = productPage.products.filter((p) => p.barcode === term);
-  if (devicePage.items.length === 1 && exact.length === 0) return { pick: { kind: "device", row: devicePage.items[0] } };
+  if (devicePage.items.length === 1 && exact.length === 0)
+    return { pick: { kind: "device", row: devicePage.items[0] } };
   if (exact.length === 1 && devicePage.items.length === 0) return { pick: { kind: "product", row: exact[0] } };
   return shown.length === 1 ? { pick: shown[0] } : null;
 }
@@ -82,7 +87,14 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
   const q = useDebounced(text.trim());
   const searching = q !== "";
   const deviceParams: StockParams = { text: q, category: null, filter: "stock", order: "newest", branchId };
-  const productParams: ProductListParams = { q, category: null, archived: false, sort: searching ? null : "popular", inStock: true, branchId };
+  const productParams: ProductListParams = {
+    q,
+    category: null,
+    archived: false,
+    sort: searching ? null : "popular",
+    inStock: true,
+    branchId,
+  };
   const devices = useInfiniteQuery(stockQuery(shopId, deviceParams, branchId));
   const products = useInfiniteQuery(productsQuery(shopId, productParams));
   const deviceRows = devices.data?.pages[0]?.items ?? [];
@@ -209,7 +221,9 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
               {productEntries.map((entry, i) => entryView(entry, deviceEntries.length + i))}
             </div>
           )}
-          {shownEntries.length === 0 && <p className="muted sl-drop-empty">{searching ? T.noMatch : T.nothingToSell}</p>}
+          {shownEntries.length === 0 && (
+            <p className="muted sl-drop-empty">{searching ? T.noMatch : T.nothingToSell}</p>
+          )}
         </div>
       )}
     </div>

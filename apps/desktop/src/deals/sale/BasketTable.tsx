@@ -4,7 +4,16 @@ import { Fragment, useState } from "react";
 import { formatMoney } from "../../domain/money";
 import { WARRANTY_PRESETS } from "../../domain/vocabulary";
 import { cx } from "../../ui/FormKit";
-import { lineAmount, lineNotes, priceInvalid, settledQuantity, typedQuantity, warrantyLabel, type BasketLine, type ProductBasketLine } from "./basket";
+import {
+  lineAmount,
+  lineNotes,
+  priceInvalid,
+  settledQuantity,
+  typedQuantity,
+  warrantyLabel,
+  type BasketLine,
+  type ProductBasketLine,
+} from "./basket";
 import type { WarrantyDays } from "./saleWarrantyMemory";
 import { basketTexts as T } from "./texts";
 
@@ -45,7 +54,9 @@ export function BasketTable({ lines, onChange, onRemove }: BasketTableProps) {
                       className="ui-input sl-warranty"
                       aria-label={T.warranty}
                       value={line.warrantyDays}
-                      onChange={(e) => onChange(index, { ...line, warrantyDays: Number(e.target.value) as WarrantyDays })}
+                      onChange={(e) =>
+                        onChange(index, { ...line, warrantyDays: Number(e.target.value) as WarrantyDays })
+                      }
                     >
                       {WARRANTY_PRESETS.map((days) => (
                         <option key={days} value={days}>
@@ -90,7 +101,10 @@ export function BasketTable({ lines, onChange, onRemove }: BasketTableProps) {
                 <tr className="sl-notes-row">
                   <td colSpan={5}>
                     {notes.map((note) => (
-                      <p key={note.text} className={cx("sl-note", note.tone === "danger" ? "sl-note-danger" : "sl-note-notice")}>
+                      <p
+                        key={note.text}
+                        className={cx("sl-note", note.tone === "danger" ? "sl-note-danger" : "sl-note-notice")}
+                      >
                         {note.text}
                       </p>
                     ))}
@@ -130,7 +144,12 @@ function QuantityStepper({ line, onChange }: { line: ProductBasketLine; onChange
             setDraft(null);
           }}
         />
-        <button type="button" className="sl-step" disabled={line.qty >= line.max} onClick={() => onChange(line.qty + 1)}>
+        <button
+          type="button"
+          className="sl-step"
+          disabled={line.qty >= line.max}
+          onClick={() => onChange(line.qty + 1)}
+        >
           {T.more}
         </button>
       </div>

@@ -14,7 +14,16 @@ import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment"
 import { Step, StepLayout, StepList, StepPage, StepSummary, type SummaryLine } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
 import { createSale, outcomeUnknown, saleErrorText } from "../api";
-import { addDevice, addProduct, basketTotal, basketUnits, deviceLine, productLine, saleLines, type BasketLine } from "./basket";
+import {
+  addDevice,
+  addProduct,
+  basketTotal,
+  basketUnits,
+  deviceLine,
+  productLine,
+  saleLines,
+  type BasketLine,
+} from "./basket";
 import { BasketSearch } from "./BasketSearch";
 import { BasketTable } from "./BasketTable";
 import {
@@ -42,7 +51,11 @@ export interface SaleFormProps {
 }
 
 /** The basket a form starts with: the device when in stock, the product when the branch holds some. */
-export function startingBasket(branchId: string | null, device?: Item | null, product?: ProductDetail | null): BasketLine[] {
+export function startingBasket(
+  branchId: string | null,
+  device?: Item | null,
+  product?: ProductDetail | null,
+): BasketLine[] {
   if (device) return device.ownership === "stock" ? [deviceLine(device, saleWarrantyMemory.read())] : [];
   if (product && branchId && !product.product.archivedAt) {
     const level = product.levels.find((l) => l.branchId === branchId)?.qty ?? 0;
@@ -69,7 +82,14 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
 
   const total = basketTotal(lines);
   const payment = salePayment(choice, total, buyer !== null);
-  const state: SaleState = { hasBranch: branchId !== null, lineCount: lines.length, total, payment, hasBuyer: buyer !== null, saving };
+  const state: SaleState = {
+    hasBranch: branchId !== null,
+    lineCount: lines.length,
+    total,
+    payment,
+    hasBuyer: buyer !== null,
+    saving,
+  };
   const hasDevice = lines.some((l) => l.kind === "device");
 
   const changeLines = (next: BasketLine[]) => {

@@ -53,7 +53,14 @@ function SaleBranch({ device, product }: { device: Item | null; product: Product
 
   const fixedLines: SummaryLine[] =
     branchCount > 1 && fixed
-      ? [{ id: "step-basket#branch", label: T.branch, value: branches.find((b) => b.id === fixed)?.name ?? "", state: "done" }]
+      ? [
+          {
+            id: "step-basket#branch",
+            label: T.branch,
+            value: branches.find((b) => b.id === fixed)?.name ?? "",
+            state: "done",
+          },
+        ]
       : [];
 
   return (

@@ -90,7 +90,11 @@ export function productLine(product: ProductForBasket): ProductBasketLine {
 }
 
 /** A device already in the basket stays as it is; a new one is appended. */
-export function addDevice(lines: readonly BasketLine[], device: DeviceForBasket, warrantyDays: WarrantyDays): BasketLine[] {
+export function addDevice(
+  lines: readonly BasketLine[],
+  device: DeviceForBasket,
+  warrantyDays: WarrantyDays,
+): BasketLine[] {
   if (lines.some((l) => l.kind === "device" && l.id === device.id)) return [...lines];
   return [...lines, deviceLine(device, warrantyDays)];
 }
@@ -103,7 +107,9 @@ export function addDevice(lines: readonly BasketLine[], device: DeviceForBasket,
 export function addProduct(lines: readonly BasketLine[], product: ProductForBasket): BasketLine[] {
   const index = lines.findIndex((l) => l.kind === "product" && l.id === product.id);
   if (index < 0) return product.units > 0 ? [...lines, productLine(product)] : [...lines];
-  return lines.map((line, i) => (i === index && line.kind === "product" ? { ...line, qty: Math.min(line.qty + 1, line.max) } : line));
+  return lines.map((line, i) =>
+    i === index && line.kind === "product" ? { ...line, qty: Math.min(line.qty + 1, line.max) } : line,
+  );
 }
 
 const quantityOf = (line: BasketLine) => (line.kind === "product" ? line.qty : 1);

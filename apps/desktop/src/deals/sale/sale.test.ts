@@ -13,7 +13,15 @@ import {
   type DeviceForBasket,
   type ProductForBasket,
 } from "./basket";
-import { canSaveSale, paymentStepState, buyerStepState, paymentSummary, saleNote, salePayment, type SaleState } from "./salePayment";
+import {
+  canSaveSale,
+  paymentStepState,
+  buyerStepState,
+  paymentSummary,
+  saleNote,
+  salePayment,
+  type SaleState,
+} from "./salePayment";
 import { SALE_WARRANTY_KEY, saleWarrantyMemory } from "./saleWarrantyMemory";
 
 const device = (fields: Partial<DeviceForBasket> = {}): DeviceForBasket => ({
@@ -35,9 +43,31 @@ const product = (fields: Partial<ProductForBasket> = {}): ProductForBasket => ({
   ...fields,
 });
 const deviceRow = (price: string, fields: Partial<BasketLine> = {}) =>
-  ({ kind: "device", id: "d", label: "Cihaz", price, cost: null, minPrice: null, ident: null, sim: null, simLock: null, warrantyDays: 0, ...fields }) as BasketLine;
+  ({
+    kind: "device",
+    id: "d",
+    label: "Cihaz",
+    price,
+    cost: null,
+    minPrice: null,
+    ident: null,
+    sim: null,
+    simLock: null,
+    warrantyDays: 0,
+    ...fields,
+  }) as BasketLine;
 const productRow = (price: string, qty: number, fields: Partial<BasketLine> = {}) =>
-  ({ kind: "product", id: "p", label: "Ürün", price, cost: null, minPrice: null, qty, max: 10, ...fields }) as BasketLine;
+  ({
+    kind: "product",
+    id: "p",
+    label: "Ürün",
+    price,
+    cost: null,
+    minPrice: null,
+    qty,
+    max: 10,
+    ...fields,
+  }) as BasketLine;
 
 describe("adding to the basket", () => {
   it("gives one line per product, its quantity raised but never above what the branch holds", () => {
@@ -53,7 +83,9 @@ describe("adding to the basket", () => {
   it("keeps one line per device, with the warranty it was added with and its first identifier", () => {
     let lines = addDevice([], device(), 90);
     lines = addDevice(lines, device(), 30);
-    expect(lines).toEqual([expect.objectContaining({ kind: "device", id: "d1", warrantyDays: 90, ident: "490154203237518", price: "25000" })]);
+    expect(lines).toEqual([
+      expect.objectContaining({ kind: "device", id: "d1", warrantyDays: 90, ident: "490154203237518", price: "25000" }),
+    ]);
   });
 
   it("does not add a product the branch holds none of; a device without a list price starts with no price", () => {
@@ -85,17 +117,39 @@ describe("priceWarning", () => {
   ])("%s", (_, price, cost, minPrice, warning) => expect(priceWarning({ price, cost, minPrice })).toBe(warning));
 
   it("notes the minimum price in its text, and a price that is not an amount", () => {
-    expect(lineNotes(deviceRow("5.500", { cost: 500_000, minPrice: 600_000 })).map((n) => n.text)).toEqual(["Minimum fiyatın (₺6.000) altında."]);
+    expect(lineNotes(deviceRow("5.500", { cost: 500_000, minPrice: 600_000 })).map((n) => n.text)).toEqual([
+      "Minimum fiyatın (₺6.000) altında.",
+    ]);
     expect(lineNotes(deviceRow("0")).map((n) => n.text)).toEqual(["Geçerli bir tutar girin."]);
-    expect(lineNotes(deviceRow("4.500", { cost: 500_000, minPrice: 600_000 })).map((n) => [n.tone, n.text])).toEqual([["danger", "Maliyetin altında: bu satır zarar ediyor."]]);
+    expect(lineNotes(deviceRow("4.500", { cost: 500_000, minPrice: 600_000 })).map((n) => [n.tone, n.text])).toEqual([
+      ["danger", "Maliyetin altında: bu satır zarar ediyor."],
+    ]);
   });
 
   it.each<[string, Partial<BasketLine>, string]>([
-    ["40 days and more", { sim: { daysLeft: 40, unknown: true } }, "Yurt dışı cihaz: Türk SIM ile ~40+ gün kaldı (her IMEI'nin ayrı süresi var). Alıcıya söyleyin."],
-    ["run out", { sim: { daysLeft: 0, unknown: false } }, "Yurt dışı cihaz: Türk SIM ile süresi dolmuş olabilir. Alıcıya söyleyin."],
-    ["not known", { sim: { daysLeft: 0, unknown: true } }, "Yurt dışı cihaz: Türk SIM ile ne kadar kaldığı bilinmiyor. Alıcıya söyleyin."],
-    ["registration without a day", { simLock: { until: null } }, "IMEI kayıtlı, kayıt tarihi bilinmiyor: 3 yıl dolmadıysa sadece kayıt sahibinin hattıyla çalışır. Müşteriye söyleyin."],
-  ])("SIM notice: %s", (_, fields, text) => expect(lineNotes(deviceRow("100", fields)).map((n) => n.text)).toEqual([text]));
+    [
+      "40 days and more",
+      { sim: { daysLeft: 40, unknown: true } },
+      "Yurt dışı cihaz: Türk SIM ile ~40+ gün kaldı (her IMEI'nin ayrı süresi var). Alıcıya söyleyin.",
+    ],
+    [
+      "run out",
+      { sim: { daysLeft: 0, unknown: false } },
+      "Yurt dışı cihaz: Türk SIM ile süresi dolmuş olabilir. Alıcıya söyleyin.",
+    ],
+    [
+      "not known",
+      { sim: { daysLeft: 0, unknown: true } },
+      "Yurt dışı cihaz: Türk SIM ile ne kadar kaldığı bilinmiyor. Alıcıya söyleyin.",
+    ],
+    [
+      "registration without a day",
+      { simLock: { until: null } },
+      "IMEI kayıtlı, kayıt tarihi bilinmiyor: 3 yıl dolmadıysa sadece kayıt sahibinin hattıyla çalışır. Müşteriye söyleyin.",
+    ],
+  ])("SIM notice: %s", (_, fields, text) =>
+    expect(lineNotes(deviceRow("100", fields)).map((n) => n.text)).toEqual([text]),
+  );
 });
 
 describe("the quantity field", () => {
@@ -108,7 +162,12 @@ describe("the quantity field", () => {
     ["leading zeros", "007", 10, { text: "7", qty: 7 }],
   ])("typing: %s", (_, text, max, expected) => expect(typedQuantity(text, max)).toEqual(expected));
 
-  it.each<[string, number]>([["", 1], ["0", 1], ["4", 4], ["99", 10]])("leaving %j gives %i", (text, qty) => expect(settledQuantity(text, 10)).toBe(qty));
+  it.each<[string, number]>([
+    ["", 1],
+    ["0", 1],
+    ["4", 4],
+    ["99", 10],
+  ])("leaving %j gives %i", (text, qty) => expect(settledQuantity(text, 10)).toBe(qty));
 });
 
 describe("payment arithmetic", () => {
@@ -122,16 +181,98 @@ describe("payment arithmetic", () => {
     saving: false,
   });
 
-  it.each<[string, PaymentChoiceState, number | null, boolean, Partial<ReturnType<typeof salePayment>>, boolean, string | null]>([
-    ["cash in full by default", choice({}), 100_000, false, { entries: [{ method: "cash", amount: 100_000 }], rest: 0, overpaid: 0 }, true, null],
-    ["split 600 + 500 on 1.000 is overpaid by 100", choice({ mode: "mixed", mixed: { cash: "600", card: "500", transfer: "" } }), 100_000, false, { paidNow: 110_000, overpaid: 10_000 }, false, "Girilen ödeme toplamdan ₺100 fazla. Tutarı düzeltin."],
-    ["split under the total without a buyer", choice({ mode: "mixed", mixed: { cash: "600", card: "", transfer: "" } }), 100_000, false, { rest: 40_000, buyerNeeded: true }, false, "Borç kalacaksa müşteri seçin."],
-    ["split under the total with a buyer", choice({ mode: "mixed", mixed: { cash: "600", card: "", transfer: "" } }), 100_000, true, { rest: 40_000, buyerNeeded: false }, true, null],
-    ["single amount edited down", choice({ mode: "card", single: "250" }), 100_000, true, { entries: [{ method: "card", amount: 25_000 }], rest: 75_000 }, true, null],
-    ["single amount edited to 0 leaves all on account", choice({ mode: "cash", single: "0" }), 100_000, true, { entries: [], rest: 100_000 }, true, null],
-    ["credit without a buyer", choice({ mode: "credit" }), 100_000, false, { entries: [], rest: 100_000, buyerNeeded: true }, false, "Borç kalacaksa müşteri seçin."],
-    ["an amount that does not parse", choice({ mode: "mixed", mixed: { cash: "12,555", card: "", transfer: "" } }), 100_000, false, { entries: null, buyerNeeded: false }, false, null],
-    ["no total, no entries", choice({}), null, false, { entries: null, buyerNeeded: false }, false, "Geçerli bir tutar girin."],
+  it.each<
+    [
+      string,
+      PaymentChoiceState,
+      number | null,
+      boolean,
+      Partial<ReturnType<typeof salePayment>>,
+      boolean,
+      string | null,
+    ]
+  >([
+    [
+      "cash in full by default",
+      choice({}),
+      100_000,
+      false,
+      { entries: [{ method: "cash", amount: 100_000 }], rest: 0, overpaid: 0 },
+      true,
+      null,
+    ],
+    [
+      "split 600 + 500 on 1.000 is overpaid by 100",
+      choice({ mode: "mixed", mixed: { cash: "600", card: "500", transfer: "" } }),
+      100_000,
+      false,
+      { paidNow: 110_000, overpaid: 10_000 },
+      false,
+      "Girilen ödeme toplamdan ₺100 fazla. Tutarı düzeltin.",
+    ],
+    [
+      "split under the total without a buyer",
+      choice({ mode: "mixed", mixed: { cash: "600", card: "", transfer: "" } }),
+      100_000,
+      false,
+      { rest: 40_000, buyerNeeded: true },
+      false,
+      "Borç kalacaksa müşteri seçin.",
+    ],
+    [
+      "split under the total with a buyer",
+      choice({ mode: "mixed", mixed: { cash: "600", card: "", transfer: "" } }),
+      100_000,
+      true,
+      { rest: 40_000, buyerNeeded: false },
+      true,
+      null,
+    ],
+    [
+      "single amount edited down",
+      choice({ mode: "card", single: "250" }),
+      100_000,
+      true,
+      { entries: [{ method: "card", amount: 25_000 }], rest: 75_000 },
+      true,
+      null,
+    ],
+    [
+      "single amount edited to 0 leaves all on account",
+      choice({ mode: "cash", single: "0" }),
+      100_000,
+      true,
+      { entries: [], rest: 100_000 },
+      true,
+      null,
+    ],
+    [
+      "credit without a buyer",
+      choice({ mode: "credit" }),
+      100_000,
+      false,
+      { entries: [], rest: 100_000, buyerNeeded: true },
+      false,
+      "Borç kalacaksa müşteri seçin.",
+    ],
+    [
+      "an amount that does not parse",
+      choice({ mode: "mixed", mixed: { cash: "12,555", card: "", transfer: "" } }),
+      100_000,
+      false,
+      { entries: null, buyerNeeded: false },
+      false,
+      null,
+    ],
+    [
+      "no total, no entries",
+      choice({}),
+      null,
+      false,
+      { entries: null, buyerNeeded: false },
+      false,
+      "Geçerli bir tutar girin.",
+    ],
   ])("%s", (_, c, total, hasBuyer, expected, savable, note) => {
     const state = saleState(c, total, hasBuyer);
     expect(state.payment).toMatchObject(expected);
@@ -141,9 +282,17 @@ describe("payment arithmetic", () => {
 
   it("marks the steps and the summary's payment line", () => {
     const credit = saleState(choice({ mode: "credit" }), 100_000);
-    expect([buyerStepState(credit), paymentStepState(credit), paymentSummary(credit)]).toEqual(["bad", "done", "₺1.000 borç"]);
+    expect([buyerStepState(credit), paymentStepState(credit), paymentSummary(credit)]).toEqual([
+      "bad",
+      "done",
+      "₺1.000 borç",
+    ]);
     const overpaid = saleState(choice({ mode: "mixed", mixed: { cash: "600", card: "500", transfer: "" } }), 100_000);
-    expect([buyerStepState(overpaid), paymentStepState(overpaid), paymentSummary(overpaid)]).toEqual(["skip", "bad", "Ödendi"]);
+    expect([buyerStepState(overpaid), paymentStepState(overpaid), paymentSummary(overpaid)]).toEqual([
+      "skip",
+      "bad",
+      "Ödendi",
+    ]);
     const missing = saleState(choice({}), null);
     expect([paymentStepState(missing), paymentSummary(missing)]).toEqual(["todo", ""]);
   });
@@ -156,7 +305,10 @@ describe("payment arithmetic", () => {
 
 describe("the sale lines", () => {
   it("sends devices with their warranty and products with their quantity, in basket order", () => {
-    const lines = [productRow("12,5", 3, { id: "p9" }), deviceRow("1.000", { id: "d9", warrantyDays: 180 } as Partial<BasketLine>)];
+    const lines = [
+      productRow("12,5", 3, { id: "p9" }),
+      deviceRow("1.000", { id: "d9", warrantyDays: 180 } as Partial<BasketLine>),
+    ];
     expect(saleLines(lines)).toEqual([
       { productId: "p9", quantity: 3, price: 1_250 },
       { itemId: "d9", price: 100_000, warrantyDays: 180 },

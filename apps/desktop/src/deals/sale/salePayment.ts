@@ -38,7 +38,12 @@ export interface SaleState {
 }
 
 export const canSaveSale = (s: SaleState) =>
-  s.hasBranch && s.total !== null && s.payment.entries !== null && !s.payment.buyerNeeded && s.payment.overpaid === 0 && !s.saving;
+  s.hasBranch &&
+  s.total !== null &&
+  s.payment.entries !== null &&
+  !s.payment.buyerNeeded &&
+  s.payment.overpaid === 0 &&
+  !s.saving;
 
 export function basketStepState(s: Pick<SaleState, "lineCount" | "total">): StepState {
   if (s.lineCount === 0) return "todo";
@@ -71,4 +76,5 @@ export function saleNote(s: SaleState): string | null {
   return null;
 }
 
-export const saveLabel = (total: number | null) => (total === null ? T.save : `${T.save}${T.saveJoin}${formatMoney(total)}`);
+export const saveLabel = (total: number | null) =>
+  total === null ? T.save : `${T.save}${T.saveJoin}${formatMoney(total)}`;

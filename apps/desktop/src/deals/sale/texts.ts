@@ -62,7 +62,8 @@ export const basketTexts = {
   simEnd: ". Alıcıya söyleyin.",
   simLockStart: "IMEI kaydı ",
   simLockEnd: " tarihine kadar sadece kayıt sahibinin hattıyla çalışır. Müşteriye söyleyin.",
-  simLockUndated: "IMEI kayıtlı, kayıt tarihi bilinmiyor: 3 yıl dolmadıysa sadece kayıt sahibinin hattıyla çalışır. Müşteriye söyleyin.",
+  simLockUndated:
+    "IMEI kayıtlı, kayıt tarihi bilinmiyor: 3 yıl dolmadıysa sadece kayıt sahibinin hattıyla çalışır. Müşteriye söyleyin.",
   invalidPrice: "Geçerli bir tutar girin.",
   belowCost: "Maliyetin altında: bu satır zarar ediyor.",
   belowMinStart: "Minimum fiyatın (",

@@ -4,17 +4,64 @@ import { defaultPrintSettings, type PrintSettings } from "../settings";
 import { panelStatus } from "./PrintCounterPanel";
 import { servedBranch } from "./PrintQueueServer";
 
-const branch = (id: string, locked = false): Branch => ({ id, name: id, phone: null, address: null, closed: locked, locked });
-const ready: PrintSettings = { ...defaultPrintSettings, target: { kind: "network", host: " 10.0.0.9 " }, serveQueue: true };
+const branch = (id: string, locked = false): Branch => ({
+  id,
+  name: id,
+  phone: null,
+  address: null,
+  closed: locked,
+  locked,
+});
+const ready: PrintSettings = {
+  ...defaultPrintSettings,
+  target: { kind: "network", host: " 10.0.0.9 " },
+  serveQueue: true,
+};
 
 describe("panel status, the first that applies", () => {
   it.each([
-    ["no branch beats everything", null, { ...ready, labelMode: "dialog" }, { connected: false, offline: "x" }, "Bu bilgisayarın şubesini seçin."],
-    ["not_zpl beats connecting", branch("a"), { ...ready, labelMode: "dialog" }, { connected: false }, 'Yazıcı "Zebra / ZPL" modunda değil.'],
-    ["no_printer", branch("a"), { ...ready, target: { kind: "network" as const, host: "  " } }, { connected: true }, "Yazıcı seçilmedi; etiket basılamaz."],
-    ["connecting before the first open", branch("a"), ready, {}, "Sunucuya bağlanılıyor; telefondan gelen etiketler bekliyor."],
-    ["connecting beats offline", branch("a"), ready, { connected: false, offline: "kapalı" }, "Sunucuya bağlanılıyor; telefondan gelen etiketler bekliyor."],
-    ["offline names the trimmed host", branch("a"), ready, { connected: true, offline: "kapalı" }, "10.0.0.9: bağlı değil ya da kapalı."],
+    [
+      "no branch beats everything",
+      null,
+      { ...ready, labelMode: "dialog" },
+      { connected: false, offline: "x" },
+      "Bu bilgisayarın şubesini seçin.",
+    ],
+    [
+      "not_zpl beats connecting",
+      branch("a"),
+      { ...ready, labelMode: "dialog" },
+      { connected: false },
+      'Yazıcı "Zebra / ZPL" modunda değil.',
+    ],
+    [
+      "no_printer",
+      branch("a"),
+      { ...ready, target: { kind: "network" as const, host: "  " } },
+      { connected: true },
+      "Yazıcı seçilmedi; etiket basılamaz.",
+    ],
+    [
+      "connecting before the first open",
+      branch("a"),
+      ready,
+      {},
+      "Sunucuya bağlanılıyor; telefondan gelen etiketler bekliyor.",
+    ],
+    [
+      "connecting beats offline",
+      branch("a"),
+      ready,
+      { connected: false, offline: "kapalı" },
+      "Sunucuya bağlanılıyor; telefondan gelen etiketler bekliyor.",
+    ],
+    [
+      "offline names the trimmed host",
+      branch("a"),
+      ready,
+      { connected: true, offline: "kapalı" },
+      "10.0.0.9: bağlı değil ya da kapalı.",
+    ],
     ["ready", branch("a"), ready, { connected: true, offline: null }, null],
   ])("%s", (_name, served, settings, state, text) => {
     expect(panelStatus(served, settings, { counter: null, mine: null, ...state })).toBe(text);

@@ -51,7 +51,8 @@ function Station({ shopId, shopName, branchId }: { shopId: string; shopName: str
     const deps: StationDeps = {
       settings: getPrintSettings,
       device: buildPrintDevice,
-      connect: (shop, branch, deviceSource, handlers) => printCounterSocket(shop, branch, deviceSource, handlers, environment),
+      connect: (shop, branch, deviceSource, handlers) =>
+        printCounterSocket(shop, branch, deviceSource, handlers, environment),
       take: takeCounter,
       claim: claimJob,
       finish: finishJob,

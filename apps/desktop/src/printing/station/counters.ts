@@ -70,7 +70,10 @@ export function usePrintCounters(shopId: string, enabled = true) {
 }
 
 export async function takeCounter(shopId: string, branchId: string, device: PrintDevice): Promise<PrintCounter> {
-  const answer = await readAnswer(counterAnswer, counters().take.$post({ param: { shopId }, json: { branchId, device } }));
+  const answer = await readAnswer(
+    counterAnswer,
+    counters().take.$post({ param: { shopId }, json: { branchId, device } }),
+  );
   forgetRelease(branchId);
   return answer.counter;
 }
@@ -105,7 +108,10 @@ export async function releaseCounter(shopId: string, branchId: string): Promise<
   setPrintCounterState({ ...getPrintCounterState(), counter: null, mine: null });
   released.add(branchId);
   try {
-    await readAnswer(z.unknown(), counters().release.$post({ param: { shopId }, json: { branchId, deviceId: getDeviceId() } }));
+    await readAnswer(
+      z.unknown(),
+      counters().release.$post({ param: { shopId }, json: { branchId, deviceId: getDeviceId() } }),
+    );
   } catch {
     // Another computer may take it anyway; nothing to tell the user.
   }
@@ -116,6 +122,10 @@ export async function claimJob(shopId: string, branchId: string, device: PrintDe
   return answer.job;
 }
 
-export async function finishJob(shopId: string, jobId: string, outcome: { ok: true } | { ok: false; error: string }): Promise<void> {
+export async function finishJob(
+  shopId: string,
+  jobId: string,
+  outcome: { ok: true } | { ok: false; error: string },
+): Promise<void> {
   await readAnswer(z.unknown(), jobs()[":jobId"].finish.$post({ param: { shopId, jobId }, json: outcome }));
 }

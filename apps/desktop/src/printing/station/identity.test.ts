@@ -45,12 +45,15 @@ describe("device id", () => {
     expect(localStorage.getItem(DEVICE_ID_KEY)).toBe(first);
   });
 
-  it.each(["", "kasa-pc", "null", "0f0e0d0c-0000-4000-8000-00000000000"])("replaces a stored %j that is not a UUID", (stored) => {
-    localStorage.setItem(DEVICE_ID_KEY, stored);
-    const id = getDeviceId();
-    expect(id).toMatch(UUID);
-    expect(localStorage.getItem(DEVICE_ID_KEY)).toBe(id);
-  });
+  it.each(["", "kasa-pc", "null", "0f0e0d0c-0000-4000-8000-00000000000"])(
+    "replaces a stored %j that is not a UUID",
+    (stored) => {
+      localStorage.setItem(DEVICE_ID_KEY, stored);
+      const id = getDeviceId();
+      expect(id).toMatch(UUID);
+      expect(localStorage.getItem(DEVICE_ID_KEY)).toBe(id);
+    },
+  );
 
   it("keeps one id for the page's life when storage refuses writes", () => {
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
@@ -119,7 +122,15 @@ describe("printer and problem", () => {
 });
 
 describe("counter text", () => {
-  const counter = { branchId: "b", deviceId: "d", name: "Kasa-PC", os: "windows", printer: "Etiket_Kasa", userName: "Ali Kaya", online: false };
+  const counter = {
+    branchId: "b",
+    deviceId: "d",
+    name: "Kasa-PC",
+    os: "windows",
+    printer: "Etiket_Kasa",
+    userName: "Ali Kaya",
+    online: false,
+  };
   it.each([
     [counter, "Kasa-PC · Windows · Etiket_Kasa · Ali Kaya · şu an kapalı"],
     [{ ...counter, os: "mac", printer: null, userName: "", online: true }, "Kasa-PC · Mac · şu an açık"],

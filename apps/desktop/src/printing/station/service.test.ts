@@ -13,7 +13,11 @@ import type { SocketHandlers } from "./socket";
 
 const place = { shopId: "shop-1", shopName: "Tekno GSM", branchId: "branch-1" };
 const device: PrintDevice = { id: "0f0e0d0c-0000-4000-8000-000000000001", name: "Kasa", os: "mac", printer: "Zebra" };
-const zplSettings: PrintSettings = { ...defaultPrintSettings, target: { kind: "system", name: "Zebra" }, serveQueue: true };
+const zplSettings: PrintSettings = {
+  ...defaultPrintSettings,
+  target: { kind: "system", name: "Zebra" },
+  serveQueue: true,
+};
 const repair = { ...ordinaryRepair } as unknown as Repair;
 
 /** A promise the test settles by hand. */
@@ -134,7 +138,19 @@ describe("claim loop", () => {
     expect(f.log).toEqual(["claim", "print"]);
     firstPrint.resolve();
     await flush();
-    expect(f.log).toEqual(["claim", "print", "finish a", "claim", "print", "finish b", "claim", "print", "finish c", "claim", "claim"]);
+    expect(f.log).toEqual([
+      "claim",
+      "print",
+      "finish a",
+      "claim",
+      "print",
+      "finish b",
+      "claim",
+      "print",
+      "finish c",
+      "claim",
+      "claim",
+    ]);
     expect(f.finishes.map(([, outcome]) => outcome)).toEqual([{ ok: true }, { ok: true }, { ok: true }]);
   });
 
@@ -212,7 +228,11 @@ describe("printing one job", () => {
     await flush();
     expect(f.printed).toEqual([buildZplLabel(repairLabelData(repair, "Tekno GSM"), zplSettings.setup)]);
     const [toast] = f.toasts;
-    expect(toast).toMatchObject({ ok: true, title: `#${ordinaryRepair.ticketNo} etiketi basıldı`, body: "Telefondan gönderildi." });
+    expect(toast).toMatchObject({
+      ok: true,
+      title: `#${ordinaryRepair.ticketNo} etiketi basıldı`,
+      body: "Telefondan gönderildi.",
+    });
     toast.action?.run();
     expect(f.log.at(-1)).toBe(`open ${ordinaryRepair.id}`);
   });
@@ -252,13 +272,18 @@ describe("printing one job", () => {
   it("reports a printed label whose finish failed as failed", async () => {
     const f = fake();
     f.claims.push(answer(job("a")));
-    f.deps.finish = vi.fn<StationDeps["finish"]>().mockRejectedValueOnce(new ApiError(409, "print_job_closed")).mockResolvedValue(undefined);
+    f.deps.finish = vi
+      .fn<StationDeps["finish"]>()
+      .mockRejectedValueOnce(new ApiError(409, "print_job_closed"))
+      .mockResolvedValue(undefined);
     start(f);
     f.handlers().onJob();
     await flush();
     expect(f.printed).toHaveLength(1);
     expect(f.deps.finish).toHaveBeenLastCalledWith("shop-1", "a", { ok: false, error: "print_job_closed" });
-    expect(f.toasts).toEqual([{ ok: false, title: `#${ordinaryRepair.ticketNo} etiketi basılamadı`, body: "print_job_closed" }]);
+    expect(f.toasts).toEqual([
+      { ok: false, title: `#${ordinaryRepair.ticketNo} etiketi basılamadı`, body: "print_job_closed" },
+    ]);
   });
 });
 
@@ -284,8 +309,20 @@ describe("a counter this page gave up", () => {
 describe("connection and status", () => {
   it.each([
     { name: "ready", settings: zplSettings, status: null, sent: ["Zebra", null], offline: null },
-    { name: "offline printer", settings: zplSettings, status: "Yazıcı kapalı", sent: ["Zebra", "printer_offline"], offline: "Yazıcı kapalı" },
-    { name: "dialog mode", settings: { ...zplSettings, labelMode: "dialog" }, status: null, sent: ["Zebra", "not_zpl"], offline: null },
+    {
+      name: "offline printer",
+      settings: zplSettings,
+      status: "Yazıcı kapalı",
+      sent: ["Zebra", "printer_offline"],
+      offline: "Yazıcı kapalı",
+    },
+    {
+      name: "dialog mode",
+      settings: { ...zplSettings, labelMode: "dialog" },
+      status: null,
+      sent: ["Zebra", "not_zpl"],
+      offline: null,
+    },
   ])("$name: the connection is told only after the check answers", async ({ settings, status, sent, offline }) => {
     const f = fake();
     f.settings = settings;

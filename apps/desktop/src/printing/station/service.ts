@@ -10,7 +10,14 @@ import { isValidTarget, type PrintSettings, type PrintTarget } from "../settings
 import { fillText, printTexts as t } from "../texts";
 import { buildZplLabel } from "../zpl";
 import { forgetRelease, getPrintCounterState, setPrintCounterState, wasReleased } from "./counters";
-import { devicePrinter, isOwnCounter, stationProblem, type PrintCounter, type PrintDevice, type PrintJob } from "./identity";
+import {
+  devicePrinter,
+  isOwnCounter,
+  stationProblem,
+  type PrintCounter,
+  type PrintDevice,
+  type PrintJob,
+} from "./identity";
 import type { PrintCounterConnection, SocketHandlers } from "./socket";
 
 export const FAILURE_TEXT_LENGTH = 300;
@@ -20,7 +27,12 @@ export type JobOutcome = { ok: true } | { ok: false; error: string };
 export interface StationDeps {
   settings(): PrintSettings;
   device(target: PrintTarget | null): Promise<PrintDevice>;
-  connect(shopId: string, branchId: string, deviceSource: () => Promise<PrintDevice>, handlers: SocketHandlers): PrintCounterConnection;
+  connect(
+    shopId: string,
+    branchId: string,
+    deviceSource: () => Promise<PrintDevice>,
+    handlers: SocketHandlers,
+  ): PrintCounterConnection;
   take(shopId: string, branchId: string, device: PrintDevice): Promise<unknown>;
   claim(shopId: string, branchId: string, device: PrintDevice): Promise<PrintJob | null>;
   finish(shopId: string, jobId: string, outcome: JobOutcome): Promise<void>;
@@ -102,7 +114,11 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
     } catch (error) {
       const text = failureText(error);
       await deps.finish(shopId, job.id, { ok: false, error: text }).catch(() => undefined);
-      deps.notify({ ok: false, title: ticketNo === null ? t.queueFailedPlain : fillText(t.queueFailed, { n: ticketNo }), body: text });
+      deps.notify({
+        ok: false,
+        title: ticketNo === null ? t.queueFailedPlain : fillText(t.queueFailed, { n: ticketNo }),
+        body: text,
+      });
     }
   }
 

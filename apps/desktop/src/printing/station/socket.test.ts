@@ -2,7 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PrintDevice } from "./identity";
 import { printCounterSocket, socketUrl, type SocketEnvironment, type SocketHandlers } from "./socket";
 
-const device: PrintDevice = { id: "0f0e0d0c-0000-4000-8000-000000000001", name: "Kasa PC", os: "windows", printer: "Zebra" };
+const device: PrintDevice = {
+  id: "0f0e0d0c-0000-4000-8000-000000000001",
+  name: "Kasa PC",
+  os: "windows",
+  printer: "Zebra",
+};
 
 /** A socket the test opens, answers and closes by hand. */
 class FakeSocket {
@@ -70,9 +75,21 @@ afterEach(() => vi.useRealTimers());
 
 describe("socket address", () => {
   it.each([
-    ["https://api.tamrel.test", undefined, "wss://api.tamrel.test/v1/shops/s/print-counters/connect?branchId=b&id=0f0e0d0c-0000-4000-8000-000000000001&name=Kasa+PC&os=windows"],
-    ["http://127.0.0.1:8787/", { printer: "Zebra", problem: null }, "ws://127.0.0.1:8787/v1/shops/s/print-counters/connect?branchId=b&id=0f0e0d0c-0000-4000-8000-000000000001&name=Kasa+PC&os=windows&printer=Zebra"],
-    ["http://h", { printer: null, problem: "no_printer" as const }, "ws://h/v1/shops/s/print-counters/connect?branchId=b&id=0f0e0d0c-0000-4000-8000-000000000001&name=Kasa+PC&os=windows&problem=no_printer"],
+    [
+      "https://api.tamrel.test",
+      undefined,
+      "wss://api.tamrel.test/v1/shops/s/print-counters/connect?branchId=b&id=0f0e0d0c-0000-4000-8000-000000000001&name=Kasa+PC&os=windows",
+    ],
+    [
+      "http://127.0.0.1:8787/",
+      { printer: "Zebra", problem: null },
+      "ws://127.0.0.1:8787/v1/shops/s/print-counters/connect?branchId=b&id=0f0e0d0c-0000-4000-8000-000000000001&name=Kasa+PC&os=windows&printer=Zebra",
+    ],
+    [
+      "http://h",
+      { printer: null, problem: "no_printer" as const },
+      "ws://h/v1/shops/s/print-counters/connect?branchId=b&id=0f0e0d0c-0000-4000-8000-000000000001&name=Kasa+PC&os=windows&problem=no_printer",
+    ],
   ])("%s with %j", (api, status, url) => {
     expect(socketUrl(api, "s", "b", device, status)).toBe(url);
   });

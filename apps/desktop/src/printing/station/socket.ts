@@ -33,7 +33,13 @@ export interface SocketEnvironment {
   openSocket(url: string, protocols: string[]): WebSocket;
 }
 
-export function socketUrl(apiUrl: string, shopId: string, branchId: string, device: PrintDevice, status?: StationStatus): string {
+export function socketUrl(
+  apiUrl: string,
+  shopId: string,
+  branchId: string,
+  device: PrintDevice,
+  status?: StationStatus,
+): string {
   const query = new URLSearchParams({ branchId, id: device.id, name: device.name, os: device.os });
   if (status?.printer) query.set("printer", status.printer);
   if (status?.problem) query.set("problem", status.problem);

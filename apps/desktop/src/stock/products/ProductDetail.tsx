@@ -17,7 +17,8 @@ import { ProductForm } from "./ProductForm";
 import { StockAdjustDialog } from "./StockAdjustDialog";
 import { productDetailTexts as T } from "./texts";
 
-const labelOf = (table: Record<string, string>, code: string) => (Object.prototype.hasOwnProperty.call(table, code) ? table[code] : code);
+const labelOf = (table: Record<string, string>, code: string) =>
+  Object.prototype.hasOwnProperty.call(table, code) ? table[code] : code;
 
 /** The movement's second line: reason, note, who, branch and day, those present. */
 export function movementLine(movement: StockMovement): string {
@@ -36,13 +37,19 @@ function MovementRow({ movement }: { movement: StockMovement }) {
   const body = (
     <>
       <span>
-        <strong className={movement.qty > 0 ? "st-profit" : "st-loss"}>{movement.qty > 0 ? `+${movement.qty}` : movement.qty}</strong>{" "}
+        <strong className={movement.qty > 0 ? "st-profit" : "st-loss"}>
+          {movement.qty > 0 ? `+${movement.qty}` : movement.qty}
+        </strong>{" "}
         <strong>{labelOf(stockMovementKindLabels, movement.kind)}</strong>
       </span>
       <span className="muted">{movementLine(movement)}</span>
     </>
   );
-  const to = movement.saleId ? `/deals/sale/${movement.saleId}` : movement.purchaseId ? `/deals/purchase/${movement.purchaseId}` : null;
+  const to = movement.saleId
+    ? `/deals/sale/${movement.saleId}`
+    : movement.purchaseId
+      ? `/deals/purchase/${movement.purchaseId}`
+      : null;
   return to ? (
     <Link className="pr-move pr-move-link" to={to}>
       {body}
@@ -111,7 +118,9 @@ export function ProductDetail({ productId }: { productId: string }) {
         </div>
         <div className="st-pane-actions">
           {total > 0 && !archived && (
-            <Button onClick={() => navigate(`/deals/sale/new?productId=${encodeURIComponent(product.id)}`)}>{T.sell}</Button>
+            <Button onClick={() => navigate(`/deals/sale/new?productId=${encodeURIComponent(product.id)}`)}>
+              {T.sell}
+            </Button>
           )}
           <Button kind="second" onClick={() => setEditing(true)}>
             {T.edit}

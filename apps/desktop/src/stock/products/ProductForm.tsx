@@ -86,7 +86,14 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
   return (
     <Dialog open wide title={creating ? T.newTitle : T.editTitle} onClose={() => !saving && onClose()}>
       <form className="st-form" onSubmit={(event) => void submit(event)}>
-        <TextField label={T.name} required maxLength={120} value={input.name} data-autofocus onChange={(name) => set({ name })} />
+        <TextField
+          label={T.name}
+          required
+          maxLength={120}
+          value={input.name}
+          data-autofocus
+          onChange={(name) => set({ name })}
+        />
         <div className="st-pair">
           <TextField label={T.barcode} mono value={input.barcode} onChange={(barcode) => set({ barcode })} />
           <div className="ui-field">
@@ -108,8 +115,19 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
           </div>
         </div>
         <div className="st-pair">
-          <TextField label={T.listPrice} required inputMode="decimal" value={input.listPrice} onChange={(listPrice) => set({ listPrice })} />
-          <TextField label={T.minPrice} inputMode="decimal" value={input.minPrice} onChange={(minPrice) => set({ minPrice })} />
+          <TextField
+            label={T.listPrice}
+            required
+            inputMode="decimal"
+            value={input.listPrice}
+            onChange={(listPrice) => set({ listPrice })}
+          />
+          <TextField
+            label={T.minPrice}
+            inputMode="decimal"
+            value={input.minPrice}
+            onChange={(minPrice) => set({ minPrice })}
+          />
         </div>
         <p className={formStyles.hint}>{T.minHint}</p>
         <div className="ui-field">
@@ -135,10 +153,17 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
                   label={opening.length > 1 ? `${T.quantity} · ${branch.name}` : T.quantity}
                   inputMode="numeric"
                   value={input.quantities[branch.id] ?? ""}
-                  onChange={(text) => set({ quantities: { ...input.quantities, [branch.id]: text.replace(/\D/g, "") } })}
+                  onChange={(text) =>
+                    set({ quantities: { ...input.quantities, [branch.id]: text.replace(/\D/g, "") } })
+                  }
                 />
               ))}
-              <TextField label={T.unitCost} inputMode="decimal" value={input.unitCost} onChange={(unitCost) => set({ unitCost })} />
+              <TextField
+                label={T.unitCost}
+                inputMode="decimal"
+                value={input.unitCost}
+                onChange={(unitCost) => set({ unitCost })}
+              />
             </div>
           </fieldset>
         )}

@@ -6,7 +6,13 @@ import { Link, useNavigate, useParams } from "react-router-dom";
 import { errorMessage } from "../../data/errors";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
-import { PRODUCT_CATEGORIES, PRODUCT_SORTS, productCategoryLabel, type ProductCategory, type ProductSort } from "../../domain/vocabulary";
+import {
+  PRODUCT_CATEGORIES,
+  PRODUCT_SORTS,
+  productCategoryLabel,
+  type ProductCategory,
+  type ProductSort,
+} from "../../domain/vocabulary";
 import { Button, cx } from "../../ui/FormKit";
 import { ListToolbar, SortSelect, useDebounced } from "../../ui/listTools";
 import { Badge } from "../../ui/pieces";
@@ -21,7 +27,8 @@ const statusOptions = [
   { value: "archived", label: T.archivedView },
 ] as const;
 
-const isCategory = (value: string): value is ProductCategory => (PRODUCT_CATEGORIES as readonly string[]).includes(value);
+const isCategory = (value: string): value is ProductCategory =>
+  (PRODUCT_CATEGORIES as readonly string[]).includes(value);
 
 /** "+ Yeni ürün", or with a search that found nothing, `+ "<search>" adıyla yeni ürün`. */
 export function newProductLabel(search: string, emptyAnswer: boolean): string {
@@ -103,7 +110,10 @@ export function ProductList({ onNew }: ProductListProps) {
           value={category ?? ""}
           on={category !== null}
           onChange={(value) => setCategory(value !== "" && isCategory(value) ? value : null)}
-          options={[{ value: "", label: T.allCategories }, ...categories.map((c) => ({ value: c, label: productCategoryLabel(c) }))]}
+          options={[
+            { value: "", label: T.allCategories },
+            ...categories.map((c) => ({ value: c, label: productCategoryLabel(c) })),
+          ]}
         />
       </ListToolbar>
       {!archived && (
@@ -125,7 +135,11 @@ export function ProductList({ onNew }: ProductListProps) {
               <span className="muted">{productCategoryLabel(row.category)}</span>
               {row.archivedAt && <Badge dot tone="gray" label={T.archived} />}
               <span className="st-spacer" />
-              {row.units > 0 ? <Badge tone="blue" label={`${row.units} ${T.units}`} /> : <Badge tone="orange" label={T.outOfStock} />}
+              {row.units > 0 ? (
+                <Badge tone="blue" label={`${row.units} ${T.units}`} />
+              ) : (
+                <Badge tone="orange" label={T.outOfStock} />
+              )}
             </span>
           </Link>
         ))}

@@ -4,7 +4,12 @@ import { useId, useRef, useState, type FormEvent } from "react";
 import { errorMessage } from "../../data/errors";
 import { useIdempotencyKey } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
-import { ADJUSTMENT_REASONS, stockReasonLabels, type StockAdjustmentMode, type StockReason } from "../../domain/vocabulary";
+import {
+  ADJUSTMENT_REASONS,
+  stockReasonLabels,
+  type StockAdjustmentMode,
+  type StockReason,
+} from "../../domain/vocabulary";
 import { Dialog } from "../../ui/Dialog";
 import { Button, ChoiceGroup, FormError, TextField } from "../../ui/FormKit";
 import { refreshAfterStockChange } from "../api";
@@ -51,7 +56,12 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
     setError(null);
     const trimmed = note.trim();
     try {
-      await adjustStock(shop.shopId, productId, { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) }, idempotencyKey);
+      await adjustStock(
+        shop.shopId,
+        productId,
+        { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) },
+        idempotencyKey,
+      );
       await refreshAfterStockChange(queryClient);
       onClose();
     } catch (failure) {
@@ -67,7 +77,12 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
     <Dialog open title={T.title} onClose={() => !saving && onClose()}>
       <form className="st-form" onSubmit={(event) => void submit(event)}>
         {options.length > 1 && (
-          <ChoiceGroup label={T.branch} options={options.map((o) => ({ value: o.id, label: o.name }))} value={branchId} onChange={setBranchId} />
+          <ChoiceGroup
+            label={T.branch}
+            options={options.map((o) => ({ value: o.id, label: o.name }))}
+            value={branchId}
+            onChange={setBranchId}
+          />
         )}
         {branchId && (
           <p className="muted pr-now">

@@ -67,7 +67,10 @@ export const stockMovementRecord = z.object({
 });
 export type StockMovement = z.output<typeof stockMovementRecord>;
 
-export const movementPageAnswer = z.object({ movements: z.array(stockMovementRecord), next: z.number().int().nullable().optional() });
+export const movementPageAnswer = z.object({
+  movements: z.array(stockMovementRecord),
+  next: z.number().int().nullable().optional(),
+});
 export type MovementPage = z.output<typeof movementPageAnswer>;
 
 // --- request bodies ----------------------------------------------------------------
@@ -124,7 +127,10 @@ export function productListQuery(params: ProductListParams, offset: number): Rec
 }
 
 export const fetchProductPage = (shopId: string, params: ProductListParams, offset: number) =>
-  readAnswer(productPageAnswer, apiClient.v1.shops[":shopId"].products.$get({ param: { shopId }, query: productListQuery(params, offset) }));
+  readAnswer(
+    productPageAnswer,
+    apiClient.v1.shops[":shopId"].products.$get({ param: { shopId }, query: productListQuery(params, offset) }),
+  );
 
 /** The paged product list; while a changed key loads, the previous pages stay shown. */
 export const productsQuery = (shopId: string, params: ProductListParams) =>
@@ -139,7 +145,10 @@ export const productsQuery = (shopId: string, params: ProductListParams) =>
 // --- one product -------------------------------------------------------------------
 
 export const fetchProduct = (shopId: string, productId: string) =>
-  readAnswer(productDetailAnswer, apiClient.v1.shops[":shopId"].products[":productId"].$get({ param: { shopId, productId } }));
+  readAnswer(
+    productDetailAnswer,
+    apiClient.v1.shops[":shopId"].products[":productId"].$get({ param: { shopId, productId } }),
+  );
 
 export const productQuery = (shopId: string, productId: string) =>
   queryOptions({ queryKey: productKeys.detail(shopId, productId), queryFn: () => fetchProduct(shopId, productId) });
@@ -147,7 +156,10 @@ export const productQuery = (shopId: string, productId: string) =>
 export const fetchMovementPage = (shopId: string, productId: string, offset: number) =>
   readAnswer(
     movementPageAnswer,
-    apiClient.v1.shops[":shopId"].products[":productId"].movements.$get({ param: { shopId, productId }, query: offsetQuery(offset) }),
+    apiClient.v1.shops[":shopId"].products[":productId"].movements.$get({
+      param: { shopId, productId },
+      query: offsetQuery(offset),
+    }),
   );
 
 export const movementsQuery = (shopId: string, productId: string) =>
@@ -178,13 +190,17 @@ export async function findProductByBarcode(shopId: string, code: string): Promis
 export const createProduct = (shopId: string, body: ProductCreateBody, idempotencyKey: string) =>
   readAnswer(
     productAnswer,
-    apiClient.v1.shops[":shopId"].products.$post({ param: { shopId }, json: body }, { headers: idempotencyHeader(idempotencyKey) }),
+    apiClient.v1.shops[":shopId"].products.$post(
+      { param: { shopId }, json: body },
+      { headers: idempotencyHeader(idempotencyKey) },
+    ),
   ).then((answer) => answer.product);
 
 export const updateProduct = (shopId: string, productId: string, body: ProductFields) =>
-  readAnswer(productAnswer, apiClient.v1.shops[":shopId"].products[":productId"].$patch({ param: { shopId, productId }, json: body })).then(
-    (answer) => answer.product,
-  );
+  readAnswer(
+    productAnswer,
+    apiClient.v1.shops[":shopId"].products[":productId"].$patch({ param: { shopId, productId }, json: body }),
+  ).then((answer) => answer.product);
 
 export const adjustStock = (shopId: string, productId: string, body: StockAdjustBody, idempotencyKey: string) =>
   readAnswer(
@@ -196,10 +212,16 @@ export const adjustStock = (shopId: string, productId: string, body: StockAdjust
   );
 
 export const archiveProduct = (shopId: string, productId: string) =>
-  readAnswer(z.unknown(), apiClient.v1.shops[":shopId"].products[":productId"].archive.$post({ param: { shopId, productId } }));
+  readAnswer(
+    z.unknown(),
+    apiClient.v1.shops[":shopId"].products[":productId"].archive.$post({ param: { shopId, productId } }),
+  );
 
 export const unarchiveProduct = (shopId: string, productId: string) =>
-  readAnswer(z.unknown(), apiClient.v1.shops[":shopId"].products[":productId"].unarchive.$post({ param: { shopId, productId } }));
+  readAnswer(
+    z.unknown(),
+    apiClient.v1.shops[":shopId"].products[":productId"].unarchive.$post({ param: { shopId, productId } }),
+  );
 
 /**
  * After a stock or money submission failed: a refusal leaves the server as it was,
@@ -210,4 +232,5 @@ export function refreshAfterUnknownOutcome(queryClient: QueryClient, error: unkn
   return outcomeUnknown(error) ? refreshAfterStockChange(queryClient) : undefined;
 }
 
-export const outcomeUnknown = (error: unknown) => error instanceof ApiError && (error.code === "network" || error.status >= 500);
+export const outcomeUnknown = (error: unknown) =>
+  error instanceof ApiError && (error.code === "network" || error.status >= 500);

@@ -11,7 +11,15 @@ import {
   type ProductFormInput,
 } from "./productRules";
 
-const branch = (id: string, extra: Partial<Branch> = {}): Branch => ({ id, name: id.toUpperCase(), phone: null, address: null, closed: false, locked: false, ...extra });
+const branch = (id: string, extra: Partial<Branch> = {}): Branch => ({
+  id,
+  name: id.toUpperCase(),
+  phone: null,
+  address: null,
+  closed: false,
+  locked: false,
+  ...extra,
+});
 const merkez = branch("merkez");
 const kadikoy = branch("kadikoy");
 const depo = branch("depo", { locked: true, closed: true });
@@ -52,9 +60,19 @@ describe("product form", () => {
   });
 
   it("builds the six fields and the opening entries that remain", () => {
-    const result = readProductForm(form({ minPrice: "200", quantities: { merkez: "3", kadikoy: "" }, unitCost: "0" }), [merkez, kadikoy]);
+    const result = readProductForm(form({ minPrice: "200", quantities: { merkez: "3", kadikoy: "" }, unitCost: "0" }), [
+      merkez,
+      kadikoy,
+    ]);
     expect(result).toEqual({
-      fields: { name: "Kılıf", description: null, category: "case", barcode: "869", listPrice: 25_000, minPrice: 20_000 },
+      fields: {
+        name: "Kılıf",
+        description: null,
+        category: "case",
+        barcode: "869",
+        listPrice: 25_000,
+        minPrice: 20_000,
+      },
       opening: [{ branchId: "merkez", quantity: 3, unitCost: 0 }],
     });
   });
@@ -107,7 +125,9 @@ describe("adjustment value", () => {
   it("shows no error while empty or a lone minus, and the mode's error otherwise", () => {
     expect(adjustValueError("", "delta")).toBeNull();
     expect(adjustValueError("-", "delta")).toBeNull();
-    expect(adjustValueError("0", "delta")).toBe("-100.000 ile 100.000 arası, 0 dışında bir tam sayı girin (ör. -2 veya 3).");
+    expect(adjustValueError("0", "delta")).toBe(
+      "-100.000 ile 100.000 arası, 0 dışında bir tam sayı girin (ör. -2 veya 3).",
+    );
     expect(adjustValueError("-1", "count")).toBe("0 ile 100.000 arası bir tam sayı girin.");
   });
 

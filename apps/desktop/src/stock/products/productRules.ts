@@ -44,9 +44,7 @@ export function openingBranches(branches: readonly Branch[], chosen: Branch | nu
   return branches.filter(usable);
 }
 
-export type ProductFormResult =
-  | { fields: ProductFields; opening: OpeningEntry[] }
-  | { error: string };
+export type ProductFormResult = { fields: ProductFields; opening: OpeningEntry[] } | { error: string };
 
 const MAX_QUANTITY = 100_000;
 
@@ -124,7 +122,11 @@ export function adjustBranchOptions(levels: readonly StockLevel[], branches: rea
 }
 
 /** Starts at the sidebar's branch, else the first level's; none when neither can take stock. */
-export function startingAdjustBranch(options: readonly AdjustBranchOption[], levels: readonly StockLevel[], chosen: string | null): string | null {
+export function startingAdjustBranch(
+  options: readonly AdjustBranchOption[],
+  levels: readonly StockLevel[],
+  chosen: string | null,
+): string | null {
   for (const id of [chosen, levels[0]?.branchId]) if (id && options.some((o) => o.id === id)) return id;
   return options.length === 1 ? options[0].id : null;
 }
