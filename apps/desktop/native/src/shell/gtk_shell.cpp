@@ -602,8 +602,10 @@ void Shell::build_menu(GtkWidget* box) {
   // Services, Hide and Hide Others have no meaning on Linux and are left out.
   GtkWidget* app_menu = add_submenu(bar, context_->product_name.c_str());
   add_item(app_menu, ("About " + context_->product_name).c_str(), [this, window] {
+    // Without a logo GTK shows its missing-image icon: give it the window's own icon.
     gtk_show_about_dialog(window(), "program-name", context_->product_name.c_str(), "version",
-                          context_->version.c_str(), "comments", context_->package.description.c_str(), nullptr);
+                          context_->version.c_str(), "comments", context_->package.description.c_str(), "logo",
+                          gtk_window_get_icon(window()), nullptr);
   });
   add_separator(app_menu);
   GtkWidget* quit = add_item(app_menu, ("Quit " + context_->product_name).c_str(), [this] {
