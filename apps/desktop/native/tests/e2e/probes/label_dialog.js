@@ -1,21 +1,8 @@
 // The ordinary print fixture's repair detail with labels printed through the system
 // print dialog (a raw queue chosen too, so that a label sent the other way would
 // show): the test presses Ctrl+P, sees the dialog and closes it with Escape.
-const user = await signedInFrame();
-if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
-openPath('/repairs/7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d01');
-const menu = await until(() => document.querySelector('.pr-menu'), 30000);
-if (!menu) return { signedIn: true, problem: 'no print menu', text: document.body.innerText.slice(0, 400) };
-buttonNamed('Yazıcı ayarları', menu).click();
-const dialog = await until(() => document.querySelector('dialog[open]'));
-const select = await until(() => {
-  const found = dialog?.querySelector('select.pr-select');
-  return found && found.options.length > 2 ? found : null;
-}, 20000);
-if (!select) return { signedIn: true, problem: 'no queue listed', text: dialog?.innerText };
-select.focus();
-stage('choose-queue', { options: [...select.options].map((o) => o.value) });
-const chosen = await until(() => select.value || null, 30000);
+const { failure, menu, dialog, chosen } = await chooseQueueInPrinterSettings();
+if (failure) return failure;
 const mode = named('[role=radio]', 'Yazdırma penceresiyle', dialog);
 mode?.click();
 const hint = await until(() => named('p.pr-hint', 'Diğer etiket yazıcıları: sistemin yazdırma penceresi açılır, yazıcıyı ve kağıt boyutunu oradan seçersiniz (50×30 mm).', dialog));

@@ -50,3 +50,24 @@ const answeredStage = async (name, value) => {
   stage(name, value);
   return until(() => f8Presses > before, 60000);
 };
+// The ordinary print fixture's repair detail with its printer settings open; the test
+// chooses a queue with the keyboard at the stage "choose-queue". Gives { menu, dialog,
+// chosen }, or { failure } with what the probe should report instead.
+const chooseQueueInPrinterSettings = async () => {
+  const user = await signedInFrame();
+  if (!user) return { failure: { signedIn: false, text: document.body.innerText.slice(0, 300) } };
+  openPath('/repairs/7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d01');
+  const menu = await until(() => document.querySelector('.pr-menu'), 30000);
+  if (!menu) return { failure: { signedIn: true, problem: 'no print menu', text: document.body.innerText.slice(0, 400) } };
+  buttonNamed('Yazıcı ayarları', menu).click();
+  const dialog = await until(() => document.querySelector('dialog[open]'));
+  const select = await until(() => {
+    const found = dialog?.querySelector('select.pr-select');
+    return found && found.options.length > 2 ? found : null;
+  }, 20000);
+  if (!select) return { failure: { signedIn: true, problem: 'no queue listed', text: dialog?.innerText } };
+  select.focus();
+  stage('choose-queue', { options: [...select.options].map((o) => o.value) });
+  const chosen = await until(() => select.value || null, 30000);
+  return { menu, dialog, chosen };
+};

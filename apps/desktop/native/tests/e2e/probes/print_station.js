@@ -1,21 +1,8 @@
 // This computer made its branch's print station from the print settings: the test
 // chooses the raw queue and the branch with the keyboard and ticks serving with the
 // pointer; the page then reports the sidebar panel and each phone label's notice.
-const user = await signedInFrame();
-if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
-openPath('/repairs/7c1d9e2a-4b3f-4a51-8e6d-2f9b0c1a3d01');
-const menu = await until(() => document.querySelector('.pr-menu'), 30000);
-if (!menu) return { signedIn: true, problem: 'no print menu', text: document.body.innerText.slice(0, 400) };
-buttonNamed('Yazıcı ayarları', menu).click();
-const dialog = await until(() => document.querySelector('dialog[open]'));
-const select = await until(() => {
-  const found = dialog?.querySelector('select.pr-select');
-  return found && found.options.length > 2 ? found : null;
-}, 20000);
-if (!select) return { signedIn: true, problem: 'no queue listed', text: dialog?.innerText };
-select.focus();
-stage('choose-queue', { options: [...select.options].map((o) => o.value) });
-const chosen = await until(() => select.value || null, 30000);
+const { failure, dialog, chosen } = await chooseQueueInPrinterSettings();
+if (failure) return failure;
 const section = await until(() => dialog.querySelector('[data-testid=print-counter-settings]'));
 if (!section) return { signedIn: true, chosen, problem: 'no print station section', text: dialog.innerText };
 const serve = section.querySelector('input[type=checkbox]');
