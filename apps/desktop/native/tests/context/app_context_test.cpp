@@ -55,7 +55,7 @@ TEST(AppContext, ConfigurationConstants) {
   EXPECT_EQ(c.package.description, "Tamrel desktop");
   EXPECT_EQ(c.package.crate_name, "tamrel-desktop");
   EXPECT_EQ(c.bundle_icons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                                       "icons/icon.icns", "icons/icon.ico"}));
+                                                      "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(c.icon_rgba.size(), 4096U);
   EXPECT_EQ(c.icon_width, 32);
   EXPECT_EQ(c.icon_height, 32);

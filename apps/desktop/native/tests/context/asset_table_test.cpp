@@ -90,10 +90,22 @@ TEST(AssetTable, LookupIsExact) {
     bool found;
   };
   const Case cases[] = {
-      {"/index.html", true},   {script, true},           {"/INDEX.HTML", false},       {"/Index.html", false},
-      {"index.html", false},   {"//index.html", false},  {"/index.html/", false},      {"/index.htm", false},
-      {"/index.html ", false}, {"", false},              {"/", false},                 {script_upper, false},
-      {script.substr(1), false}, {"/assets", false},     {"/assets/", false},          {std::string("/index.html\0", 12), false},
+      {"/index.html", true},
+      {script, true},
+      {"/INDEX.HTML", false},
+      {"/Index.html", false},
+      {"index.html", false},
+      {"//index.html", false},
+      {"/index.html/", false},
+      {"/index.htm", false},
+      {"/index.html ", false},
+      {"", false},
+      {"/", false},
+      {script_upper, false},
+      {script.substr(1), false},
+      {"/assets", false},
+      {"/assets/", false},
+      {std::string("/index.html\0", 12), false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(table.contains(c.key), c.found) << '"' << c.key << '"';

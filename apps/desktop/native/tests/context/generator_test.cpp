@@ -42,7 +42,8 @@ class Generator : public ::testing::Test {
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     const fs::path native = TAMREL_TEST_NATIVE_DIR;
-    for (const char* file : {"shell.json", "capabilities/main.json", "tools/permission_sets.json", "icons/32x32.rgba"}) {
+    for (const char* file :
+         {"shell.json", "capabilities/main.json", "tools/permission_sets.json", "icons/32x32.rgba"}) {
       write(root_ / "native" / file, read(native / file));
     }
     write(root_ / "package.json", R"({"version": "0.1.2"})");
@@ -56,9 +57,9 @@ class Generator : public ::testing::Test {
   std::pair<int, std::string> run() {
     auto n = root_ / "native";
     std::string command = std::string("'") + TAMREL_GEN_CONTEXT + "' '" + (n / "shell.json").string() + "' '" +
-                          (n / "capabilities/main.json").string() + "' '" + (n / "tools/permission_sets.json").string() +
-                          "' '" + (root_ / "dist").string() + "' '" + (root_ / "out").string() + "' >/dev/null 2>'" +
-                          (root_ / "stderr").string() + "'";
+                          (n / "capabilities/main.json").string() + "' '" +
+                          (n / "tools/permission_sets.json").string() + "' '" + (root_ / "dist").string() + "' '" +
+                          (root_ / "out").string() + "' >/dev/null 2>'" + (root_ / "stderr").string() + "'";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(root_ / "stderr")};
   }
@@ -81,7 +82,8 @@ TEST_F(Generator, WritesBothFilesFromGoodInputs) {
 // hash is the entry script's, whatever order the folder lists them in.
 TEST_F(Generator, PacksChunksAndHashesTheEntryScript) {
   write(root_ / "dist/assets/a-chunk.js", "export const a = 1;");
-  write(root_ / "dist/index.html", "<!doctype html><script type=\"module\" crossorigin src=\"/assets/index-x.js\"></script>");
+  write(root_ / "dist/index.html",
+        "<!doctype html><script type=\"module\" crossorigin src=\"/assets/index-x.js\"></script>");
   auto [status, error] = run();
   ASSERT_EQ(status, 0) << error;
   auto assets = read(root_ / "out/generated_assets.cpp");
@@ -99,15 +101,19 @@ TEST_F(Generator, RefusesInconsistentInputs) {
   const Case cases[] = {
       {"no page", [](const fs::path& r) { fs::remove(r / "dist/index.html"); }, "run the page build first"},
       {"no entry script", [](const fs::path& r) { fs::remove(r / "dist/assets/index-x.js"); }, "entry script"},
-      {"page loads no script", [](const fs::path& r) { write(r / "dist/index.html", "<!doctype html>"); }, "loads no script"},
+      {"page loads no script", [](const fs::path& r) { write(r / "dist/index.html", "<!doctype html>"); },
+       "loads no script"},
       {"unknown permission",
-       [](const fs::path& r) { replace(r / "native/capabilities/main.json", "process:allow-restart", "process:allow-exit"); },
+       [](const fs::path& r) {
+         replace(r / "native/capabilities/main.json", "process:allow-restart", "process:allow-exit");
+       },
        "unknown permission \"process:allow-exit\""},
       {"remote pages",
-       [](const fs::path& r) { replace(r / "native/capabilities/main.json", "\"windows\"", "\"remote\": {}, \"windows\""); },
+       [](const fs::path& r) {
+         replace(r / "native/capabilities/main.json", "\"windows\"", "\"remote\": {}, \"windows\"");
+       },
        "remote pages"},
-      {"unknown host",
-       [](const fs::path& r) { replace(r / "native/shell.json", "https://{auth}", "https://{autth}"); },
+      {"unknown host", [](const fs::path& r) { replace(r / "native/shell.json", "https://{auth}", "https://{autth}"); },
        "unknown host \"autth\""},
       {"plain-http update endpoint",
        [](const fs::path& r) { replace(r / "native/shell.json", "https://{download}", "http://{download}"); },

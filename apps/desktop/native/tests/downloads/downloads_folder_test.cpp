@@ -30,7 +30,7 @@ TEST(UserDirsFile, ParsesTheDownloadEntry) {
       {"XDG_DOWNLOAD_DIR=\"$HOME/My \\\"Files\\\"\"\n", "/home/ayse/My \"Files\""},
       {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_MUSIC_DIR=\"$HOME/m\"\n",
        "/home/ayse/dl"},
-      {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/home/ayse/b"},  // the last one wins
+      {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"\n", "/home/ayse/b"},   // the last one wins
       {"XDG_DOWNLOAD_DIR=\"$HOME/a\"\nXDG_DOWNLOAD_DIR=\"relative\"\n", "/home/ayse/a"},  // bad lines skipped
       {"# XDG_DOWNLOAD_DIR=\"$HOME/x\"\n", std::nullopt},
       {"XDG_DOWNLOAD_DIR=\"Downloads\"\n", std::nullopt},

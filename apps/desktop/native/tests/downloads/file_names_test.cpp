@@ -9,13 +9,22 @@ namespace {
 
 TEST(FileNames, RefusedNames) {
   const std::string refused[] = {
-      "", ".xlsx", ".", "..", "a/b.xlsx", "/abs", "dir/", "a\\b.xlsx", "\\", std::string("a\0b.xlsx", 8),
+      "",
+      ".xlsx",
+      ".",
+      "..",
+      "a/b.xlsx",
+      "/abs",
+      "dir/",
+      "a\\b.xlsx",
+      "\\",
+      std::string("a\0b.xlsx", 8),
       std::string(1, '\0'),
   };
   for (const auto& name : refused) EXPECT_TRUE(is_bad_name(name)) << "name of size " << name.size();
 
-  const std::string accepted[] = {"tamrel-2025-03-01.xlsx", "rapor", "rapor.", "a.b.c", "a .xlsx", "ğüşiöç.txt",
-                                  "x..y"};
+  const std::string accepted[] = {
+      "tamrel-2025-03-01.xlsx", "rapor", "rapor.", "a.b.c", "a .xlsx", "ğüşiöç.txt", "x..y"};
   for (const auto& name : accepted) EXPECT_FALSE(is_bad_name(name)) << name;
 }
 

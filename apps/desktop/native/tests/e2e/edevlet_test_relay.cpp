@@ -20,7 +20,8 @@ namespace tamrel::edevlet {
 CommandResult edevlet_get(const std::string& url, const std::optional<std::string>& session) {
   const char* ca = std::getenv("TAMREL_E2E_CA");
   const char* connect_to = std::getenv("TAMREL_E2E_CONNECT_TO");
-  if (ca == nullptr || connect_to == nullptr) return CommandResult::failure("TAMREL_E2E_CA and TAMREL_E2E_CONNECT_TO are not set");
+  if (ca == nullptr || connect_to == nullptr)
+    return CommandResult::failure("TAMREL_E2E_CA and TAMREL_E2E_CONNECT_TO are not set");
   auto client = net::make_http_client(net::TestTransport{ca, connect_to});
   return relay_request(*client, url, session);
 }

@@ -110,9 +110,8 @@ TEST_F(FrameEndToEnd, OutsideLinksReachTheOpenerAndTelLinksDoNot) {
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 
   const std::string whatsapp = "https://wa.me/905551112233?text=Cihaz%C4%B1n%C4%B1z%20haz%C4%B1r.%20Takip%3A%20TR-1042";
-  EXPECT_EQ(program->lines_starting("OPEN "),
-            (std::vector<std::string>{whatsapp, "https://takip.tamrel.app/r/7f1c2e9a", "https://tamrel.app/gizlilik/",
-                                      whatsapp}))
+  EXPECT_EQ(program->lines_starting("OPEN "), (std::vector<std::string>{whatsapp, "https://takip.tamrel.app/r/7f1c2e9a",
+                                                                        "https://tamrel.app/gizlilik/", whatsapp}))
       << program->out();
 }
 
@@ -142,7 +141,8 @@ TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
   auto window = window_of(*program);
   ASSERT_TRUE(program->after("E2E-STAGE stock-ready", 40s)) << program->out() << program->err();
   // A scanner types the label's text quickly and ends with Return, wherever the focus is.
-  for (const auto& step : {"type --delay 8 " + quote("IMEI:351475149000068 SN:R5CT20ABCDE"), std::string("key Return")}) {
+  for (const auto& step :
+       {"type --delay 8 " + quote("IMEI:351475149000068 SN:R5CT20ABCDE"), std::string("key Return")}) {
     auto typed = xdotool(window, step);
     ASSERT_EQ(typed.status, 0) << step << ": " << typed.text;
   }
@@ -156,7 +156,8 @@ TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
 
 TEST_F(FrameEndToEnd, ThisComputerShowsTheProgramsVersionAndOpensThePrintSettings) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
-  auto package = json::parse(slurp(fs::path(kDevApi).parent_path().parent_path().parent_path() / "apps/desktop/package.json"));
+  auto package =
+      json::parse(slurp(fs::path(kDevApi).parent_path().parent_path().parent_path() / "apps/desktop/package.json"));
   auto program = start_program("data", "settings_computer.js");
   auto window = window_of(*program);
   auto r = result_of(*program);
@@ -231,7 +232,8 @@ TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
   // ":" arrives as the key that reads "Ş" here and its "-" as the one that reads "*".
   ASSERT_EQ(shell_command("setxkbmap tr").status, 0);
   std::string turkish = "TAMRELŞRŞ" + id;
-  for (auto& c : turkish) if (c == '-') c = '*';
+  for (auto& c : turkish)
+    if (c == '-') c = '*';
   auto typed = xdotool(window, "type --delay 8 " + quote(turkish));
   auto entered = xdotool(window, "key Return");
   bool opened = program->after("E2E-STAGE ticket-open", 30s).has_value();

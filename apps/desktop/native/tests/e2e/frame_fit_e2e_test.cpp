@@ -25,8 +25,9 @@ TEST_F(FrameFitEndToEnd, TheSidebarShowsEverySectionAndScrollsAsOneColumnWhenZoo
   auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   const auto& stages = (*r)["stages"];
-  const json owner_sections = {"Özet",          "Servis",      "Stok",   "Kişiler", "Gelir / gider", "Alış-satış kayıtları",
-                               "Cihaz modelleri", "Analiz", "Ayarlar"};
+  const json owner_sections = {
+      "Özet",   "Servis", "Stok", "Kişiler", "Gelir / gider", "Alış-satış kayıtları", "Cihaz modelleri",
+      "Analiz", "Ayarlar"};
   for (const char* name : {"100-light", "100-dark"}) {
     const auto& at = stages[name];
     EXPECT_EQ(at["labels"], owner_sections) << *r;

@@ -41,7 +41,6 @@ extern char** environ;
 
 namespace tamrel::e2e {
 
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -263,7 +262,10 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::vector<std::string> session_words(const std::vector<std::string>& command) {
-    std::vector<std::string> words{"dbus-run-session", "--", "bash", "-c",
+    std::vector<std::string> words{"dbus-run-session",
+                                   "--",
+                                   "bash",
+                                   "-c",
                                    "source \"$0\" >/dev/null 2>&1 || { echo 'keyring not unlocked' >&2; exit 3; }; "
                                    "exec \"$@\"",
                                    kKeyringSh};
@@ -289,14 +291,16 @@ class ProgramTest : public ::testing::Test {
       std::ofstream(script) << slurp(fs::path(kProbes) / "prelude.js") << "\n" << slurp(fs::path(kProbes) / probe);
     }
     // Line-buffered, so that the page's console lines reach the files as they come.
-    std::vector<std::string> host{"stdbuf", "-oL", "-eL", host_, "--data-dir", (work_ / data).string(), "--record-opener",
-                                  "--script", script.string()};
+    std::vector<std::string> host{
+        "stdbuf",          "-oL",      "-eL",          host_, "--data-dir", (work_ / data).string(),
+        "--record-opener", "--script", script.string()};
     return std::make_unique<Child>(session_words(host), program_env(), work_ / ("host" + n + ".out"),
                                    work_ / ("host" + n + ".err"));
   }
 
   // The JSON of a probe's stage line ("E2E-STAGE name {...}"), once it is printed.
-  static std::optional<json> stage(const Child& program, const std::string& name, std::chrono::milliseconds limit = 60s) {
+  static std::optional<json> stage(const Child& program, const std::string& name,
+                                   std::chrono::milliseconds limit = 60s) {
     auto text = program.after("E2E-STAGE " + name, limit);
     if (!text) return std::nullopt;
     auto value = json::parse(*text, nullptr, false);
@@ -363,7 +367,8 @@ class ProgramTest : public ::testing::Test {
     std::istringstream lines(listing.text);
     for (std::string line; std::getline(lines, line);) {
       const std::string tag = "attribute.account = ";
-      if (line.starts_with(tag) && line.substr(tag.size()).starts_with(kAuthKey)) accounts.insert(line.substr(tag.size()));
+      if (line.starts_with(tag) && line.substr(tag.size()).starts_with(kAuthKey))
+        accounts.insert(line.substr(tag.size()));
     }
     return accounts;
   }

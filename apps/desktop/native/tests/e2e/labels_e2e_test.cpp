@@ -78,7 +78,8 @@ TEST_F(LabelsEndToEnd, InDialogModeCtrlPOpensTheSystemPrintDialogAndNothingReach
   ASSERT_EQ(xdotool(window, "key ctrl+p").status, 0);
   // The system print dialog: a second visible window of the program.
   std::string dialog;
-  for (auto until = std::chrono::steady_clock::now() + 60s; dialog.empty() && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + 60s;
+       dialog.empty() && std::chrono::steady_clock::now() < until;) {
     std::istringstream found(shell_command("xdotool search --onlyvisible --name '^(Print|Yazdır)$'").text);
     std::getline(found, dialog);
     if (dialog.empty()) std::this_thread::sleep_for(100ms);
@@ -152,10 +153,12 @@ TEST_F(LabelsEndToEnd, DISABLED_BenchCtrlPToTheLabelsLastByte) {
 
   const json system = {{"kind", "system"}, {"name", kQueue}};
   const json host = {{"kind", "network"}, {"host", "127.0.0.1"}};
-  for (auto [target, printer, name] : {std::tuple{system, &listener_, "system"}, std::tuple{host, &network, "network"}}) {
+  for (auto [target, printer, name] :
+       {std::tuple{system, &listener_, "system"}, std::tuple{host, &network, "network"}}) {
     auto args = json{{"target", target}, {"data", kGoldenLabel}}.dump();
     measure(std::string("tamrel-invoke print_raw, ") + name, *printer, [&](std::size_t) {
-      auto sent = shell_command("CUPS_SERVER=" + quote(cups_server_) + " " + quote(kInvoke) + " print_raw " + quote(args));
+      auto sent =
+          shell_command("CUPS_SERVER=" + quote(cups_server_) + " " + quote(kInvoke) + " print_raw " + quote(args));
       if (sent.status != 0) ADD_FAILURE() << sent.text;
     });
   }

@@ -102,7 +102,8 @@ TEST_F(PrintStationEndToEnd, APhoneLabelComesOutOfTheRawQueueOnceAndAgainAfterTh
   auto first = listener_.wait_for(1);
   ASSERT_EQ(first.size(), 1U) << program->out();
   EXPECT_EQ(first[0], kGoldenLabel);
-  auto finished = station_until([](const json& s) { return s["jobs"].size() == 1 && !s["jobs"][0]["finish"].is_null(); });
+  auto finished =
+      station_until([](const json& s) { return s["jobs"].size() == 1 && !s["jobs"][0]["finish"].is_null(); });
   EXPECT_EQ(finished["jobs"][0]["finish"], (json{{"ok", true}})) << finished.dump();
   auto printed = stage(*program, "printed");
   ASSERT_TRUE(printed) << program->out() << program->err();

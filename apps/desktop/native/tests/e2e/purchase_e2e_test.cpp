@@ -59,9 +59,12 @@ class ScenarioPlayer {
     const auto& steps = scenarios[imei]["steps"];
     const auto& step = steps[std::min<std::size_t>(static_cast<std::size_t>(index), steps.size() - 1)];
     reply.status = step["status"].get<int>();
-    if (step.contains("body")) reply.body = step["body"].dump();
-    else if (step.contains("bodyBytes")) reply.body = std::string(step["bodyBytes"].get<std::size_t>(), 'x');
-    else reply.body = step.value("bodyText", "");
+    if (step.contains("body"))
+      reply.body = step["body"].dump();
+    else if (step.contains("bodyBytes"))
+      reply.body = std::string(step["bodyBytes"].get<std::size_t>(), 'x');
+    else
+      reply.body = step.value("bodyText", "");
     reply.delay = std::chrono::milliseconds(step.value("delayMs", 0));
     return reply;
   }

@@ -18,9 +18,10 @@ class SaleEndToEnd : public ProgramTest {
   // A call to the stand-in's API as the shop's owner.
   json owner_call(const std::string& path) {
     if (token_.empty()) {
-      auto signed_in = shell_command("curl -s -X POST -H 'content-type: application/json' -H 'apikey: test' --data-binary " +
-                                     quote(json{{"email", kEmail}, {"password", kPassword}}.dump()) + " " +
-                                     quote("http://127.0.0.1:8787/auth/v1/token?grant_type=password"));
+      auto signed_in =
+          shell_command("curl -s -X POST -H 'content-type: application/json' -H 'apikey: test' --data-binary " +
+                        quote(json{{"email", kEmail}, {"password", kPassword}}.dump()) + " " +
+                        quote("http://127.0.0.1:8787/auth/v1/token?grant_type=password"));
       token_ = json::parse(signed_in.text, nullptr, false).value("access_token", "");
     }
     auto answer = shell_command("curl -s -H " + quote("authorization: Bearer " + token_) + " " +

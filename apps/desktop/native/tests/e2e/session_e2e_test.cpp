@@ -38,8 +38,17 @@ class SessionEndToEnd : public ProgramTest {
       script = work_ / ("probe" + n + ".js");
       std::ofstream(script) << slurp(fs::path(kProbes) / "prelude.js") << "\n" << slurp(fs::path(kProbes) / probe);
     }
-    std::vector<std::string> words{"dbus-run-session", "--config-file=" + config.string(), "--", "stdbuf", "-oL",
-                                   "-eL", host_, "--data-dir", (work_ / data).string(), "--record-opener", "--script",
+    std::vector<std::string> words{"dbus-run-session",
+                                   "--config-file=" + config.string(),
+                                   "--",
+                                   "stdbuf",
+                                   "-oL",
+                                   "-eL",
+                                   host_,
+                                   "--data-dir",
+                                   (work_ / data).string(),
+                                   "--record-opener",
+                                   "--script",
                                    script.string()};
     return std::make_unique<Child>(words, program_env(), work_ / ("host" + n + ".out"), work_ / ("host" + n + ".err"));
   }
@@ -63,8 +72,8 @@ TEST_F(SessionEndToEnd, SignOutWithAnExpiredTokenAndNoAuthServiceEndsAtOnceAndEm
 
   // From now on the auth service takes every request and never answers in time.
   json unreachable = json::array();
-  for (const auto& [method, path] : {std::pair{"POST", "/auth/v1/token"}, std::pair{"POST", "/auth/v1/logout"},
-                                     std::pair{"GET", "/auth/v1/user"}}) {
+  for (const auto& [method, path] :
+       {std::pair{"POST", "/auth/v1/token"}, std::pair{"POST", "/auth/v1/logout"}, std::pair{"GET", "/auth/v1/user"}}) {
     unreachable.push_back({{"method", method}, {"path", path}, {"holdMs", 120000}, {"when", "before"}, {"times", 50}});
   }
   ASSERT_EQ(stand_in("POST", "/__test/faults", unreachable.dump()).status, 0);

@@ -171,9 +171,8 @@ TEST(EdevletRelay, ConcurrentCallsCarryTheirOwnCookies) {
   });
   std::vector<std::future<CommandResult>> calls;
   for (int i = 0; i < 5; ++i) {
-    calls.push_back(std::async(std::launch::async, [&edevlet, i] {
-      return edevlet.get(kQueryUrl, "session" + std::to_string(i));
-    }));
+    calls.push_back(std::async(std::launch::async,
+                               [&edevlet, i] { return edevlet.get(kQueryUrl, "session" + std::to_string(i)); }));
   }
   for (int i = 0; i < 5; ++i) {
     auto result = calls[std::size_t(i)].get();

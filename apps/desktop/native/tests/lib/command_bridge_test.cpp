@@ -109,30 +109,36 @@ TEST(CommandBridge, ReadsArgumentsInOrderAndAnswersOnce) {
       {"list_printers", {{"ignored", 1}}, CommandResult::success(json::array({"Q"}))},
       {"secure_get", {{"key", "k"}}, CommandResult::success("get k")},
       {"secure_get", json::object(), CommandResult::failure(missing("key", "secure_get"))},
-      {"secure_get", {{"key", 5}},
+      {"secure_get",
+       {{"key", 5}},
        CommandResult::failure(arg_error("key", "secure_get", "invalid type: integer `5`, expected a string"))},
       {"secure_set", {{"key", "k"}, {"value", "v"}}, CommandResult::success("set k=v")},
       {"secure_set", {{"key", "k"}}, CommandResult::failure(missing("value", "secure_set"))},
       {"secure_set", json::object(), CommandResult::failure(missing("key", "secure_set"))},
       {"secure_delete", {{"key", "k"}}, CommandResult::success("delete k")},
       {"save_download", {{"name", "a.txt"}, {"data", {0, 255}}}, CommandResult::success("a.txt:2")},
-      {"save_download", {{"name", "a.txt"}, {"data", {1, 256}}},
+      {"save_download",
+       {{"name", "a.txt"}, {"data", {1, 256}}},
        CommandResult::failure(arg_error("data", "save_download", "invalid value: integer `256`, expected u8"))},
-      {"save_download", {{"name", "a.txt"}, {"data", {-1}}},
+      {"save_download",
+       {{"name", "a.txt"}, {"data", {-1}}},
        CommandResult::failure(arg_error("data", "save_download", "invalid value: integer `-1`, expected u8"))},
-      {"save_download", {{"name", "a.txt"}, {"data", "abc"}},
+      {"save_download",
+       {{"name", "a.txt"}, {"data", "abc"}},
        CommandResult::failure(arg_error("data", "save_download", "invalid type: string \"abc\", expected a sequence"))},
       {"save_download", json::object(), CommandResult::failure(missing("name", "save_download"))},
       {"print_raw", {{"target", {{"kind", "system"}}}, {"data", "^XA"}}, CommandResult::success("printed ^XA")},
       {"print_raw", {{"data", "^XA"}}, CommandResult::failure(missing("target", "print_raw"))},
-      {"print_raw", {{"target", json::object()}, {"data", "^XA"}},
+      {"print_raw",
+       {{"target", json::object()}, {"data", "^XA"}},
        CommandResult::failure(arg_error("target", "print_raw", "missing field `kind`"))},
       {"print_raw", {{"target", {{"kind", "system"}}}}, CommandResult::failure(missing("data", "print_raw"))},
       {"printer_status", {{"target", {{"kind", "system"}}}}, CommandResult::success(nullptr)},
       {"edevlet_get", {{"url", "u"}}, CommandResult::success("u|<none>")},
       {"edevlet_get", {{"url", "u"}, {"session", nullptr}}, CommandResult::success("u|<none>")},
       {"edevlet_get", {{"url", "u"}, {"session", "s"}}, CommandResult::success("u|s")},
-      {"edevlet_get", {{"url", "u"}, {"session", 7}},
+      {"edevlet_get",
+       {{"url", "u"}, {"session", 7}},
        CommandResult::failure(arg_error("session", "edevlet_get", "invalid type: integer `7`, expected a string"))},
       {"edevlet_get", {{"session", "s"}}, CommandResult::failure(missing("url", "edevlet_get"))},
   };
@@ -217,7 +223,8 @@ TEST(CommandBridge, WhenNoThreadCanBeStartedEveryAsynchronousCallIsAnsweredOnce)
   FakeMainThread main;
   auto allowed = std::make_shared<std::atomic<int>>(0);
   tamrel::Runtime runtime([allowed](std::function<void()> body) {
-    if (allowed->fetch_sub(1) <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (allowed->fetch_sub(1) <= 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     tamrel::ThreadPool::start_detached(std::move(body));
   });
   CommandBridge bridge(echoing_commands(), main, &runtime);

@@ -20,7 +20,8 @@ namespace {
 struct RationedStarter {
   std::shared_ptr<std::atomic<int>> allowed = std::make_shared<std::atomic<int>>(0);
   void operator()(std::function<void()> body) const {
-    if (allowed->fetch_sub(1) <= 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (allowed->fetch_sub(1) <= 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     ThreadPool::start_detached(std::move(body));
   }
 };
@@ -53,7 +54,8 @@ TEST(ThreadPool, WithNoThreadToBeHadTheTaskIsRefusedOnceAndNeverRunsLater) {
   ASSERT_EQ(second.get_future().wait_for(2s), std::future_status::ready);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(ran.load(), 1);
-  EXPECT_TRUE(destroyed_within(std::move(pool), 2s)) << "the failed start left the pool waiting for a thread that never was";
+  EXPECT_TRUE(destroyed_within(std::move(pool), 2s))
+      << "the failed start left the pool waiting for a thread that never was";
 }
 
 TEST(ThreadPool, ATaskAThreadCouldNotBeStartedForRunsOnAThreadAlreadyThere) {

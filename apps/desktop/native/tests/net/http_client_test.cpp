@@ -63,7 +63,8 @@ TEST(HttpClientGet, SendsTheGivenHeadersAndRefusesUnsafeOnes) {
   EXPECT_EQ(seen.header("x-empty"), "");
   EXPECT_EQ(seen.header("cookie"), std::nullopt);
 
-  for (Header bad : {Header{"x", "a\r\nInjected: 1"}, Header{"x:y", "1"}, Header{"", "1"}, Header{"x", std::string(1, '\0')}}) {
+  for (Header bad :
+       {Header{"x", "a\r\nInjected: 1"}, Header{"x:y", "1"}, Header{"", "1"}, Header{"x", std::string(1, '\0')}}) {
     auto unsafe = request_for();
     unsafe.headers = {bad};
     auto result = served.client()->get(unsafe);
@@ -81,8 +82,8 @@ TEST(HttpClientGet, BodyLimitWithAndWithoutLength) {
     bool fits;
   };
   const Case cases[] = {
-      {limit, true, true},        {limit, false, true},         {limit + 1, true, false},
-      {limit + 1, false, false},  {0, true, true},              {4 * 1024 * 1024, false, false},
+      {limit, true, true},       {limit, false, true}, {limit + 1, true, false},
+      {limit + 1, false, false}, {0, true, true},      {4 * 1024 * 1024, false, false},
   };
   for (const auto& c : cases) {
     Served served(Reply{200, {}, std::string(c.size, 'x'), c.send_length});
@@ -137,8 +138,12 @@ TEST(HttpClientGet, FailuresHaveTheirKinds) {
 
 TEST(HttpClientGet, ConnectionRefused) {
   int closed_port = 0;
-  { Served gone(Reply{}); closed_port = gone.server.port(); }
-  auto client = make_http_client(TestTransport{"", std::string(kHost) + ":443:127.0.0.1:" + std::to_string(closed_port)});
+  {
+    Served gone(Reply{});
+    closed_port = gone.server.port();
+  }
+  auto client =
+      make_http_client(TestTransport{"", std::string(kHost) + ":443:127.0.0.1:" + std::to_string(closed_port)});
   auto result = client->get(request_for());
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.kind(), FailureKind::connect) << result.error();

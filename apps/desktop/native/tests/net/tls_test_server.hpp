@@ -32,7 +32,7 @@ struct Reply {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
-  bool send_length = true;              // false: no Content-Length; the body ends with the connection
+  bool send_length = true;             // false: no Content-Length; the body ends with the connection
   std::chrono::milliseconds delay{0};  // wait this long before answering
 };
 

@@ -29,9 +29,9 @@ class FakeClock : public Clock {
 };
 
 struct ToolCall {
-  std::string line;                  // program and args joined by single blanks
+  std::string line;  // program and args joined by single blanks
   process::Command command;
-  std::chrono::milliseconds at{};    // on the fake clock
+  std::chrono::milliseconds at{};  // on the fake clock
 };
 
 // Answers each run from the first handler whose key is a prefix of the call's line;

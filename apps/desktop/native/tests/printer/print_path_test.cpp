@@ -1,8 +1,8 @@
 // print_now against the fake platform: the size limit, the network path's texts,
 // and the CUPS path with its pre-check, lp, and the tracking loop on a fake clock.
 
-#include "fakes.hpp"
 #include "printer/print_path.hpp"
+#include "fakes.hpp"
 #include "printer/texts.hpp"
 
 #include <gmock/gmock.h>
@@ -11,9 +11,9 @@
 namespace tamrel::printer {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::FakePlatform;
 using testing::ScriptedTools;
-using ::testing::ElementsAre;
 using namespace std::chrono_literals;
 
 const PrintTarget kQueue{PrintTarget::Kind::System, "Zebra"};

@@ -40,8 +40,7 @@ TEST(QueueProblem, ReadsTheStatusWordsOfLpstatP) {
       {"Q", "printer Q is idle.  enabled since Thu Dec 17 04:28:32 2026\n", kNone},
       {"Q", "printer Q disabled since Thu Dec 17 04:28:32 2026 -\n\tPaused\n", kPaused},
       {"Q", "printer Q disabled since Thu -\n\tprinter is offline\n", kPaused},  // disabled wins
-      {"Q", "printer Q now printing Q-3.  enabled since Thu\n\tWaiting for printer to become available.\n",
-       kOffline},
+      {"Q", "printer Q now printing Q-3.  enabled since Thu\n\tWaiting for printer to become available.\n", kOffline},
       {"Q", "printer Q is idle.\n\tWAITING FOR PRINTER\n", kOffline},
       {"Q", "printer Q is idle.\n\tThe printer is not connected.\n", kOffline},
       {"Q", "printer Q is idle.\n\tOffline\n", kOffline},
@@ -114,9 +113,8 @@ TEST(QueueName, BlankOrOptionLikeNamesAreRefused) {
     bool bad;
   };
   const Case cases[] = {
-      {"", true},        {"   ", true},  {"\t\n", true}, {"\xC2\xA0", true},  // no-break space only
-      {"-d", true},      {"-", true},    {" -x", false}, {"Zebra", false},
-      {"Zebra-1", false}, {"Yazıcı", false},
+      {"", true},   {"   ", true}, {"\t\n", true}, {"\xC2\xA0", true},  // no-break space only
+      {"-d", true}, {"-", true},   {" -x", false}, {"Zebra", false},   {"Zebra-1", false}, {"Yazıcı", false},
   };
   for (const auto& c : cases) EXPECT_EQ(os::is_bad_queue_name(c.name), c.bad) << "[" << c.name << "]";
 }
@@ -129,17 +127,26 @@ TEST(Lossy, EachMaximalInvalidSubpartBecomesOneReplacement) {
   };
   const Case cases[] = {
       {"plain", "plain"},
-      {"Yaz\xC4\xB1""c\xC4\xB1", "Yaz\xC4\xB1""c\xC4\xB1"},
-      {"\xF0\x9F\x96\xA8", "\xF0\x9F\x96\xA8"},                    // a four-byte character
-      {"a\xFF" "b", "a" + r + "b"},                                 // never a lead byte
-      {"\xC0\xAF", r + r},                                          // overlong lead: each byte
-      {"\xE0\x80\xAF", r + r + r},                                  // overlong three-byte form
-      {"\xED\xA0\x80", r + r + r},                                  // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},                          // above U+10FFFF
-      {"\xE2\x82", r},                                              // truncated at the end: one
-      {"\xE2\x82" "A", r + "A"},                                    // truncated, the next byte kept
-      {"\xF0\x9F\x96" "\xF0\x9F\x96\xA8", r + "\xF0\x9F\x96\xA8"},  // a truncated four-byte form
-      {"\x80\x80", r + r},                                          // lone continuations
+      {"Yaz\xC4\xB1"
+       "c\xC4\xB1",
+       "Yaz\xC4\xB1"
+       "c\xC4\xB1"},
+      {"\xF0\x9F\x96\xA8", "\xF0\x9F\x96\xA8"},  // a four-byte character
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},                      // never a lead byte
+      {"\xC0\xAF", r + r},                  // overlong lead: each byte
+      {"\xE0\x80\xAF", r + r + r},          // overlong three-byte form
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\xE2\x82", r},                      // truncated at the end: one
+      {"\xE2\x82"
+       "A",
+       r + "A"},  // truncated, the next byte kept
+      {"\xF0\x9F\x96"
+       "\xF0\x9F\x96\xA8",
+       r + "\xF0\x9F\x96\xA8"},  // a truncated four-byte form
+      {"\x80\x80", r + r},       // lone continuations
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8::lossy(c.bytes), c.text);
@@ -147,7 +154,9 @@ TEST(Lossy, EachMaximalInvalidSubpartBecomesOneReplacement) {
 
 TEST(Trim, RemovesUnicodeBlanksFromBothEnds) {
   EXPECT_EQ(utf8::trim(" \t Zebra \r\n"), "Zebra");
-  EXPECT_EQ(utf8::trim("\xC2\xA0" "Zebra GK\xE3\x80\x80"), "Zebra GK");
+  EXPECT_EQ(utf8::trim("\xC2\xA0"
+                       "Zebra GK\xE3\x80\x80"),
+            "Zebra GK");
   EXPECT_EQ(utf8::trim("\xC3\xA0"), "\xC3\xA0");  // à ends in 0xA0 but is no blank
   EXPECT_EQ(utf8::trim("   "), "");
 }

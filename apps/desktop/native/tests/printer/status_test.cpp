@@ -1,8 +1,8 @@
 // printer_status, list_printers and computer_name against the fake platform.
 
+#include "printer/status.hpp"
 #include "fakes.hpp"
 #include "printer/cups.hpp"
-#include "printer/status.hpp"
 #include "printer/texts.hpp"
 
 #include <gmock/gmock.h>
@@ -11,8 +11,8 @@
 namespace tamrel::printer {
 namespace {
 
-using testing::FakePlatform;
 using ::testing::ElementsAre;
+using testing::FakePlatform;
 using namespace std::chrono_literals;
 
 const std::optional<std::string> kReady;
@@ -67,7 +67,7 @@ TEST(QueueStatus, ChecksTheQueueThenItsUsbPrinter) {
     const char* what;
     const char* lpstat_p;
     const char* lpstat_v;
-    bool usb_listed;       // is /sys/bus/usb/devices there at all
+    bool usb_listed;  // is /sys/bus/usb/devices there at all
     std::optional<std::string> problem;
   };
   const char* idle = "printer Z is idle.  enabled since Thu\n";

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdio>

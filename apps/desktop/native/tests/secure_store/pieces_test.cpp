@@ -1,7 +1,7 @@
 // Cutting texts into pieces, reading head counts and checking UTF-8.
 
-#include "secure_store/store.hpp"
 #include "lib/utf8.hpp"
+#include "secure_store/store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +83,17 @@ TEST(Utf8, ValidatesStrictlyAndAllowsNul) {
       {"", true},
       {std::string("a\0b", 3), true},
       {"şğüİ€😀", true},
-      {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF
-      {"\xC0\x80", false},              // overlong U+0000
-      {"\xE0\x80\x80", false},          // overlong
-      {"\xED\xA0\x80", false},          // surrogate
-      {"\xF4\x90\x80\x80", false},      // past U+10FFFF
-      {"\xC5", false},                  // truncated
-      {"\x80", false},                  // lone continuation
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+      {"\xC0\x80", false},          // overlong U+0000
+      {"\xE0\x80\x80", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xC5", false},              // truncated
+      {"\x80", false},              // lone continuation
       {"\xFF", false},
-      {"a\xC5" "a", false},             // continuation missing
+      {"a\xC5"
+       "a",
+       false},  // continuation missing
   };
   for (const auto& [text, valid] : cases) {
     SCOPED_TRACE(::testing::PrintToString(text));

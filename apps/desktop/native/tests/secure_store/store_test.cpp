@@ -1,8 +1,8 @@
 // The store's get/set/delete over a fake keychain: the item layout, damaged heads
 // and the order of steps when the keychain fails part way.
 
-#include "fake_keychain.hpp"
 #include "secure_store/store.hpp"
+#include "fake_keychain.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,8 +40,13 @@ class SecureStoreTest : public ::testing::Test {
 
 TEST_F(SecureStoreTest, RoundTripsTextsOfAnySize) {
   const std::vector<std::string> values = {
-      "", "a", repeat("a", 1200), repeat("a", 1201), repeat("a", 1199) + "ş",
-      repeat("ş€😀", 600), std::string("before\0after", 12),
+      "",
+      "a",
+      repeat("a", 1200),
+      repeat("a", 1201),
+      repeat("a", 1199) + "ş",
+      repeat("ş€😀", 600),
+      std::string("before\0after", 12),
   };
   for (const auto& value : values) {
     SCOPED_TRACE(value.size());
@@ -123,8 +128,13 @@ TEST_F(SecureStoreTest, LargeCountsAreRemovedByListingTheExistingPieces) {
 }
 
 TEST_F(SecureStoreTest, ListedDeleteTouchesOnlyThisKeysPiecesBelowTheCount) {
-  keychain.items = {{"k", "100"},      {"k#0", "a"},   {"k#1", "b"},   {"k#100", "beyond count"},
-                    {"k#01", "not a piece name"}, {"k#x", "not a piece"}, {"kk#0", "another key"}};
+  keychain.items = {{"k", "100"},
+                    {"k#0", "a"},
+                    {"k#1", "b"},
+                    {"k#100", "beyond count"},
+                    {"k#01", "not a piece name"},
+                    {"k#x", "not a piece"},
+                    {"kk#0", "another key"}};
   EXPECT_TRUE(store.remove("k").ok());
   EXPECT_THAT(keychain.items, ElementsAre(Pair("k#01", "not a piece name"), Pair("k#100", "beyond count"),
                                           Pair("k#x", "not a piece"), Pair("kk#0", "another key")));
@@ -138,8 +148,8 @@ TEST_F(SecureStoreTest, HugeHeadCountStaysBounded) {
   keychain.log.clear();
   set_ok("k", "fresh");
   EXPECT_THAT(keychain.items, ElementsAre(Pair("k", "1"), Pair("k#0", "fresh")));
-  EXPECT_THAT(keychain.log, ElementsAre("read k", "remove k", "accounts", "remove k#0", "remove k#1", "write k#0",
-                                        "write k"));
+  EXPECT_THAT(keychain.log,
+              ElementsAre("read k", "remove k", "accounts", "remove k#0", "remove k#1", "write k#0", "write k"));
 }
 
 TEST_F(SecureStoreTest, InvalidUtf8ValueIsRefusedBeforeAnythingChanges) {

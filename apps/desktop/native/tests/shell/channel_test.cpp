@@ -22,7 +22,8 @@ TEST(ChannelArg, ReadsTheCallbackId) {
 TEST(ShellChannelSender, DeliversOnTheMainThreadInSendOrder) {
   testing::QueueMainThread main;
   std::vector<std::string> scripts;
-  ShellChannelSender sender(7, [&](const std::string& s) { scripts.push_back(s); }, main);
+  ShellChannelSender sender(
+      7, [&](const std::string& s) { scripts.push_back(s); }, main);
 
   std::thread worker([&] {
     sender.send(0, {{"event", "Started"}, {"data", {{"contentLength", 10}}}});
@@ -33,8 +34,9 @@ TEST(ShellChannelSender, DeliversOnTheMainThreadInSendOrder) {
   EXPECT_TRUE(scripts.empty());  // nothing runs off the main thread
   EXPECT_EQ(main.drain(), 3U);
   ASSERT_EQ(scripts.size(), 3U);
-  EXPECT_EQ(scripts[0],
-            R"(window.__SHELL_BRIDGE__&&window.__SHELL_BRIDGE__.__deliver(7,{"index":0,"message":{"data":{"contentLength":10},"event":"Started"}}))");
+  EXPECT_EQ(
+      scripts[0],
+      R"(window.__SHELL_BRIDGE__&&window.__SHELL_BRIDGE__.__deliver(7,{"index":0,"message":{"data":{"contentLength":10},"event":"Started"}}))");
   EXPECT_EQ(scripts[2], R"(window.__SHELL_BRIDGE__&&window.__SHELL_BRIDGE__.__deliver(7,{"end":true,"index":2}))");
 }
 

@@ -14,8 +14,8 @@ std::string message(std::string_view origin, bool top, std::string_view call) {
 }
 
 TEST(ParseMessage, ReadsSenderAndCall) {
-  auto parsed = parse_message(message("shell://localhost", true,
-                                      R"({"cmd":"secure_get","args":{"key":"k"},"options":{"headers":[]}})"));
+  auto parsed = parse_message(
+      message("shell://localhost", true, R"({"cmd":"secure_get","args":{"key":"k"},"options":{"headers":[]}})"));
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   const auto& [origin, call] = parsed.value();
   EXPECT_EQ(origin.origin, "shell://localhost");
@@ -35,14 +35,14 @@ TEST(ParseMessage, MissingOrNullArgsAreAnEmptyObject) {
 
 TEST(ParseMessage, RefusesMalformedMessages) {
   const char* cases[] = {
-      "",                                                  // nothing
-      "shell://localhost",                                 // no sender lines
-      "shell://localhost\n1",                              // no call
-      "shell://localhost\n1\n{not json",                   // broken JSON
-      "shell://localhost\n1\n[1,2]",                       // not an object
-      "shell://localhost\n1\n{\"args\":{}}",               // no command
-      "shell://localhost\n1\n{\"cmd\":7}",                 // command not a text
-      "shell://localhost\n1\n{\"cmd\":\"x\",\"args\":[]}", // args not an object
+      "",                                                   // nothing
+      "shell://localhost",                                  // no sender lines
+      "shell://localhost\n1",                               // no call
+      "shell://localhost\n1\n{not json",                    // broken JSON
+      "shell://localhost\n1\n[1,2]",                        // not an object
+      "shell://localhost\n1\n{\"args\":{}}",                // no command
+      "shell://localhost\n1\n{\"cmd\":7}",                  // command not a text
+      "shell://localhost\n1\n{\"cmd\":\"x\",\"args\":[]}",  // args not an object
   };
   for (const char* text : cases) EXPECT_FALSE(parse_message(text).ok()) << text;
 }
@@ -52,12 +52,17 @@ TEST(EncodeAnswer, SuccessErrorAndBrokenUtf8) {
   EXPECT_EQ(parsed(CommandResult::success()), (nlohmann::json{{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(parsed(CommandResult::success("ç")), (nlohmann::json{{"ok", true}, {"value", "ç"}}));
   EXPECT_EQ(parsed(CommandResult::failure("bad_name")), (nlohmann::json{{"ok", false}, {"error", "bad_name"}}));
-  auto broken = nlohmann::json::parse(encode_answer(CommandResult::failure(std::string("a\xff" "b"))));
-  EXPECT_EQ(broken["error"], "a\xEF\xBF\xBD" "b");
+  auto broken =
+      nlohmann::json::parse(encode_answer(CommandResult::failure(std::string("a\xff"
+                                                                             "b"))));
+  EXPECT_EQ(broken["error"],
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(SplitServiceCommand, Forms) {
-  EXPECT_EQ(split_service_command("plugin:opener|open_url"), (std::pair<std::string_view, std::string_view>{"opener", "open_url"}));
+  EXPECT_EQ(split_service_command("plugin:opener|open_url"),
+            (std::pair<std::string_view, std::string_view>{"opener", "open_url"}));
   for (auto bad : {"opener|open_url", "plugin:opener", "plugin:|x", "plugin:x|", "computer_name"}) {
     EXPECT_FALSE(split_service_command(bad).has_value()) << bad;
   }
@@ -72,14 +77,19 @@ class ScriptedService : public ShellService {
   bool handle(const ServiceCall& call, ServiceReply reply) override {
     calls.push_back(call.command);
     switch (mode_) {
-      case Mode::answer: reply(CommandResult::success("done")); return true;
-      case Mode::decline: return false;
-      case Mode::drop: return true;
+      case Mode::answer:
+        reply(CommandResult::success("done"));
+        return true;
+      case Mode::decline:
+        return false;
+      case Mode::drop:
+        return true;
       case Mode::twice:
         reply(CommandResult::success(1));
         reply(CommandResult::success(2));
         return true;
-      case Mode::fail: throw std::runtime_error("service broke");
+      case Mode::fail:
+        throw std::runtime_error("service broke");
     }
     return true;
   }
@@ -95,19 +105,18 @@ struct DispatchFixture : ::testing::Test {
   bool native_takes = true;
   std::vector<std::string> permission_asks;
   bool permitted = true;
-  CallDispatcher dispatcher{
-      [this](std::string_view command, const CallOrigin&) {
-        permission_asks.emplace_back(command);
-        return permitted;
-      },
-      [this](std::string_view name, const nlohmann::json&, ServiceReply reply) {
-        native_calls.emplace_back(name);
-        if (!native_takes) return false;
-        if (name == "throws") throw std::runtime_error("native broke");
-        reply(CommandResult::success("native"));
-        return true;
-      },
-      router};
+  CallDispatcher dispatcher{[this](std::string_view command, const CallOrigin&) {
+                              permission_asks.emplace_back(command);
+                              return permitted;
+                            },
+                            [this](std::string_view name, const nlohmann::json&, ServiceReply reply) {
+                              native_calls.emplace_back(name);
+                              if (!native_takes) return false;
+                              if (name == "throws") throw std::runtime_error("native broke");
+                              reply(CommandResult::success("native"));
+                              return true;
+                            },
+                            router};
 
   CommandResult send(std::string_view origin, bool top, std::string_view call) {
     Answers answers;
@@ -194,9 +203,10 @@ TEST_F(DispatchFixture, DeeplyNestedMessagesAreRefusedBeforeAnythingRuns) {
   }
   EXPECT_TRUE(native_calls.empty());
   // Brackets inside texts are not nesting; 62 levels inside the two objects are fine.
-  EXPECT_EQ(send("shell://localhost", true, R"({"cmd":"computer_name","args":{"x":")" + std::string(500, '[') + R"("}})")
-                .value(),
-            "native");
+  EXPECT_EQ(
+      send("shell://localhost", true, R"({"cmd":"computer_name","args":{"x":")" + std::string(500, '[') + R"("}})")
+          .value(),
+      "native");
   EXPECT_EQ(send("shell://localhost", true, nested(62)).value(), "native");
 }
 

@@ -8,10 +8,10 @@
 namespace tamrel::shell {
 namespace {
 
-using testing::Answers;
-using testing::FakeHost;
 using ::testing::_;
+using testing::Answers;
 using ::testing::ElementsAre;
+using testing::FakeHost;
 using ::testing::Return;
 
 class MockOpener : public Opener {

@@ -9,10 +9,18 @@ namespace tamrel::context {
 namespace {
 
 constexpr std::array<std::string_view, 12> kGranted = {
-    "plugin:app|identifier",  "plugin:app|name",     "plugin:app|version",
-    "plugin:app|shell_version", "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
-    "plugin:process|restart", "plugin:resources|close", "plugin:updater|check",
-    "plugin:updater|download_and_install", "plugin:webview|set_webview_zoom", "plugin:window|title",
+    "plugin:app|identifier",
+    "plugin:app|name",
+    "plugin:app|version",
+    "plugin:app|shell_version",
+    "plugin:opener|open_url",
+    "plugin:opener|reveal_item_in_dir",
+    "plugin:process|restart",
+    "plugin:resources|close",
+    "plugin:updater|check",
+    "plugin:updater|download_and_install",
+    "plugin:webview|set_webview_zoom",
+    "plugin:window|title",
 };
 
 }  // namespace
@@ -45,7 +53,8 @@ bool Permissions::allows(std::string_view command, std::string_view window_label
 }
 
 bool Permissions::url_in_scope(std::string_view url) const {
-  return url.starts_with("https://tamrel.app/") || url.starts_with("https://takip.tamrel.app/") || url.starts_with("mailto:");
+  return url.starts_with("https://tamrel.app/") || url.starts_with("https://takip.tamrel.app/") ||
+         url.starts_with("mailto:");
 }
 
 std::optional<std::string> Permissions::url_to_open(std::string_view url) const {
@@ -64,7 +73,9 @@ Result<AppContext> build_app_context() {
   c.version = TAMREL_VERSION;
   c.identifier = "app.tamrel.desktop";
   c.window = {"main", "index.html", "Tamrel", 1280, 800, 960, 600, true};
-  c.csp = "default-src 'self'; connect-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; img-src 'self' data:";
+  c.csp =
+      "default-src 'self'; connect-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; img-src 'self' "
+      "data:";
   c.assets = &table;
   c.package = {"Tamrel", TAMREL_VERSION, "Tamrel desktop", "tamrel-desktop"};
   return c;

@@ -141,8 +141,10 @@ gboolean poll_ready(gpointer data) {
             webkit_web_view_download_uri(driver->view, driver->download.c_str());
             driver->download.clear();
           }
-          if (!driver->script.empty()) run_probe(driver);
-          else if (driver->quit && driver->window != nullptr) gtk_window_close(GTK_WINDOW(driver->window));
+          if (!driver->script.empty())
+            run_probe(driver);
+          else if (driver->quit && driver->window != nullptr)
+            gtk_window_close(GTK_WINDOW(driver->window));
         } else {
           g_timeout_add(50, poll_ready, driver);
         }
@@ -161,38 +163,50 @@ std::optional<shell::StartupFault> fault_named(std::string_view name) {
 
 const char* stock_action_name(WebKitContextMenuAction action) {
   switch (action) {
-    case WEBKIT_CONTEXT_MENU_ACTION_CUT: return "cut";
-    case WEBKIT_CONTEXT_MENU_ACTION_COPY: return "copy";
-    case WEBKIT_CONTEXT_MENU_ACTION_PASTE: return "paste";
-    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL: return "select-all";
-    case WEBKIT_CONTEXT_MENU_ACTION_DELETE: return "delete";
-    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD: return "reload";
-    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK: return "back";
-    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK: return "download-link";
-    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT: return "inspect";
-    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS: return "input-methods";
-    case WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION: return "none";
-    default: return "other";
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+      return "cut";
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+      return "copy";
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+      return "paste";
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+      return "select-all";
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+      return "delete";
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+      return "reload";
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+      return "back";
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+      return "download-link";
+    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+      return "inspect";
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+      return "input-methods";
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION:
+      return "none";
+    default:
+      return "other";
   }
 }
 
 // Records what the shell lets through; runs after the shell's own handlers.
 void watch_the_view(WebKitWebView* view) {
-  g_signal_connect(view, "context-menu",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                                  gpointer) -> gboolean {
-                     std::string items;
-                     for (GList* at = webkit_context_menu_get_items(menu); at != nullptr; at = at->next) {
-                       auto* item = static_cast<WebKitContextMenuItem*>(at->data);
-                       if (!items.empty()) items += ",";
-                       items += webkit_context_menu_item_is_separator(item)
-                                    ? "separator"
-                                    : stock_action_name(webkit_context_menu_item_get_stock_action(item));
-                     }
-                     print_line("MENU", items);
-                     return FALSE;
-                   }),
-                   nullptr);
+  g_signal_connect(
+      view, "context-menu",
+      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) -> gboolean {
+        std::string items;
+        for (GList* at = webkit_context_menu_get_items(menu); at != nullptr; at = at->next) {
+          auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+          if (!items.empty()) items += ",";
+          items += webkit_context_menu_item_is_separator(item)
+                       ? "separator"
+                       : stock_action_name(webkit_context_menu_item_get_stock_action(item));
+        }
+        print_line("MENU", items);
+        return FALSE;
+      }),
+      nullptr);
   g_signal_connect(webkit_web_view_get_context(view), "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
                      const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));

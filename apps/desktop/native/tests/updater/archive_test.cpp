@@ -66,8 +66,7 @@ TEST(Unpack, RefusesLinkChainsThatLeaveTheFolder) {
     const char* name;
     std::vector<Entry> entries;
   } cases[] = {
-      {"through a link to the folder itself",
-       {{Entry::symlink, "here", "."}, {Entry::symlink, "escape", "here/../x"}}},
+      {"through a link to the folder itself", {{Entry::symlink, "here", "."}, {Entry::symlink, "escape", "here/../x"}}},
       {"through a link to a sub-folder's parent",
        {{Entry::folder, "bin", ""}, {Entry::symlink, "bin/up", ".."}, {Entry::symlink, "away", "bin/up/../etc"}}},
       {"a loop", {{Entry::symlink, "a", "b"}, {Entry::symlink, "b", "a"}}},

@@ -107,13 +107,13 @@ TEST(InstallLayoutTest, IsTheFolderAboveBin) {
 TEST_F(InstallerTest, LeftoversOfAnInterruptedUpdateAreRemovedOnceOld) {
   const auto hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
   fs::create_directories(dir_ / "tmp");
-  for (const char* old : {"opt/.tamrel.update-AbC123", "opt/.tamrel.update-old", "tmp/tamrel-download-x1",
-                          "tmp/tamrel-update-y2"}) {
+  for (const char* old :
+       {"opt/.tamrel.update-AbC123", "opt/.tamrel.update-old", "tmp/tamrel-download-x1", "tmp/tamrel-update-y2"}) {
     fs::create_directories(dir_ / old / "bin");
     write_file(dir_ / old / "bin/tamrel-desktop", "stale");
     fs::last_write_time(dir_ / old, hours_ago);
   }
-  fs::create_directories(dir_ / "opt/.tamrel.update-Fresh1");   // another copy updating right now
+  fs::create_directories(dir_ / "opt/.tamrel.update-Fresh1");  // another copy updating right now
   fs::create_directories(dir_ / "tmp/other-program-data");
   fs::create_directories(dir_ / "opt/.other.update-old");
   fs::last_write_time(dir_ / "opt/.other.update-old", hours_ago);
@@ -169,12 +169,13 @@ TEST_F(InstallerTest, RefusesAPackageWithoutTheProgramOrWithAnEscapingPath) {
 TEST_F(InstallerTest, AsAdministratorOnlyTheHelperRunsAndItInstallsItsOwnVerifiedCopy) {
   auto runner = elevation();
   std::vector<fs::path> copies;
-  auto result = installer(runner, parent_not_writable()).install(dir_ / "good.tar.gz", signature_of(dir_ / "good.tar.gz"));
+  auto result =
+      installer(runner, parent_not_writable()).install(dir_ / "good.tar.gz", signature_of(dir_ / "good.tar.gz"));
   ASSERT_TRUE(result.ok()) << result.error() << " / " << runner->last_error;
   ASSERT_EQ(runner->calls.size(), 1u);
-  EXPECT_EQ(runner->calls[0], (std::vector<std::string>{"pkexec", (install_ / "bin" / kUpdateHelperName).string(),
-                                                         (dir_ / "good.tar.gz").string(),
-                                                         signature_of(dir_ / "good.tar.gz")}))
+  EXPECT_EQ(runner->calls[0],
+            (std::vector<std::string>{"pkexec", (install_ / "bin" / kUpdateHelperName).string(),
+                                      (dir_ / "good.tar.gz").string(), signature_of(dir_ / "good.tar.gz")}))
       << "the user's process unpacks nothing and hands over only the package and its signature";
   EXPECT_TRUE(replaced());
   EXPECT_EQ(entries_beside(), 1u);
@@ -240,7 +241,8 @@ TEST_F(InstallerTest, TheAdministratorsCopyIsPrivateAndALaterChangeToTheUsersFil
 
 TEST_F(InstallerTest, RefusedAdministratorPermissionLeavesTheInstallation) {
   for (int status : {126, 127}) {
-    auto result = installer(elevation(status), parent_not_writable()).install(dir_ / "good.tar.gz", signature_of(dir_ / "good.tar.gz"));
+    auto result = installer(elevation(status), parent_not_writable())
+                      .install(dir_ / "good.tar.gz", signature_of(dir_ / "good.tar.gz"));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "administrator permission to install the update was refused");
     EXPECT_TRUE(untouched());
@@ -254,7 +256,8 @@ TEST_F(InstallerTest, TheShippedHelperRefusesAPackageNotSignedWithTheCompiledInK
   fs::copy_file(TAMREL_UPDATE_HELPER, install_ / "bin" / kUpdateHelperName, fs::copy_options::overwrite_existing);
   const std::string helper = (install_ / "bin" / kUpdateHelperName).string();
   EXPECT_EQ(make_program_runner()->run({helper}).value(), kHelperUsage);
-  auto status = make_program_runner()->run({helper, (dir_ / "good.tar.gz").string(), signature_of(dir_ / "good.tar.gz", "99.0.0")});
+  auto status = make_program_runner()->run(
+      {helper, (dir_ / "good.tar.gz").string(), signature_of(dir_ / "good.tar.gz", "99.0.0")});
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(status.value(), kHelperRefused);
   EXPECT_TRUE(read_file(install_ / "bin/tamrel-desktop") == "old program" && fs::exists(install_ / "old-only.txt"));

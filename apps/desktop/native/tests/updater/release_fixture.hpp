@@ -30,7 +30,8 @@ class ReleaseFixture : public testing::Test {
   }
 
   std::shared_ptr<tamrel::net::HttpClient> http() const {
-    return tamrel::net::make_http_client(tamrel::net::TestTransport{server_->ca_file().string(), server_->connect_to()});
+    return tamrel::net::make_http_client(
+        tamrel::net::TestTransport{server_->ca_file().string(), server_->connect_to()});
   }
 
   tamrel::updater::UpdaterSettings settings() const {
@@ -71,18 +72,20 @@ class ReleaseFixture : public testing::Test {
   // A signature of package for version as scripts/release.sh makes it: the trusted
   // comment names the version, the platform and the package's file.
   std::string sign_release(const fs::path& package, const std::string& version, const KeyPair* by = nullptr) const {
-    return sign(by != nullptr ? *by : key_, package,
-                "tamrel " + version + " " + std::string(tamrel::updater::platform_key()) + " tamrel-linux-x86_64.tar.gz");
+    return sign(
+        by != nullptr ? *by : key_, package,
+        "tamrel " + version + " " + std::string(tamrel::updater::platform_key()) + " tamrel-linux-x86_64.tar.gz");
   }
 
   // Serves the description of `version` and the package, signed by `signer`.
   void publish(const std::string& version, const fs::path& package, const std::string& signature,
                bool with_length = true) {
-    nlohmann::json description = {
-        {"version", version},
-        {"notes", "Yenilikler"},
-        {"pub_date", "2026-12-01T10:00:00Z"},
-        {"platforms", {{std::string(tamrel::updater::platform_key()), {{"url", server_->url(kPackagePath)}, {"signature", base64(signature)}}}}}};
+    nlohmann::json description = {{"version", version},
+                                  {"notes", "Yenilikler"},
+                                  {"pub_date", "2026-12-01T10:00:00Z"},
+                                  {"platforms",
+                                   {{std::string(tamrel::updater::platform_key()),
+                                     {{"url", server_->url(kPackagePath)}, {"signature", base64(signature)}}}}}};
     server_->set(kDescriptionPath, {200, description.dump()});
     server_->set(kPackagePath, {200, read_file(package), with_length});
   }

@@ -95,7 +95,8 @@ TEST_F(ServiceTest, CheckHoldsTheReleaseAndInstallSendsIndexedProgress) {
   EXPECT_EQ(release["rawJson"]["version"], "0.1.3");
   EXPECT_EQ(host_.resources_.size(), 1u);
 
-  auto done = call("download_and_install", {{"onEvent", "__CHANNEL__:9"}, {"rid", release["rid"]}, {"headers", nullptr}});
+  auto done =
+      call("download_and_install", {{"onEvent", "__CHANNEL__:9"}, {"rid", release["rid"]}, {"headers", nullptr}});
   ASSERT_TRUE(done.ok()) << done.error();
   EXPECT_TRUE(installed());
   const auto& messages = host_.channel->messages;

@@ -119,16 +119,15 @@ void write_tar_gz(const fs::path& path, const std::vector<Entry>& entries) {
 
 TlsServer::TlsServer(const fs::path& dir, std::string host) : host_(std::move(host)), ca_file_(dir / "ca.pem") {
   const std::string d = dir.string();
-  write_file(dir / "ext.cnf", "subjectAltName=DNS:" + host_ +
-                                  ",IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+  write_file(dir / "ext.cnf",
+             "subjectAltName=DNS:" + host_ + ",IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
   const std::string ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-  bool made =
-      run("openssl req -x509 " + ec + "-keyout " + d + "/ca.key -out " + d +
-          "/ca.pem -days 2 -subj /CN=UpdaterTestCA -addext basicConstraints=critical,CA:TRUE"
-          " -addext keyUsage=critical,keyCertSign,cRLSign") &&
-      run("openssl req " + ec + "-keyout " + d + "/server.key -out " + d + "/server.csr -subj /CN=" + host_) &&
-      run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -out " +
-          d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
+  bool made = run("openssl req -x509 " + ec + "-keyout " + d + "/ca.key -out " + d +
+                  "/ca.pem -days 2 -subj /CN=UpdaterTestCA -addext basicConstraints=critical,CA:TRUE"
+                  " -addext keyUsage=critical,keyCertSign,cRLSign") &&
+              run("openssl req " + ec + "-keyout " + d + "/server.key -out " + d + "/server.csr -subj /CN=" + host_) &&
+              run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
+                  "/ca.key -CAcreateserial -out " + d + "/server.pem -days 2 -extfile " + d + "/ext.cnf");
   if (!made) throw std::runtime_error("cannot make the test certificates");
 
   SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());

@@ -31,8 +31,8 @@ TEST_F(UpdaterTest, CheckOffersOnlyANewerRelease) {
   struct Case {
     const char* version;
     bool offered;
-  } cases[] = {{"0.1.2", false}, {"0.1.1", false}, {"0.1.2-rc.1", false}, {"0.1.3-beta.1", true},
-               {"0.1.3", true},  {"0.2.0", true}};
+  } cases[] = {{"0.1.2", false},       {"0.1.1", false}, {"0.1.2-rc.1", false},
+               {"0.1.3-beta.1", true}, {"0.1.3", true},  {"0.2.0", true}};
   for (const auto& c : cases) {
     publish(c.version, package, sign_release(package, c.version));
     auto found = updater->check({{"X-Probe", "1"}});
@@ -108,8 +108,9 @@ TEST_F(UpdaterTest, CheckFailsWithAClearTextOnBadDescriptionsAndTransport) {
        {200, R"({"version":"0.2.0","platforms":{"windows-x86_64":{"url":"https://a/b","signature":"x"}}})"},
        "no package for"},
       {"plain http package",
-       {200, json{{"version", "0.2.0"}, {"platforms", {{platform, {{"url", "http://updates.test/p"}, {"signature", "x"}}}}}}
-                 .dump()},
+       {200,
+        json{{"version", "0.2.0"}, {"platforms", {{platform, {{"url", "http://updates.test/p"}, {"signature", "x"}}}}}}
+            .dump()},
        "https"},
       {"server error", {500, "oops"}, "HTTP 500"},
   };
@@ -131,7 +132,8 @@ TEST_F(UpdaterTest, CheckRefusesPlainHttpAndUntrustedServers) {
   // A client that trusts another CA refuses the server's certificate.
   fs::create_directories(dir_ / "other-tls");
   TlsServer other(dir_ / "other-tls", "updates.test");
-  std::shared_ptr<net::HttpClient> distrusting = net::make_http_client(net::TestTransport{other.ca_file().string(), server_->connect_to()});
+  std::shared_ptr<net::HttpClient> distrusting =
+      net::make_http_client(net::TestTransport{other.ca_file().string(), server_->connect_to()});
   auto untrusted = Updater::create(settings(), distrusting, installer()).value()->check({});
   ASSERT_FALSE(untrusted.ok());
   EXPECT_NE(untrusted.error().find("certificate"), std::string::npos) << untrusted.error();

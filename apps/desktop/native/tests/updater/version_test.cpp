@@ -34,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionOrder,
                                          Ordering{"0.1.2+build.7", "0.1.2", 0}));
 
 TEST(VersionParse, RefusesTextsOffTheGrammar) {
-  for (const char* bad : {"", "0.1", "0.1.2.3", "01.1.2", "0.1.x", "0.1.2-", "0.1.2-beta..1", "0.1.2-01",
-                          " 0.1.2", "0.1.2+", "99999999999999999999.0.0", "latest"}) {
+  for (const char* bad : {"", "0.1", "0.1.2.3", "01.1.2", "0.1.x", "0.1.2-", "0.1.2-beta..1", "0.1.2-01", " 0.1.2",
+                          "0.1.2+", "99999999999999999999.0.0", "latest"}) {
     EXPECT_FALSE(parse_version(bad).ok()) << bad;
   }
 }

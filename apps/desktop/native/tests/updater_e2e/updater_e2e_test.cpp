@@ -155,7 +155,8 @@ class UpdaterEndToEnd : public testing::Test {
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY (run under Xvfb)";
     if (!run("minisign -v") || !run("openssl version")) GTEST_SKIP() << "minisign or openssl tool missing";
-    if (!fs::exists(kDesktopDir + "/node_modules/.bin/rolldown")) GTEST_SKIP() << "the page's npm packages are not installed";
+    if (!fs::exists(kDesktopDir + "/node_modules/.bin/rolldown"))
+      GTEST_SKIP() << "the page's npm packages are not installed";
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     fs::create_directories(dir_ / "tls");
@@ -174,8 +175,9 @@ class UpdaterEndToEnd : public testing::Test {
   void bundle_page() {
     fs::create_directories(dir_ / "page");
     fs::copy_file(path(E2E_DIR) / "page/index.html", dir_ / "page/index.html");
-    ASSERT_TRUE(run("cd '" + kDesktopDir + "' && node_modules/.bin/rolldown " + quoted(path(E2E_DIR) / "page/entry.ts") +
-                    " --format iife --platform browser --file " + quoted(dir_ / "page/app.js") + " >/dev/null 2>&1"))
+    ASSERT_TRUE(run("cd '" + kDesktopDir + "' && node_modules/.bin/rolldown " +
+                    quoted(path(E2E_DIR) / "page/entry.ts") + " --format iife --platform browser --file " +
+                    quoted(dir_ / "page/app.js") + " >/dev/null 2>&1"))
         << "bundling the test page failed";
   }
 
