@@ -58,7 +58,7 @@ Result<std::shared_ptr<updater::Updater>> make_test_updater([[maybe_unused]] con
 
 }  // namespace
 
-std::shared_ptr<ShellService> make_updater_service() {
+std::shared_ptr<ShellService> host_updater_service() {
   auto spawn = [](std::function<void()> task) { Runtime::shared().spawn_blocking(std::move(task)); };
   return std::make_shared<updater::UpdaterService>(make_test_updater, spawn);
 }
