@@ -17,7 +17,7 @@ namespace tamrel::shell {
 
 namespace {
 
-constexpr std::size_t kStartupStack = 8 * 1024 * 1024;
+constexpr std::size_t kStartupStack = std::size_t{8} * 1024 * 1024;
 
 // Whether any process started by this one is still running (WebKit's web and
 // network processes are our children).
@@ -122,6 +122,7 @@ void start_again(const std::string& path, const std::vector<std::string>& args) 
   std::vector<std::string> words{path};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = 0;

@@ -94,7 +94,7 @@ void paint_ground(GtkWidget* window, WebKitWebView* view) {
   g_object_unref(provider);
 }
 
-GtkWidget* build_menu_bar(GtkWidget* main_window, const context::AppContext& context, MenuActions actions) {
+GtkWidget* build_menu_bar(GtkWidget* main_window, const context::AppContext& context, const MenuActions& actions) {
   GtkAccelGroup* keys = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(main_window), keys);
   g_object_unref(keys);

@@ -25,7 +25,7 @@ struct MenuActions {
 };
 
 // The menu bar of window; no item reaches the page.
-GtkWidget* build_menu_bar(GtkWidget* window, const context::AppContext& context, MenuActions actions);
+GtkWidget* build_menu_bar(GtkWidget* window, const context::AppContext& context, const MenuActions& actions);
 
 // The modal notice that the page's web process keeps ending; its one button calls quit.
 void show_crash_notice(GtkWidget* window, const context::AppContext& context, std::function<void()> quit);
