@@ -103,9 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Shared with the reply, which may outlive this call when a command is slow.
   auto answers = std::make_shared<std::vector<std::string>>();
-  world.dispatcher.dispatch(message, [answers](CommandResult result) {
-    answers->push_back(shell::encode_answer(result));
-  });
+  world.dispatcher.dispatch(message,
+                            [answers](CommandResult result) { answers->push_back(shell::encode_answer(result)); });
   fuzz::require(world.main.run_until([&] { return !answers->empty(); }), "every message is answered");
   fuzz::require(answers->size() == 1, "every message is answered once");
 
