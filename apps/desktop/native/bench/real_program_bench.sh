@@ -37,31 +37,7 @@ app=$build/apps/desktop/native/src/app
 dist=$root/apps/desktop/dist
 [ -f "$dist/index.html" ] || { echo "real_program_bench: no built page in $dist" >&2; exit 1; }
 
-if [ "${TAMREL_BENCH_INSIDE:-}" != 1 ]; then
-  work=$(mktemp -d /tmp/tamrel-program-bench.XXXXXX)
-  chmod 755 "$work"
-  mkdir -p -m 700 "$work/home" "$work/run"
-  trap 'rm -rf "$work"' EXIT
-  status=0
-  TAMREL_BENCH_INSIDE=1 TAMREL_BENCH_WORK=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run \
-    XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache XDG_CONFIG_HOME=$work/home/.config \
-    unshare -n bash -c 'ip link set lo up && exec dbus-run-session -- "$@"' bench bash "$0" "$build" || status=$?
-  exit "$status"
-fi
-
-work=$TAMREL_BENCH_WORK
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
-source "$root/scripts/testenv/keyring.sh" >/dev/null 2>&1
-for n in $(seq 140 180); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-source "$root/scripts/node-env.sh"
-node "$root/tools/dev-api/server.mjs" >"$work/dev-api.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null && break; sleep 0.05; done
+source "$here/bench_env.sh"
 
 gcc -O2 -o "$work/bare" "$here/bare_webview.c" $(pkg-config --cflags --libs webkit2gtk-4.1)
 gcc -O2 -o "$work/paint_watch" "$here/paint_watch.c" $(pkg-config --cflags --libs x11 xext)
