@@ -73,7 +73,7 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
       voidedText(sale),
     ];
     return (
-      <div key={`s${sale.id}`} className={cx("st-deal", sale.voidedAt && "st-deal-voided")} data-deal={sale.id}>
+      <div key={`s${sale.id}`} className={cx("ui-record", sale.voidedAt && "st-deal-voided")} data-deal={sale.id}>
         <div className="st-deal-title">
           <strong>
             {historyTexts.sale}
@@ -100,7 +100,7 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
     return (
       <div
         key={`p${purchase.id}`}
-        className={cx("st-deal", purchase.voidedAt && "st-deal-voided")}
+        className={cx("ui-record", purchase.voidedAt && "st-deal-voided")}
         data-deal={purchase.id}
       >
         <div className="st-deal-title">
@@ -141,7 +141,7 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
         if (entry.kind === "purchase") return purchaseCard(entry.entry);
         const repair = entry.entry;
         return (
-          <Link key={`r${repair.id}`} to={`/repairs/${repair.id}`} className="st-deal st-repair">
+          <Link key={`r${repair.id}`} to={`/repairs/${repair.id}`} className="ui-record st-repair">
             <span>
               <span className="mono">#{repair.ticketNo}</span> · <strong>{historyTexts.repair}</strong>
             </span>
