@@ -109,7 +109,11 @@ export async function pagePolicy() {
     throw new Error("under CI the browser tests take the page policy from the native build: set TAMREL_BUILD_DIR");
   }
   if (generated) {
-    assert.equal(composed, generated.directives, `shell.json's policy differs from the one built into ${generated.dir}`);
+    assert.equal(
+      composed,
+      generated.directives,
+      `shell.json's policy differs from the one built into ${generated.dir}`,
+    );
     assert.equal(hash, generated.hash, `dist/ is not the page the build in ${generated.dir} packed: rebuild both`);
   }
   return `${generated?.directives ?? composed}; script-src 'self' ${generated?.hash ?? hash}`;
