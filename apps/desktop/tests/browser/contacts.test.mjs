@@ -3,20 +3,16 @@
 // the national id only on demand, payments that book once, the till's branch,
 // and an account ledger whose balances add up line by line.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
   artifactsDir,
+  browserSuite,
   clearStandInRequests,
   configureStandIn,
-  ensureStandIn,
-  launchBrowser,
-  resetStandIn,
-  serveDist,
-  signIn,
+  freshSignIn,
   standInCalls,
   standInUrl,
   until,
@@ -26,49 +22,30 @@ const shopPath = `/v1/shops/${seedIds.teknoShop}`;
 const minus = "\u2212";
 
 let site;
-let standIn;
-let browser;
 let page;
-const pageErrors = [];
 /** Bodies of every API answer the page received, by path. */
 const answers = [];
 
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  page.on("response", async (response) => {
-    const url = new URL(response.url());
-    if (!url.pathname.startsWith("/v1/")) return;
-    try {
-      answers.push({ path: url.pathname, headers: response.headers(), text: await response.text() });
-    } catch {
-      // a dropped or aborted answer has no body
-    }
-  });
-  await mkdir(artifactsDir, { recursive: true });
+browserSuite({
+  ready: (suite) => {
+    ({ site, page } = suite);
+    page.on("response", collectAnswer);
+  },
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+async function collectAnswer(response) {
+  const url = new URL(response.url());
+  if (!url.pathname.startsWith("/v1/")) return;
+  try {
+    answers.push({ path: url.pathname, headers: response.headers(), text: await response.text() });
+  } catch {
+    // a dropped or aborted answer has no body
+  }
+}
 
 /** A fresh stand-in, signed in, on the given contacts route. */
 async function start(route = "/contacts", { account = seedAccounts.demo, storage = {} } = {}) {
-  await resetStandIn();
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate((items) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  await page.goto(site.url);
-  await signIn(page, account);
+  await freshSignIn(page, site.url, account, "/", { storage });
   await clearStandInRequests();
   answers.length = 0;
   await open(route);

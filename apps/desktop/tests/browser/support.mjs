@@ -458,6 +458,9 @@ export async function clearFaults() {
  * filled in `before`, which then hands it to `ready`. Each test fails when the page
  * broke its policy or threw during it; `after` closes everything.
  *
+ * `suite.relaunch({ fakeShell })` swaps the browser for a fresh one, e.g. a plain
+ * browser after tests in the shell.
+ *
  * Options: `timeout` (the page's default wait), `viewport`, `permissions` granted to
  * the site, `ownStandIn` (a stand-in of the file's own on a free port, which the
  * page's requests to the built-in address and every helper here reach, so other
@@ -468,19 +471,28 @@ export function browserSuite(options = {}) {
   const suite = { page: undefined, site: undefined, browser: undefined, shell: undefined, pageErrors: [] };
   let standIn;
   let reported = 0;
-  before(async () => {
-    standIn = ownStandIn ? await startDevApi({ port: 0 }) : await ensureStandIn();
-    if (ownStandIn) standInUrl = standIn.url;
-    suite.site = await serveDist();
+  const launch = async (withShell) => {
     suite.browser = await launchBrowser();
     const { context } = suite.browser;
     if (timeout) context.setDefaultTimeout(timeout);
     if (permissions) await context.grantPermissions(permissions, { origin: suite.site.url });
     if (ownStandIn) await context.route(`${builtInStandInUrl}/**`, (route) => passOn(route, standIn.url));
-    if (fakeShell) suite.shell = await installFakeShell(context);
+    suite.shell = withShell ? await installFakeShell(context) : undefined;
     suite.page = context.pages()[0] ?? (await context.newPage());
     if (viewport) await suite.page.setViewportSize(viewport);
     suite.page.on("pageerror", (error) => suite.pageErrors.push(error.message));
+  };
+  /** Closes the browser and opens a fresh one, with or without the fake shell; answers the suite. */
+  suite.relaunch = async ({ fakeShell: withShell = false } = {}) => {
+    await suite.browser.close();
+    await launch(withShell);
+    return suite;
+  };
+  before(async () => {
+    standIn = ownStandIn ? await startDevApi({ port: 0 }) : await ensureStandIn();
+    if (ownStandIn) standInUrl = standIn.url;
+    suite.site = await serveDist();
+    await launch(fakeShell);
     await mkdir(artifactsDir, { recursive: true });
     await ready(suite);
   });
