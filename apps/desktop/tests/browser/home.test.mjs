@@ -110,6 +110,10 @@ describe("home", () => {
       .filter({ has: page.locator(".frame-select-label", { hasText: /^İşletme değiştir$/ }) })
       .locator("select")
       .selectOption({ label: "Mavi İletişim" });
+    // Tekno's hero also reads "Tamir kârı": wait until Mavi's own summary was asked for.
+    await until(async () => (await standInCalls("GET", `/v1/shops/${seedIds.maviShop}/summary`)).length > 0, {
+      what: "Mavi İletişim's summary",
+    });
     await hero().getByText("Tamir kârı").waitFor();
     assert.equal(await hero().getByText("Cihaz kârı").count(), 0);
     assert.equal(await page.getByText("Bugün satış").count(), 0);
