@@ -76,10 +76,11 @@ export function seededRandom(seed) {
   };
 }
 
-/** Records of another family's store, whether it is a Map, an array or missing. */
+/** Records of another family's store, whether it is a Map, an array, an object of records or missing. */
 export function recordsOf(store) {
   if (!store) return [];
   if (store instanceof Map) return [...store.values()];
   if (Array.isArray(store)) return store;
+  if (typeof store === "object") return Object.values(store).filter((v) => v && typeof v === "object" && "id" in v);
   return [];
 }

@@ -4,21 +4,14 @@
 // kind, devices still under warranty) and a dozen at Mavi İletişim. Deterministic.
 import { recordPayment } from "../lib/ledger.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
-import { addDays, istanbulDay, storeValues } from "../lib/repairStore.mjs";
+import { addDays, istanbulDay, recordsOf, seededRandom } from "../lib/clock.mjs";
 import { catalogueModelNamed } from "./models.mjs";
 import { addDevice } from "./stock.mjs";
 
 const DAY_MS = 86_400_000;
 
 function generator(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const int = (n) => Math.floor(next() * n);
   const pick = (list) => list[int(list.length)];
   const chance = (p) => next() < p;
@@ -117,7 +110,7 @@ const FIXED_CONTACTS = new Set(Object.entries(seedIds).filter(([name]) => name.s
 
 /** Part of the shop's contacts from the contacts store (so some come back), else names made here. */
 function contactPool(state, rng, shopId, size) {
-  const stored = storeValues(state.contacts).filter((c) => c && c.shopId === shopId && !c.deleted && !FIXED_CONTACTS.has(c.id));
+  const stored = recordsOf(state.contacts).filter((c) => c && c.shopId === shopId && !c.deleted && !FIXED_CONTACTS.has(c.id));
   if (stored.length > 0) return stored.slice(0, size).map((c) => ({ id: c.id, name: c.name, phone: c.phone ?? null }));
   const pool = [];
   const names = new Set();

@@ -5,11 +5,10 @@ import { randomBytes, randomUUID } from "node:crypto";
 import { requireShop, visibleBranches } from "../lib/access.mjs";
 import { apiError, paginate, requireId, uuidPattern } from "../lib/http.mjs";
 import { postLine, recordPayment } from "../lib/ledger.mjs";
+import { addDays, istanbulDay, recordsOf } from "../lib/clock.mjs";
 import {
-  addDays,
   isClosedRepair,
   repairsOfContact,
-  istanbulDay,
   itemWarranty,
   repairAnswer,
   repairContact,
@@ -18,7 +17,6 @@ import {
   repairPaid,
   repairPayments,
   repairsOf,
-  storeValues,
 } from "../lib/repairStore.mjs";
 import { contactFacts } from "./contacts.mjs";
 import { addDevice, checkItemInput, itemSummary } from "./stock.mjs";
@@ -147,7 +145,7 @@ function recordDevice(state, shopId, contactId, branchId, resolved) {
 // Contacts ---------------------------------------------------------------------------------
 
 function knownContact(state, shopId, contactId) {
-  const contacts = storeValues(state.contacts);
+  const contacts = recordsOf(state.contacts);
   const found = contacts.find((c) => c && c.id === contactId && (c.shopId === undefined || c.shopId === shopId) && !c.deleted);
   if (found) return { id: found.id, name: found.name, phone: found.phone ?? null };
   if (state.contacts !== undefined) return null;
