@@ -5,6 +5,43 @@
 import { istanbulDay, recordsOf } from "./clock.mjs";
 import { itemSummary } from "../routes/stock.mjs";
 
+/** A ticket's fields as intake leaves them when nothing was given: no lock, promise, price, parts or payments. */
+export function blankRepair(fields) {
+  return {
+    itemId: null,
+    faultNote: null,
+    accessories: [],
+    preexistingDamage: null,
+    passcode: null,
+    promisedAt: null,
+    promisedUntil: null,
+    promisedAllDay: false,
+    estimate: null,
+    estimateMax: null,
+    approvedPrice: null,
+    finalPrice: null,
+    deliveredAt: null,
+    warrantyDays: null,
+    warrantyUntil: null,
+    warrantyOfRepairId: null,
+    parts: [],
+    payments: [],
+    ...fields,
+  };
+}
+
+/** The fields a repair's payment or account line carries into the ledger. */
+export function repairLedgerFields(repair) {
+  return {
+    shopId: repair.shopId,
+    contactId: repair.contactId,
+    source: "repair",
+    repairId: repair.id,
+    ticketNo: repair.ticketNo,
+    branchId: repair.branchId,
+  };
+}
+
 export function repairsOf(state) {
   return state.repairs instanceof Map ? [...state.repairs.values()] : [];
 }

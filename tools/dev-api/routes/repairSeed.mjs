@@ -3,6 +3,7 @@
 // and ranges, custom faults, parts, payments with a void and a refund, every lock
 // kind, devices still under warranty) and a dozen at Mavi İletişim. Deterministic.
 import { recordPayment } from "../lib/ledger.mjs";
+import { blankRepair, repairLedgerFields } from "../lib/repairStore.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
 import { addDays, istanbulDay, recordsOf, seededRandom } from "../lib/clock.mjs";
 import { catalogueModelNamed } from "./models.mjs";
@@ -365,16 +366,7 @@ export function seedRepairs(state) {
  */
 function moveToLedger(state, repair) {
   for (const payment of repair.payments) {
-    const booked = recordPayment(state, {
-      ...payment,
-      shopId: repair.shopId,
-      contactId: repair.contactId,
-      source: "repair",
-      repairId: repair.id,
-      ticketNo: repair.ticketNo,
-      branchId: repair.branchId,
-      post: false,
-    });
+    const booked = recordPayment(state, { ...payment, ...repairLedgerFields(repair), post: false });
     booked.voidedAt = payment.voidedAt;
   }
   repair.payments = [];
@@ -388,7 +380,9 @@ function addLedgerRepairs(state, rng) {
     const itemId = rng.uuid();
     const identifiers = [{ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` }];
     recordSeedDevice(state, named.shopId, kind, { id: itemId, contactId: named.contactId, identifiers, createdAt: named.createdAt });
-    state.repairs.set(named.id, {
+    state.repairs.set(
+      named.id,
+      blankRepair({
       id: named.id,
       shopId: named.shopId,
       ticketNo: named.ticketNo,
@@ -402,28 +396,16 @@ function addLedgerRepairs(state, rng) {
       category: kind.category,
       identifiers,
       faults: [rng.pick(FAULTS[kind.category] ?? FAULTS.phone)],
-      faultNote: null,
-      accessories: [],
-      preexistingDamage: null,
-      passcode: null,
-      promisedAt: null,
-      promisedUntil: null,
-      promisedAllDay: false,
       estimate: named.price,
-      estimateMax: null,
-      approvedPrice: null,
       finalPrice: named.price,
       deliveredAt: named.deliveredAt,
       warrantyDays: 0,
-      warrantyUntil: null,
-      warrantyOfRepairId: null,
       trackCode: rng.hex(8),
-      parts: [],
-      payments: [],
       events: [
         { id: rng.uuid(), toStatus: "received", note: null, by: "Ayşe Demir", createdAt: named.createdAt, from: null },
         { id: rng.uuid(), toStatus: "delivered", note: null, by: "Ayşe Demir", createdAt: named.deliveredAt, from: "received", kind: "deliver" },
       ],
-    });
+      }),
+    );
   }
 }

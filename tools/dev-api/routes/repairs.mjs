@@ -17,6 +17,7 @@ import {
   repairPaid,
   repairPayments,
   repairsOf,
+  repairLedgerFields,
 } from "../lib/repairStore.mjs";
 import { contactFacts } from "./contacts.mjs";
 import { addDevice, checkItemInput, itemSummary } from "./stock.mjs";
@@ -554,16 +555,7 @@ export function repairsRoutes(router, state) {
 
   // Money goes through the ledger, so the customer's account shows it and a void can reverse it.
   const bookPayment = (repair, user, payment) =>
-    recordPayment(state, {
-      shopId: repair.shopId,
-      contactId: repair.contactId,
-      source: "repair",
-      repairId: repair.id,
-      ticketNo: repair.ticketNo,
-      branchId: repair.branchId,
-      by: memberName(state, user),
-      ...payment,
-    });
+    recordPayment(state, { ...repairLedgerFields(repair), by: memberName(state, user), ...payment });
 
   /** A change of what the customer owes for a repair, on their account. */
   const postRepairLine = (repair, user, amount, contactId = repair.contactId) => {
