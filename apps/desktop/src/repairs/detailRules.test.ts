@@ -9,7 +9,7 @@ import {
   paymentLine,
   sideRoad,
 } from "./detailRules";
-import { repairRecord } from "../../tests/fixtures/repairAnswer";
+import { repairRecord } from "../../tests/unit/repairAnswer";
 
 const states = (status: Parameters<typeof mainRoad>[0], closed = false) =>
   mainRoad(status, closed).map((node) => node.state);

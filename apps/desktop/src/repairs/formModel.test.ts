@@ -15,7 +15,7 @@ import {
 } from "./formModel";
 import { addDot, hitDot, dotCentre } from "./pattern";
 import { instantAt, pressQuickDay, setTimed, setWindow, timeOf, dayOf } from "./promise";
-import { repairRecord } from "../../tests/fixtures/repairAnswer";
+import { repairRecord } from "../../tests/unit/repairAnswer";
 import type { Repair } from "./record";
 
 const form = (changes: Partial<RepairForm> = {}): RepairForm => ({ ...emptyRepairForm, ...changes });
