@@ -3,18 +3,19 @@
 // the national id only on demand, payments that book once, the till's branch,
 // and an account ledger whose balances add up line by line.
 import assert from "node:assert/strict";
-import { join } from "node:path";
 import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
-  artifactsDir,
   browserSuite,
+  callApi,
   clearStandInRequests,
   configureStandIn,
   freshSignIn,
+  navigateInApp,
+  screenshots,
   standInCalls,
-  standInUrl,
+  tokenOf,
   until,
 } from "./support.mjs";
 
@@ -53,29 +54,12 @@ async function start(route = "/contacts", { account = seedAccounts.demo, storage
 
 /** In-app navigation, as a link would. */
 async function open(route) {
-  await page.evaluate((to) => {
-    history.pushState(null, "", to);
-    dispatchEvent(new PopStateEvent("popstate"));
-  }, route);
+  await navigateInApp(page, route);
   await page.getByRole("heading", { name: "Kişiler", level: 1 }).waitFor();
 }
 
 async function api(method, path, body, account = seedAccounts.demo) {
-  const token = (
-    await (
-      await fetch(`${standInUrl}/auth/v1/token?grant_type=password`, {
-        method: "POST",
-        headers: { apikey: "k", "content-type": "application/json" },
-        body: JSON.stringify(account),
-      })
-    ).json()
-  ).access_token;
-  const answer = await fetch(`${standInUrl}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return answer.json();
+  return (await callApi(await tokenOf(account), method, path, body)).body;
 }
 
 const list = () => page.getByTestId("contact-rows");
@@ -83,14 +67,7 @@ const searchBox = () => page.getByRole("searchbox", { name: "İsim veya telefon 
 const pane = () => page.locator(".ct-pane");
 const balance = () => page.getByTestId("balance");
 
-async function shoot(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.waitForTimeout(150);
-    await page.screenshot({ path: join(artifactsDir, `contacts-${name}-${scheme}.png`) });
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const shoot = (name) => screenshots(page, `contacts-${name}`, { settleMs: 150 });
 
 describe("the list", () => {
   it("finds by name and by phone with one request per pause, and keeps the order across a reload", async () => {

@@ -1,15 +1,19 @@
 // The page under the policy the shell sends: start-up, the lazily loaded chunks and
 // the signed-in frame break none of it, and what it forbids is blocked and reported.
 import assert from "node:assert/strict";
-import { before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/state.mjs";
 import { browserSuite, resetStandIn, signIn, until } from "./support.mjs";
 
 let site;
 let browser;
 let page;
-browserSuite({ ready: (suite) => ({ site, browser, page } = suite) });
-before(resetStandIn);
+browserSuite({
+  ready: async (suite) => {
+    ({ site, browser, page } = suite);
+    await resetStandIn();
+  },
+});
 
 describe("the page policy", () => {
   it("comes with the page and lets start-up, the chunks and the frame run", async () => {

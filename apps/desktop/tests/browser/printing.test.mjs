@@ -7,7 +7,7 @@ import { execFileSync } from "node:child_process";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { after, beforeEach, describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { printFixtureIds } from "../../../../tools/dev-api/routes/printFixtures.mjs";
 import { artifactsDir, browserSuite, freshSignIn, signIn, until } from "./support.mjs";
@@ -55,26 +55,29 @@ async function openSettings() {
   await dialog().waitFor();
 }
 
-const suite = browserSuite({ fakeShell: true, ready: () => ({ site, page, shell } = suite) });
-
-before(async () => {
-  // The print dialog is counted, never shown.
-  await suite.browser.context.addInitScript(() => {
-    globalThis.__printCount = 0;
-    window.print = () => {
-      globalThis.__printCount += 1;
-    };
-    // The last Ctrl/Cmd+P event, read once every handler has run.
-    window.addEventListener(
-      "keydown",
-      (event) => {
-        if (event.key.toLowerCase() === "p") globalThis.__lastPrintKey = event;
-      },
-      true,
-    );
-  });
-  scratch = await mkdtemp(join(tmpdir(), "tamrel-print-"));
-  await freshSignIn(page, site.url);
+// Hooks at the top of a file do not wait for each other: the file's own set-up runs in `ready`.
+const suite = browserSuite({
+  fakeShell: true,
+  ready: async () => {
+    ({ site, page, shell } = suite);
+    // The print dialog is counted, never shown.
+    await suite.browser.context.addInitScript(() => {
+      globalThis.__printCount = 0;
+      window.print = () => {
+        globalThis.__printCount += 1;
+      };
+      // The last Ctrl/Cmd+P event, read once every handler has run.
+      window.addEventListener(
+        "keydown",
+        (event) => {
+          if (event.key.toLowerCase() === "p") globalThis.__lastPrintKey = event;
+        },
+        true,
+      );
+    });
+    scratch = await mkdtemp(join(tmpdir(), "tamrel-print-"));
+    await freshSignIn(page, site.url);
+  },
 });
 
 after(async () => {

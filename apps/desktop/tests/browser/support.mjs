@@ -373,6 +373,14 @@ export async function freshSignIn(page, siteUrl, account = seedAccounts.demo, pa
   if (path !== "/") await page.goto(siteUrl + path);
 }
 
+/** In-app navigation to `route`, as a link would (no page load). */
+export async function navigateInApp(page, route) {
+  await page.evaluate((to) => {
+    history.pushState(null, "", to);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, route);
+}
+
 /** The token of a seed account, for calling the stand-in directly from a test. */
 export async function tokenOf(account) {
   const answer = await fetch(`${standInUrl}/auth/v1/token?grant_type=password`, {
@@ -455,7 +463,9 @@ export async function clearFaults() {
  * The set-up a browser test file shares: the stand-in, the built page served, one
  * Chromium (with the fake shell bridge when `fakeShell`), its first page and the
  * artifacts directory. The returned object's `page`, `site`, `browser` and `shell` are
- * filled in `before`, which then hands it to `ready`. Each test fails when the page
+ * filled in `before`, which then hands it to `ready` and waits for it: a file's set-up
+ * that needs them belongs there, since hooks at a file's top level do not wait for
+ * one another. Each test fails when the page
  * broke its policy or threw during it; `after` closes everything.
  *
  * `suite.relaunch({ fakeShell })` swaps the browser for a fresh one, e.g. a plain
