@@ -40,7 +40,7 @@ build_packages=(build-essential cmake pkg-config git ca-certificates curl
   googletest libgtest-dev libgmock-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libbrotli-dev libsodium-dev libarchive-dev libcups2-dev libssl-dev
-  clang-format clang-tidy)
+  clang-format clang-tidy clang llvm libclang-rt-dev)
 run_packages=(xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools cups cups-client cups-daemon
   xdotool xclip x11-utils imagemagick chromium webkit2gtk-driver minisign openssl netcat-openbsd procps iproute2 util-linux pkexec
   zbar-tools poppler-utils python3-openpyxl gnumeric)

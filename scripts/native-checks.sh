@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Format and static checks of the native program's sources (apps/desktop/native/src,
-# tools, tests and bench): clang-format must leave every file as it is, and clang-tidy (with
+# tools, tests, bench and fuzz): clang-format must leave every file as it is, and clang-tidy (with
 # apps/desktop/native/.clang-tidy, over the compile commands of a configured build)
 # must find nothing beyond the findings already recorded in
 # apps/desktop/native/tidy-baseline.txt (each kind of finding per file, with its
@@ -13,7 +13,7 @@ build=${TAMREL_BUILD_DIR:-$here/build}
 baseline="$native/tidy-baseline.txt"
 jobs=${TAMREL_CHECK_JOBS:-3}
 
-mapfile -t sources < <(cd "$native" && find src tools tests bench -name '*.cpp' -o -name '*.hpp' -o -name '*.c' | sort)
+mapfile -t sources < <(cd "$native" && find src tools tests bench fuzz -name '*.cpp' -o -name '*.hpp' -o -name '*.c' | sort)
 
 echo "clang-format: ${#sources[@]} files"
 (cd "$native" && clang-format --dry-run --Werror "${sources[@]}")

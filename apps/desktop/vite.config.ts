@@ -44,6 +44,21 @@ export default defineConfig(({ mode }) => ({
     // The entry and one chunk per screen family; their sizes are watched by
     // scripts/bundle-size.mjs against the reference instead.
     chunkSizeWarningLimit: 1500,
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          // Left alone, every set of families sharing a piece of the kit gets a chunk of its
+          // own: dozens of small files, each compressed apart and each a request. Everything
+          // two or more lazily loaded chunks share goes into one "kit" chunk instead. The
+          // start-up modules are named as their own group first, so the kit never takes one
+          // of them out of the entry.
+          groups: [
+            { name: "index", tags: ["$initial"], priority: 2 },
+            { name: "kit", minShareCount: 2, priority: 1 },
+          ],
+        },
+      },
+    },
   },
   test: {
     environment: "jsdom",

@@ -49,6 +49,7 @@ run_suite() {  # name command...
 }
 run_suite "node choice (install-deps)" bash "$here/scripts/tests/node-choice.sh"
 run_suite "native format and static checks" bash "$here/scripts/native-checks.sh"
+run_suite "native fuzz smoke (30 s each)" env TAMREL_FUZZ_PARALLEL=4 bash "$here/scripts/fuzz.sh" 30
 run_suite "native (ctest)" ctest --test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300
 run_suite "page format, lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent format:check && npm run --silent lint && npx tsc --noEmit"
 run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"

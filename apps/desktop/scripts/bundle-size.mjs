@@ -2,7 +2,8 @@
 // Prints the page's scripts as built (dist/assets/*.js), raw and as the asset table
 // stores them (brotli, best quality): the entry script that start-up parses, each
 // lazily loaded chunk, and the total, beside the original single script. It says
-// whether the entry is under half of that script and the total below it.
+// whether the entry is under half of that script and the total below it. Chunks the
+// entry imports statically load at start-up too, so they count as part of the entry.
 //   node scripts/bundle-size.mjs        (after npm run build)
 import { readdir, readFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
@@ -28,9 +29,20 @@ async function sizeOf(name) {
   return { name, raw: bytes.length, brotli };
 }
 
+// Static imports of the entry, read from its import statements ("./name.js" siblings).
+const entryCode = await readFile(join(assets, entryName), "utf8");
+const startupNames = new Set(
+  [...entryCode.matchAll(/\bimport\s*(?:[\w$*{}\s,]+from\s*)?["']\.\/([^"']+\.js)["']/g)].map((match) => match[1]),
+);
+
 const sizes = await Promise.all(names.map(sizeOf));
-const entry = sizes.find((size) => size.name === entryName);
-const chunks = sizes.filter((size) => size !== entry).sort((a, b) => b.raw - a.raw);
+const entryOnly = sizes.find((size) => size.name === entryName);
+const startup = sizes.filter((size) => startupNames.has(size.name));
+const entry = startup.reduce(
+  (sum, size) => ({ ...sum, raw: sum.raw + size.raw, brotli: sum.brotli + size.brotli }),
+  entryOnly,
+);
+const chunks = sizes.filter((size) => size !== entryOnly && !startupNames.has(size.name)).sort((a, b) => b.raw - a.raw);
 const total = sizes.reduce((sum, size) => ({ raw: sum.raw + size.raw, brotli: sum.brotli + size.brotli }), {
   raw: 0,
   brotli: 0,
@@ -46,7 +58,8 @@ const shareRow = (label, size) =>
     `${label.padEnd(width)} raw ${share(size.raw, reference.raw)}  brotli ${share(size.brotli, reference.brotli)}`,
   );
 
-row(`entry ${entry.name}`, entry);
+row(`entry ${entryOnly.name}`, entryOnly);
+for (const chunk of startup) row(`  + at start-up ${chunk.name}`, chunk);
 for (const chunk of chunks) row(`  chunk ${chunk.name}`, chunk);
 row(`total (${sizes.length} scripts)`, total);
 row("original single script", reference);

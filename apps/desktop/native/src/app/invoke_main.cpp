@@ -2,7 +2,7 @@
 // command bridge and platform layer, without a window, and prints its answer as
 // "ok <json>" or "err <text>" (exit status 0 or 1).
 
-#include "lib/command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
 #include "lib/json_text.hpp"
 
 #include <chrono>

@@ -64,6 +64,7 @@ std::optional<std::string> parse_line(std::string_view line, const std::optional
     char c = line[i];
     if (c == '"') return path.empty() ? "/" : without_trailing_slashes(std::move(path));
     if (c == '\\' && i + 1 < line.size()) c = line[++i];
+    if (c == '\0') return std::nullopt;  // the system would read the path only up to here
     path.push_back(c);
   }
   return std::nullopt;  // no closing quote

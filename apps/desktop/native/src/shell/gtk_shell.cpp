@@ -4,7 +4,7 @@
 
 #include "shell/shell.hpp"
 
-#include "lib/command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
 #include "shell/channel.hpp"
 #include "shell/navigation.hpp"
 #include "shell/page_call.hpp"

@@ -1,6 +1,6 @@
 #include "shell/page_call.hpp"
 
-#include "lib/command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
 #include "lib/json_text.hpp"
 
 #include <atomic>

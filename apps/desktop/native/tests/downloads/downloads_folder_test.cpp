@@ -42,6 +42,12 @@ TEST(UserDirsFile, ParsesTheDownloadEntry) {
   };
   for (const auto& c : cases) EXPECT_EQ(parse_download_dir(c.text, home), c.folder) << c.text;
 
+  // A NUL byte would cut the path short where the system takes it: such a line is no entry.
+  using namespace std::string_view_literals;
+  EXPECT_EQ(parse_download_dir("XDG_DOWNLOAD_DIR=\"/srv/a\0/b\"\n"sv, home), std::nullopt);
+  EXPECT_EQ(parse_download_dir("XDG_DOWNLOAD_DIR=\"$HOME/ok\"\nXDG_DOWNLOAD_DIR=\"$HOME/\\\0\"\n"sv, home),
+            "/home/ayse/ok");
+
   EXPECT_EQ(parse_download_dir("XDG_DOWNLOAD_DIR=\"$HOME/x\"", std::nullopt), std::nullopt);
   EXPECT_EQ(parse_download_dir("XDG_DOWNLOAD_DIR=\"/abs\"", std::nullopt), "/abs");
 }

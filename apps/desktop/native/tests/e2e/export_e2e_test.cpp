@@ -73,7 +73,9 @@ TEST_F(ExportEndToEnd, TwoExportsLandInTheTurkishDownloadsFolderAndACancelledSta
   }
   auto reveal = stage(*program, "reveal", 120s);
   ASSERT_TRUE(reveal) << program->out() << program->err();
-  if (have_tool("import")) EXPECT_TRUE(screenshot("real-export-done", window));
+  if (have_tool("import")) {
+    EXPECT_TRUE(screenshot("real-export-done", window));
+  }
   ASSERT_EQ(click(window, *reveal).status, 0);
 
   // The third download stalls after its first bytes; the user gives up on it.
@@ -86,7 +88,9 @@ TEST_F(ExportEndToEnd, TwoExportsLandInTheTurkishDownloadsFolderAndACancelledSta
   ASSERT_EQ(click(window, *start).status, 0);
   auto stalled = stage(*program, "stalled", 60s);
   ASSERT_TRUE(stalled) << program->out() << program->err();
-  if (have_tool("import")) EXPECT_TRUE(screenshot("real-export-running", window));
+  if (have_tool("import")) {
+    EXPECT_TRUE(screenshot("real-export-running", window));
+  }
   ASSERT_EQ(click(window, *stalled).status, 0);
 
   auto r = result_of(*program, 60s);

@@ -159,7 +159,9 @@ TEST_F(PurchaseEndToEnd, ARegisteredDeviceIsBoughtAStolenOneIsBarredAndAFailedCh
     EXPECT_EQ((*stolen)["block"], "Çalıntı/kayıp bildirimi olan cihaz alınamaz.") << *stolen;
     EXPECT_EQ((*stolen)["saveDisabled"], true) << *stolen;
     EXPECT_EQ((*stolen)["rows"].size(), 2U) << *stolen;
-    if (have_tool("import")) EXPECT_TRUE(screenshot("real-device-purchase-stolen-" + scheme, window));
+    if (have_tool("import")) {
+      EXPECT_TRUE(screenshot("real-device-purchase-stolen-" + scheme, window));
+    }
     ASSERT_EQ(xdotool(window, "key F8").status, 0);
   }
 
@@ -181,7 +183,9 @@ TEST_F(PurchaseEndToEnd, ARegisteredDeviceIsBoughtAStolenOneIsBarredAndAFailedCh
   // Saved with IMEI 1 alone: the page lands on the new device.
   auto save = stage(*program, "save");
   ASSERT_TRUE(save) << program->out() << program->err();
-  if (have_tool("import")) EXPECT_TRUE(screenshot("real-device-purchase-ready", window));
+  if (have_tool("import")) {
+    EXPECT_TRUE(screenshot("real-device-purchase-ready", window));
+  }
   ASSERT_EQ(click(window, *save).status, 0);
   auto r = result_of(*program, 60s);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();

@@ -90,7 +90,7 @@ TEST(ShippedProgram, IgnoresTheRemoteInspectorSettings) {
   fs::create_directories(work / "home");
   const int http_port = free_port();
   const int inspector_port = free_port();
-  tamrel::test_support::SpawnRequest request{{TAMREL_DESKTOP}, work / "out", work / "err"};
+  tamrel::test_support::SpawnRequest request{.argv = {TAMREL_DESKTOP}, .out = work / "out", .err = work / "err"};
   request.env = {{"HOME", (work / "home").string()},
                  {"XDG_DATA_HOME", (work / "home/data").string()},
                  {"XDG_CACHE_HOME", (work / "home/cache").string()},

@@ -16,12 +16,12 @@ namespace tamrel::test_support {
 
 struct SpawnRequest {
   std::vector<std::string> argv;  // argv[0]: a path, or a name looked up on PATH
-  std::filesystem::path out;
-  std::filesystem::path err;
+  std::filesystem::path out = {};
+  std::filesystem::path err = {};
   bool append = false;             // add to the files rather than start them empty
   bool own_process_group = false;  // so that ending the group ends the program's whole tree
   // Variables to set (a value) or to remove (nothing); every other one is inherited.
-  std::map<std::string, std::optional<std::string>> env;
+  std::map<std::string, std::optional<std::string>> env = {};
 };
 
 // The child's process id, or -1 when it could not be started.

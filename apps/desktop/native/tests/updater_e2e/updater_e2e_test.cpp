@@ -79,7 +79,7 @@ class InstalledRun {
       : out_(out), err_(err) {
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), args.begin(), args.end());
-    pid_ = tamrel::test_support::spawn_with_output({words, out, err, true});
+    pid_ = tamrel::test_support::spawn_with_output({.argv = words, .out = out, .err = err, .append = true});
     if (pid_ < 0) pid_ = 0;
   }
   ~InstalledRun() { end_all(); }

@@ -1,4 +1,4 @@
-#include "lib/command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
 
 #include "downloads/downloads.hpp"
 #include "edevlet/edevlet.hpp"

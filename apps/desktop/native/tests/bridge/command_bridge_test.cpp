@@ -1,6 +1,6 @@
 // The bridge's name matching, argument reading and answering, with fake commands.
 
-#include "lib/command_bridge.hpp"
+#include "bridge/command_bridge.hpp"
 
 #include <gtest/gtest.h>
 
