@@ -84,7 +84,9 @@ mkdir -p -- "$out"
 archive="$out/$name"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@${SOURCE_DATE_EPOCH:-$(date +%s)}" \
   -C "$folder" -czf "$archive" .
-tar -tzf "$archive" | grep -qx './bin/tamrel-desktop' || die "the archive lacks bin/tamrel-desktop"
+# The whole listing is read: grep -q would stop at the match and tar, still listing
+# the files after it, would die of a closed pipe.
+tar -tzf "$archive" | grep -x './bin/tamrel-desktop' >/dev/null || die "the archive lacks bin/tamrel-desktop"
 
 rm -f -- "$archive.minisig"
 sign=(minisign -S -s "$key" -m "$archive" -x "$archive.minisig" -t "tamrel $version $platform $name")

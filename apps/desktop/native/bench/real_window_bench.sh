@@ -19,30 +19,7 @@ for test in tamrel_labels_e2e_test tamrel_export_e2e_test tamrel_purchase_e2e_te
   [ -x "$e2e/$test" ] || { echo "real_window_bench: no $test in $e2e (build first)" >&2; exit 1; }
 done
 
-if [ "${TAMREL_BENCH_INSIDE:-}" != 1 ]; then
-  work=$(mktemp -d /tmp/tamrel-window-bench.XXXXXX)
-  chmod 755 "$work"
-  mkdir -p -m 700 "$work/home" "$work/run"
-  trap 'rm -rf "$work"' EXIT
-  status=0
-  TAMREL_BENCH_INSIDE=1 TAMREL_BENCH_WORK=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run \
-    unshare -n bash -c 'ip link set lo up && exec dbus-run-session -- "$@"' bench bash "$0" "$build" || status=$?
-  exit "$status"
-fi
-
-work=$TAMREL_BENCH_WORK
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
-source "$root/scripts/testenv/keyring.sh" >/dev/null 2>&1
-for n in $(seq 140 180); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$n"
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-source "$root/scripts/node-env.sh"
-node "$root/tools/dev-api/server.mjs" >"$work/dev-api.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do (exec 3<>/dev/tcp/127.0.0.1/8787) 2>/dev/null && break; sleep 0.05; done
+source "$here/bench_env.sh"
 
 # The cases' own lines: everything but GoogleTest's bookkeeping.
 figures() { grep -v -E '^(\[|Running main|Note: Google Test filter|$)' || true; }

@@ -2,7 +2,9 @@
 // scripts/release.sh lays it out) finds a newer signed release on a loopback HTTPS
 // server, downloads it with progress through the page's own update code, installs
 // it and restarts into it. A release whose signature does not verify is refused and
-// leaves the installation as it was.
+// leaves the installation as it was. The programs run the shipped updater wiring:
+// endpoint, key and version come from their compiled-in context, and only the
+// transport is the test's (the test CA, the download host rerouted to loopback).
 //
 // Needs DISPLAY (Xvfb), openssl, minisign, node and the page's npm packages (the
 // test page bundles the page's update code with rolldown).
@@ -10,6 +12,8 @@
 #include "test_support.hpp"
 
 #include "../support/spawn_with_output.hpp"
+
+#include "../support/needs.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -41,7 +45,7 @@ using updater_test::run;
 using updater_test::write_file;
 
 const std::string kDesktopDir = std::string(E2E_REPO_ROOT) + "/apps/desktop";
-constexpr const char* kHost = "updates.test";
+const std::string kHost = E2E_DOWNLOAD_HOST;  // the compiled-in endpoint's host
 
 std::string quoted(const path& p) { return "'" + p.string() + "'"; }
 
@@ -153,23 +157,29 @@ class InstalledRun {
 class UpdaterEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY (run under Xvfb)";
-    if (!run("minisign -v") || !run("openssl version")) GTEST_SKIP() << "minisign or openssl tool missing";
+    if (std::getenv("DISPLAY") == nullptr) TAMREL_MISSING() << "no DISPLAY (run under Xvfb)";
+    if (!run("minisign -v") || !run("openssl version")) TAMREL_MISSING() << "minisign or openssl tool missing";
     if (!fs::exists(kDesktopDir + "/node_modules/.bin/rolldown"))
-      GTEST_SKIP() << "the page's npm packages are not installed";
+      TAMREL_MISSING() << "the page's npm packages are not installed";
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     fs::create_directories(dir_ / "tls");
     server_ = std::make_unique<updater_test::TlsServer>(dir_ / "tls", kHost);
-    key_ = updater_test::make_key_pair(dir_.path(), "release");
+    key_ = release_key();
     bundle_page();
     make_release();
     install_old_program();
 
-    setenv("TAMREL_E2E_ENDPOINT", server_->url("/desktop/latest.json").c_str(), 1);
     setenv("TAMREL_E2E_CA", server_->ca_file().c_str(), 1);
     setenv("TAMREL_E2E_CONNECT_TO", server_->connect_to().c_str(), 1);
-    setenv("TAMREL_E2E_PUBKEY", key_.configured.c_str(), 1);
+  }
+
+  // The key pair whose public half the hosts were built with.
+  static updater_test::KeyPair release_key() {
+    updater_test::KeyPair key{path(E2E_RELEASE_KEY).string() + ".pub", E2E_RELEASE_KEY, {}, {}};
+    key.public_text = read_file(key.public_file);
+    key.configured = updater_test::base64(key.public_text);
+    return key;
   }
 
   void bundle_page() {
