@@ -64,10 +64,10 @@ failed=0
 for target in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$target.log" | grep -o '[0-9]*$' || echo 0)
   if [ "$(cat "$build/$target.status" 2>/dev/null)" = 0 ]; then
-    printf 'ok    %-16s %9s runs in %s s\n' "$target" "$runs" "$seconds"
+    printf 'ok    %-20s %9s runs in %s s\n' "$target" "$runs" "$seconds"
   else
     failed=$((failed + 1))
-    printf 'FAIL  %-16s see %s\n' "$target" "$build/$target.log"
+    printf 'FAIL  %-20s see %s\n' "$target" "$build/$target.log"
     grep -E 'ERROR:|broken rule|runtime error|Test unit written' "$build/$target.log" | head -n 8 | sed 's/^/      /'
   fi
 done

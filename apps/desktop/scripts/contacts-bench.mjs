@@ -13,7 +13,8 @@ await pageBench(
   `contacts screen, ${runs} runs each (median, ms)`,
   async ({ page, site, time }) => {
     const rows = page.getByTestId("contact-rows");
-    const settled = () => page.locator(".ct-rows:not(.ct-rows-dim)[aria-busy='false'] .ct-row").first().waitFor();
+    const settled = () =>
+      page.locator("[data-testid='contact-rows']:not(.ui-rows-dim)[aria-busy='false'] .ct-row").first().waitFor();
     for (let i = 0; i < runs; i += 1) {
       await page.goto(site.url + "/");
       await page.locator("aside.frame-sidebar").waitFor();

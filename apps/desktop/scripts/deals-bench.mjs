@@ -35,8 +35,8 @@ await pageBench(
       await page.goto(site.url);
       await signIn(page, seedAccounts.demo);
       const sidebar = page.locator("aside.frame-sidebar");
-      const productRows = page.locator(".st-rows:not(.st-rows-dim)[aria-busy='false'] .st-row").first();
-      const dealRows = page.locator(".dl-rows:not(.dl-rows-dim)[aria-busy='false'] .dl-row").first();
+      const productRows = page.locator(".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .st-row").first();
+      const dealRows = page.locator(".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .dl-row").first();
 
       for (let i = 0; i < runs; i += 1) {
         await page.goto(`${site.url}/`);
@@ -63,7 +63,7 @@ await pageBench(
           );
           await box.press(q.slice(-1));
           await answered;
-          await page.locator(".dl-rows:not(.dl-rows-dim)[aria-busy='false']").waitFor();
+          await page.locator(".dl-list .ui-rows:not(.ui-rows-dim)[aria-busy='false']").waitFor();
         });
 
         // The basket: the drop-down of a branch's recent devices and best sellers, then a search.

@@ -11,7 +11,8 @@ const SEARCH_PAUSE_MS = 300;
 const searches = ["ismail", "yılmaz", "iphone", "1200", "şahin"];
 
 await pageBench(`service desk, ${runs} runs each (median, ms)`, async ({ page, site, time, record }) => {
-  const settled = () => page.locator(".rp-rows:not(.rp-rows-dim)[aria-busy='false'] .rp-row").first().waitFor();
+  const settled = () =>
+    page.locator("[data-testid='repair-rows']:not(.ui-rows-dim)[aria-busy='false'] .rp-row").first().waitFor();
   for (let i = 0; i < runs; i += 1) {
     await page.goto(site.url + "/");
     await page.locator("aside.frame-sidebar").waitFor();

@@ -11,7 +11,7 @@ import { pageBench, runsFromArgs } from "./benchHarness.mjs";
 const runs = runsFromArgs();
 
 await pageBench(`stock screen, ${runs} runs each (median, ms)`, async ({ page, site, time }) => {
-  const settled = () => page.locator(".st-rows:not(.st-rows-dim)[aria-busy='false'] .st-row").first().waitFor();
+  const settled = () => page.locator(".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .st-row").first().waitFor();
   for (let i = 0; i < runs; i += 1) {
     await page.goto(site.url + "/");
     await page.locator("aside.frame-sidebar").waitFor();

@@ -18,7 +18,7 @@ const dayFormat = new Intl.DateTimeFormat("en-CA", { timeZone: SHOP_ZONE, year: 
 const partsFormat = new Intl.DateTimeFormat("en-GB", { timeZone: SHOP_ZONE, weekday: "short", hour: "2-digit", hourCycle: "h23" });
 
 /** The Istanbul calendar day (YYYY-MM-DD) of an instant. */
-export function istanbulDay(instant) {
+export function istanbulDay(instant = new Date()) {
   return dayFormat.format(instant instanceof Date ? instant : new Date(instant));
 }
 
@@ -37,6 +37,7 @@ export function weekdayHour(instant) {
   return { weekday: weekdays.indexOf(parts.weekday), hour: Number(parts.hour) % 24 };
 }
 
+/** The day `days` after `day` (negative goes back). */
 export function addDays(day, days) {
   return new Date(Date.parse(`${day}T00:00:00Z`) + days * DAY_MS).toISOString().slice(0, 10);
 }
@@ -75,10 +76,11 @@ export function seededRandom(seed) {
   };
 }
 
-/** Records of another family's store, whether it is a Map, an array or missing. */
+/** Records of another family's store, whether it is a Map, an array, an object of records or missing. */
 export function recordsOf(store) {
   if (!store) return [];
   if (store instanceof Map) return [...store.values()];
   if (Array.isArray(store)) return store;
+  if (typeof store === "object") return Object.values(store).filter((v) => v && typeof v === "object" && "id" in v);
   return [];
 }

@@ -2,19 +2,7 @@
 // that the stand-in stores what the real service would: E.164 phones, title-cased
 // names, checked national identity numbers, lower-case e-mail addresses.
 
-/** Any typed form of a phone number to E.164 ("+" and 8 to 15 digits), or null. */
-export function normalizePhone(text) {
-  if (typeof text !== "string") return null;
-  const trimmed = text.trim();
-  let digits = trimmed.replace(/\D/g, "");
-  if (digits === "") return null;
-  if (trimmed.startsWith("+") && !digits.startsWith("90")) {
-    return digits.length >= 8 && digits.length <= 15 ? "+" + digits : null;
-  }
-  if (digits.length === 12 && digits.startsWith("90")) digits = digits.slice(2);
-  else if (digits.length === 11 && digits.startsWith("0")) digits = digits.slice(1);
-  return /^[2-5]\d{9}$/.test(digits) ? "+90" + digits : null;
-}
+export { normalizePhone } from "./phone.mjs";
 
 /** Upper-cases the first letter of every word with Turkish rules (i → İ); the rest stays. */
 export function titleCaseName(text) {

@@ -2,31 +2,44 @@
 // from it: a contact's repairs, a device's repairs and the warranty that covers it.
 // The other families' stores are read defensively: any of them may be missing.
 
+import { istanbulDay, recordsOf } from "./clock.mjs";
 import { itemSummary } from "../routes/stock.mjs";
 
-export const ISTANBUL = "Europe/Istanbul";
-
-const istanbulDayFormat = new Intl.DateTimeFormat("en-CA", { timeZone: ISTANBUL, year: "numeric", month: "2-digit", day: "2-digit" });
-
-/** The Istanbul calendar day ("YYYY-MM-DD") of an instant. */
-export function istanbulDay(instant = new Date()) {
-  return istanbulDayFormat.format(instant instanceof Date ? instant : new Date(instant));
+/** A ticket's fields as intake leaves them when nothing was given: no lock, promise, price, parts or payments. */
+export function blankRepair(fields) {
+  return {
+    itemId: null,
+    faultNote: null,
+    accessories: [],
+    preexistingDamage: null,
+    passcode: null,
+    promisedAt: null,
+    promisedUntil: null,
+    promisedAllDay: false,
+    estimate: null,
+    estimateMax: null,
+    approvedPrice: null,
+    finalPrice: null,
+    deliveredAt: null,
+    warrantyDays: null,
+    warrantyUntil: null,
+    warrantyOfRepairId: null,
+    parts: [],
+    payments: [],
+    ...fields,
+  };
 }
 
-/** A day plus n calendar days. */
-export function addDays(day, n) {
-  const date = new Date(`${day}T12:00:00Z`);
-  date.setUTCDate(date.getUTCDate() + n);
-  return date.toISOString().slice(0, 10);
-}
-
-/** The values of a family's store, whether it keeps a Map, an array or an object. */
-export function storeValues(store) {
-  if (!store) return [];
-  if (store instanceof Map) return [...store.values()];
-  if (Array.isArray(store)) return store;
-  if (typeof store === "object") return Object.values(store);
-  return [];
+/** The fields a repair's payment or account line carries into the ledger. */
+export function repairLedgerFields(repair) {
+  return {
+    shopId: repair.shopId,
+    contactId: repair.contactId,
+    source: "repair",
+    repairId: repair.id,
+    ticketNo: repair.ticketNo,
+    branchId: repair.branchId,
+  };
 }
 
 export function repairsOf(state) {
@@ -66,7 +79,7 @@ export function itemWarranty(state, shopId, itemId, today = istanbulDay()) {
 
 /** The contact as a repair shows it: the contacts store's current record, else the copy taken at intake. */
 export function repairContact(state, repair) {
-  const found = storeValues(state.contacts).find((c) => c && c.id === repair.contactId);
+  const found = recordsOf(state.contacts).find((c) => c && c.id === repair.contactId);
   if (found) return { id: found.id, name: found.name, phone: found.phone ?? null };
   return { ...repair.contact };
 }
@@ -83,7 +96,7 @@ export function repairDevice(state, repair) {
 
 /** Payments of a repair: its own, and those the ledger keeps for it. */
 export function repairPayments(state, repair) {
-  const ledger = storeValues(state.payments).filter((p) => p && p.repairId === repair.id && !repair.payments.some((own) => own.id === p.id));
+  const ledger = recordsOf(state.payments).filter((p) => p && p.repairId === repair.id && !repair.payments.some((own) => own.id === p.id));
   return [...repair.payments, ...ledger]
     .map((p) => ({
       id: p.id,

@@ -36,6 +36,7 @@ import {
   titleCaseName,
   turkishCollator,
 } from "../lib/people.mjs";
+import { seededRandom } from "../lib/clock.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
 
 export const CONTACT_SORTS = ["nameAsc", "nameDesc", "owes", "owed"];
@@ -400,14 +401,7 @@ const asciiOf = (text) => [...text.toLocaleLowerCase("tr-TR")].map((ch) => ASCII
 
 /** A small seeded generator (mulberry32), so every reset builds the same records. */
 function generator(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   return {
     next,
     int: (min, max) => min + Math.floor(next() * (max - min + 1)),

@@ -2,6 +2,7 @@
 // one, one whose texts are far too long for a label, one with markup in the name
 // and next to nothing else, and one with four faults. Fixed ids, ticket numbers and
 // creation instants, so tests can name them. Added to the repairs store when it exists.
+import { blankRepair } from "../lib/repairStore.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
 
 export const printFixtureIds = {
@@ -19,32 +20,14 @@ const contactIds = {
 
 function ticket(fields) {
   const createdAt = fields.createdAt;
-  return {
+  return blankRepair({
     shopId: seedIds.teknoShop,
     branchId: seedIds.teknoMerkez,
     status: "received",
-    itemId: null,
     category: "phone",
-    faultNote: null,
-    accessories: [],
-    preexistingDamage: null,
-    passcode: null,
-    promisedAt: null,
-    promisedUntil: null,
-    promisedAllDay: false,
-    estimate: null,
-    estimateMax: null,
-    approvedPrice: null,
-    finalPrice: null,
-    deliveredAt: null,
-    warrantyDays: null,
-    warrantyUntil: null,
-    warrantyOfRepairId: null,
-    parts: [],
-    payments: [],
     ...fields,
     events: [{ id: "e0e1e0e1" + fields.id.slice(8), toStatus: "received", note: null, by: "Demo Kullanıcı", createdAt, from: null }],
-  };
+  });
 }
 
 const ordinary = ticket({

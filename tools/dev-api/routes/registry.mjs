@@ -4,6 +4,7 @@
 import { randomUUID } from "node:crypto";
 import { requireShop, visibleBranches } from "../lib/access.mjs";
 import { apiError } from "../lib/http.mjs";
+import { isValidImei } from "./stock.mjs";
 
 const REGISTRY_TEXTS = {
   registered: [
@@ -26,20 +27,6 @@ export function classifyRegistryStatus(text) {
     .replace(/\s+/g, " ");
   for (const [result, texts] of Object.entries(REGISTRY_TEXTS)) if (texts.includes(normal)) return result;
   return null;
-}
-
-export function isValidImei(digits) {
-  if (!/^\d{15}$/.test(digits)) return false;
-  let sum = 0;
-  for (let i = 0; i < 15; i += 1) {
-    let d = Number(digits[14 - i]);
-    if (i % 2 === 1) {
-      d *= 2;
-      if (d > 9) d -= 9;
-    }
-    sum += d;
-  }
-  return sum % 10 === 0;
 }
 
 function optionalText(value, field, max) {

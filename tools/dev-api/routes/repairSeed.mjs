@@ -3,22 +3,16 @@
 // and ranges, custom faults, parts, payments with a void and a refund, every lock
 // kind, devices still under warranty) and a dozen at Mavi İletişim. Deterministic.
 import { recordPayment } from "../lib/ledger.mjs";
+import { blankRepair, repairLedgerFields } from "../lib/repairStore.mjs";
 import { seedIds } from "../lib/seedIds.mjs";
-import { addDays, istanbulDay, storeValues } from "../lib/repairStore.mjs";
+import { addDays, istanbulDay, recordsOf, seededRandom } from "../lib/clock.mjs";
 import { catalogueModelNamed } from "./models.mjs";
 import { addDevice } from "./stock.mjs";
 
 const DAY_MS = 86_400_000;
 
 function generator(seed) {
-  let a = seed >>> 0;
-  const next = () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const int = (n) => Math.floor(next() * n);
   const pick = (list) => list[int(list.length)];
   const chance = (p) => next() < p;
@@ -117,7 +111,7 @@ const FIXED_CONTACTS = new Set(Object.entries(seedIds).filter(([name]) => name.s
 
 /** Part of the shop's contacts from the contacts store (so some come back), else names made here. */
 function contactPool(state, rng, shopId, size) {
-  const stored = storeValues(state.contacts).filter((c) => c && c.shopId === shopId && !c.deleted && !FIXED_CONTACTS.has(c.id));
+  const stored = recordsOf(state.contacts).filter((c) => c && c.shopId === shopId && !c.deleted && !FIXED_CONTACTS.has(c.id));
   if (stored.length > 0) return stored.slice(0, size).map((c) => ({ id: c.id, name: c.name, phone: c.phone ?? null }));
   const pool = [];
   const names = new Set();
@@ -372,16 +366,7 @@ export function seedRepairs(state) {
  */
 function moveToLedger(state, repair) {
   for (const payment of repair.payments) {
-    const booked = recordPayment(state, {
-      ...payment,
-      shopId: repair.shopId,
-      contactId: repair.contactId,
-      source: "repair",
-      repairId: repair.id,
-      ticketNo: repair.ticketNo,
-      branchId: repair.branchId,
-      post: false,
-    });
+    const booked = recordPayment(state, { ...payment, ...repairLedgerFields(repair), post: false });
     booked.voidedAt = payment.voidedAt;
   }
   repair.payments = [];
@@ -395,7 +380,9 @@ function addLedgerRepairs(state, rng) {
     const itemId = rng.uuid();
     const identifiers = [{ kind: "serial", value: `SN${rng.hex(8).toUpperCase()}` }];
     recordSeedDevice(state, named.shopId, kind, { id: itemId, contactId: named.contactId, identifiers, createdAt: named.createdAt });
-    state.repairs.set(named.id, {
+    state.repairs.set(
+      named.id,
+      blankRepair({
       id: named.id,
       shopId: named.shopId,
       ticketNo: named.ticketNo,
@@ -409,28 +396,16 @@ function addLedgerRepairs(state, rng) {
       category: kind.category,
       identifiers,
       faults: [rng.pick(FAULTS[kind.category] ?? FAULTS.phone)],
-      faultNote: null,
-      accessories: [],
-      preexistingDamage: null,
-      passcode: null,
-      promisedAt: null,
-      promisedUntil: null,
-      promisedAllDay: false,
       estimate: named.price,
-      estimateMax: null,
-      approvedPrice: null,
       finalPrice: named.price,
       deliveredAt: named.deliveredAt,
       warrantyDays: 0,
-      warrantyUntil: null,
-      warrantyOfRepairId: null,
       trackCode: rng.hex(8),
-      parts: [],
-      payments: [],
       events: [
         { id: rng.uuid(), toStatus: "received", note: null, by: "Ayşe Demir", createdAt: named.createdAt, from: null },
         { id: rng.uuid(), toStatus: "delivered", note: null, by: "Ayşe Demir", createdAt: named.deliveredAt, from: "received", kind: "deliver" },
       ],
-    });
+      }),
+    );
   }
 }

@@ -5,11 +5,10 @@ import { randomBytes, randomUUID } from "node:crypto";
 import { requireShop, visibleBranches } from "../lib/access.mjs";
 import { apiError, paginate, requireId, uuidPattern } from "../lib/http.mjs";
 import { postLine, recordPayment } from "../lib/ledger.mjs";
+import { addDays, istanbulDay, recordsOf } from "../lib/clock.mjs";
 import {
-  addDays,
   isClosedRepair,
   repairsOfContact,
-  istanbulDay,
   itemWarranty,
   repairAnswer,
   repairContact,
@@ -18,7 +17,7 @@ import {
   repairPaid,
   repairPayments,
   repairsOf,
-  storeValues,
+  repairLedgerFields,
 } from "../lib/repairStore.mjs";
 import { contactFacts } from "./contacts.mjs";
 import { addDevice, checkItemInput, itemSummary } from "./stock.mjs";
@@ -147,7 +146,7 @@ function recordDevice(state, shopId, contactId, branchId, resolved) {
 // Contacts ---------------------------------------------------------------------------------
 
 function knownContact(state, shopId, contactId) {
-  const contacts = storeValues(state.contacts);
+  const contacts = recordsOf(state.contacts);
   const found = contacts.find((c) => c && c.id === contactId && (c.shopId === undefined || c.shopId === shopId) && !c.deleted);
   if (found) return { id: found.id, name: found.name, phone: found.phone ?? null };
   if (state.contacts !== undefined) return null;
@@ -556,16 +555,7 @@ export function repairsRoutes(router, state) {
 
   // Money goes through the ledger, so the customer's account shows it and a void can reverse it.
   const bookPayment = (repair, user, payment) =>
-    recordPayment(state, {
-      shopId: repair.shopId,
-      contactId: repair.contactId,
-      source: "repair",
-      repairId: repair.id,
-      ticketNo: repair.ticketNo,
-      branchId: repair.branchId,
-      by: memberName(state, user),
-      ...payment,
-    });
+    recordPayment(state, { ...repairLedgerFields(repair), by: memberName(state, user), ...payment });
 
   /** A change of what the customer owes for a repair, on their account. */
   const postRepairLine = (repair, user, amount, contactId = repair.contactId) => {

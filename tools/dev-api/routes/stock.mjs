@@ -3,6 +3,7 @@
 // forms use, voiding a sale or purchase, and a seller's national ID on demand.
 import { randomUUID } from "node:crypto";
 import { requireShop, visibleBranches } from "../lib/access.mjs";
+import { recordsOf } from "../lib/clock.mjs";
 import { addDays, daysBetween, foldText, registrationEnd, seededId, seededRandom, todayOf } from "../lib/days.mjs";
 import { apiError, boundedText, paginate, requireId, uuidPattern } from "../lib/http.mjs";
 import { paymentsOf, postLine, voidPayment } from "../lib/ledger.mjs";
@@ -19,15 +20,6 @@ const SIM_SOON_DAYS = 30;
 const MAX_AMOUNT = 10_000_000_000;
 
 // --- reading other families' records defensively -----------------------------
-
-/** The records of a store kept as a Map, an array or an object of records. */
-function recordsOf(store) {
-  if (!store) return [];
-  if (store instanceof Map) return [...store.values()];
-  if (Array.isArray(store)) return store;
-  if (typeof store === "object") return Object.values(store).filter((v) => v && typeof v === "object" && "id" in v);
-  return [];
-}
 
 function contactsOf(state) {
   const store = state.contacts;

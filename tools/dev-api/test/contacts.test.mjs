@@ -2,42 +2,20 @@
 // one contact per phone number, the national id only on demand, ledgers whose
 // balances add up, and payments that book once.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import { balanceOf, ledgerOf, postLine, recordPayment, voidPayment } from "../lib/ledger.mjs";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
-import { startDevApi } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
+const api = privateStandIn();
 let owner;
 let staff;
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
 // A reset ends every session, so each test signs in anew.
 beforeEach(async () => {
-  await fetch(`${api.url}/__test/reset`, { method: "POST" });
-  [owner, staff] = await Promise.all([tokenOf(seedAccounts.demo), tokenOf(seedAccounts.staff)]);
+  [owner, staff] = await Promise.all([api.tokenOf(seedAccounts.demo), api.tokenOf(seedAccounts.staff)]);
 });
 
-async function tokenOf(account) {
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { apikey: "k" },
-    body: JSON.stringify(account),
-  });
-  return (await answer.json()).access_token;
-}
-
-async function call(method, path, { token = owner, body, headers = {} } = {}) {
-  const answer = await fetch(`${api.url}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, ...headers },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  return { status: answer.status, headers: answer.headers, body: text ? JSON.parse(text) : undefined };
-}
+const call = (method, path, { token = owner, ...rest } = {}) => api.call(method, path, { token, ...rest });
 
 const shop = `/v1/shops/${seedIds.teknoShop}`;
 const names = (answer) => answer.body.contacts.map((c) => c.name);

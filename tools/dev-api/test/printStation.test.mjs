@@ -8,7 +8,7 @@ import WebSocket from "ws";
 import { seedAccounts, seedIds } from "../lib/seedIds.mjs";
 import { printFixtureIds } from "../routes/printFixtures.mjs";
 import { printStationIds } from "../routes/printStation.mjs";
-import { privateStandIn } from "./support.mjs";
+import { privateStandIn, until } from "./support.mjs";
 
 const api = privateStandIn();
 const shop = seedIds.teknoShop;
@@ -32,14 +32,7 @@ async function open(url, protocols) {
   return outcome;
 }
 
-const waitFor = async (check, what) => {
-  for (let i = 0; i < 100; i += 1) {
-    const value = await check();
-    if (value) return value;
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-};
+const waitFor = (check, what) => until(check, { every: 20, what });
 const states = (frames) => frames.map((f) => JSON.parse(f)).filter((f) => f.type === "state");
 const station = async () => (await api.call("GET", "/__test/print-station")).body;
 

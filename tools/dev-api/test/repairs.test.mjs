@@ -1,43 +1,22 @@
 // Repair tickets in the stand-in: the list's views, counts, search and filters,
 // intake rules, edits that clear, and the money and status routes.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import { balanceOf, paymentsOf } from "../lib/ledger.mjs";
 import { itemWarranty } from "../lib/repairStore.mjs";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
-import { startDevApi } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
+const api = privateStandIn();
 let token;
 let staffToken;
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
 beforeEach(async () => {
-  await fetch(`${api.url}/__test/reset`, { method: "POST" });
-  token = await tokenOf(seedAccounts.demo);
-  staffToken = await tokenOf(seedAccounts.staff);
+  token = await api.tokenOf(seedAccounts.demo);
+  staffToken = await api.tokenOf(seedAccounts.staff);
 });
 
-async function tokenOf(account) {
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { apikey: "k" },
-    body: JSON.stringify(account),
-  });
-  return (await answer.json()).access_token;
-}
-
-async function call(method, path, { body, headers = {}, as = token } = {}) {
-  const answer = await fetch(`${api.url}/v1/shops/${seedIds.teknoShop}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${as}`, ...headers },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  return { status: answer.status, body: text ? JSON.parse(text) : undefined };
-}
+const call = (method, path, { as = token, ...rest } = {}) =>
+  api.call(method, `/v1/shops/${seedIds.teknoShop}${path}`, { token: as, ...rest });
 
 const repairs = () => [...api.state.repairs.values()].filter((r) => r.shopId === seedIds.teknoShop);
 const openRepair = () => repairs().find((r) => !r.deliveredAt && r.status === "in_repair");

@@ -1,35 +1,21 @@
 // Device models, the device store and the sale and purchase voids as the page's
 // screens rely on them.
 import assert from "node:assert/strict";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
 import { UNUSED_RING_MODEL_ID, ownModelSeedId } from "../routes/models.mjs";
 import { dealSeed, deviceSeed, imeiFrom } from "../routes/stock.mjs";
-import { startDevApi } from "../server.mjs";
+import { privateStandIn } from "./support.mjs";
 
-let api;
+const api = privateStandIn();
 let token;
 const shop = `/v1/shops/${seedIds.teknoShop}`;
 
-before(async () => {
-  api = await startDevApi({ port: 0 });
-});
-after(() => api.close());
 beforeEach(async () => {
-  await fetch(`${api.url}/__test/reset`, { method: "POST" });
-  const answer = await fetch(`${api.url}/auth/v1/token?grant_type=password`, { method: "POST", headers: { apikey: "k" }, body: JSON.stringify(seedAccounts.demo) });
-  token = (await answer.json()).access_token;
+  token = await api.tokenOf(seedAccounts.demo);
 });
 
-async function call(method, path, { body, headers = {}, as = token } = {}) {
-  const answer = await fetch(`${api.url}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${as}`, ...headers },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await answer.text();
-  return { status: answer.status, headers: answer.headers, body: text ? JSON.parse(text) : undefined };
-}
+const call = (method, path, { as = token, ...rest } = {}) => api.call(method, path, { token: as, ...rest });
 
 const config = (values) => fetch(`${api.url}/__test/config`, { method: "POST", body: JSON.stringify(values) });
 

@@ -1,5 +1,6 @@
 // What the stand-in's own tests share: a private stand-in on a free port, reset
-// before each test, and calls with a signed-in user's token.
+// before each test, calls with a signed-in user's token, and the one wait helper
+// (the browser tests take it from here too).
 import { after, before, beforeEach } from "node:test";
 import { startDevApi } from "../server.mjs";
 
@@ -42,4 +43,18 @@ export function privateStandIn() {
     return { status: answer.status, headers: answer.headers, body: parsed };
   };
   return api;
+}
+
+/**
+ * Waits until `check` answers something truthy and answers it, polling every
+ * `every` ms. The default limit is generous: several test files share the machine.
+ */
+export async function until(check, { timeout = 20_000, every = 50, what = "condition" } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, every));
+  }
 }

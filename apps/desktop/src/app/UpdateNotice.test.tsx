@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { deferred } from "../../tests/unit/deferred";
 import { UpdateNotice } from "./UpdateNotice";
 import { UPDATE_CHECK_INTERVAL_MS } from "./updates";
 
@@ -37,16 +38,6 @@ const release = (version: string, rid = 7) => ({
 const closed = () =>
   shell.invoke.mock.calls.filter(([command]) => command === "plugin:resources|close").map(([, args]) => args.rid);
 const checks = () => shell.invoke.mock.calls.filter(([command]) => command === "plugin:updater|check").length;
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -60,12 +60,16 @@ export function ContactList({ shopId, selectedId, formOpen }: ContactListProps) 
           on={sort !== "nameAsc"}
         />
       </div>
-      <div className={cx("ct-rows", stale && "ct-rows-dim")} aria-busy={list.isFetching} data-testid="contact-rows">
+      <div
+        className={cx("ui-pane-rows", stale && "ui-rows-dim")}
+        aria-busy={list.isFetching}
+        data-testid="contact-rows"
+      >
         {rows.map((row) => (
           <ContactRow key={row.id} row={row} selected={row.id === selectedId} />
         ))}
         {rows.length === 0 && list.isError && (
-          <div className="ct-list-empty">
+          <div className="ui-pane-empty">
             <span role="alert">{errorMessage(list.error)}</span>
             <Button kind="ghost" aria-label={contactTexts.reloadLabel} onClick={() => void list.refetch()}>
               {contactTexts.reload}
@@ -73,7 +77,7 @@ export function ContactList({ shopId, selectedId, formOpen }: ContactListProps) 
           </div>
         )}
         {rows.length === 0 && list.isSuccess && !stale && (
-          <div className="ct-list-empty">
+          <div className="ui-pane-empty">
             <span>{q ? contactTexts.noMatch : contactTexts.none}</span>
             {q && (
               <Button kind="second" onClick={openNew}>

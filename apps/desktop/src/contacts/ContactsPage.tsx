@@ -48,18 +48,19 @@ export function ContactsPage() {
   }
 
   return (
-    <section className="ct-page" data-screen="/contacts">
-      <header className="ct-page-head">
+    <section className="ui-page" data-screen="/contacts">
+      <header className="ui-page-head">
         <h1 className="page-title">{contactTexts.title}</h1>
+        <span className="ui-spacer" />
         <Button title={contactTexts.newShortcut} disabled={isNew} onClick={() => navigate("/contacts/new")}>
           {contactTexts.newButton}
         </Button>
       </header>
-      <div className="ct-split">
-        <div className="ct-list-pane">
+      <div className="ui-panes">
+        <div className="ui-list-pane">
           <ContactList shopId={shop.shopId} selectedId={isNew ? null : (id ?? null)} formOpen={isNew || isEdit} />
         </div>
-        <div className="ct-pane">{pane}</div>
+        <div className="ui-panes-main ct-pane">{pane}</div>
       </div>
     </section>
   );

@@ -5,8 +5,8 @@ import { startDevApi, type RunningDevApi } from "../../../../tools/dev-api/serve
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   apiFetch,
-  bindSession,
   createApiClient,
+  currentBranchHeader,
   newIdempotencyKey,
   REQUEST_LIMIT_MS,
   setBranchHeader,
@@ -137,18 +137,18 @@ describe("answers", () => {
 
 describe("401", () => {
   it("drops the local session before the error reaches the caller", async () => {
+    // Through the program's own binding (bound in beforeEach), watched, not replaced.
     for (const session of server.state.sessions.values()) session.revoked = true;
-    const order: string[] = [];
-    bindSession({
-      accessToken: async () => (await auth.getSession()).data.session?.access_token ?? null,
-      signOutLocally: () => {
-        order.push("signed out");
-        void auth.signOut({ scope: "local" });
-      },
-    });
-    await unwrapResponse(api.v1.me.$get()).catch((error) => order.push(`caught ${error.code}`));
-    expect(order).toEqual(["signed out", "caught unauthorized"]);
+    setBranchHeader(seedIds.teknoKadikoy);
+    const signOut = vi.spyOn(auth, "signOut");
+    const seen = await unwrapResponse(api.v1.me.$get()).catch((error) => ({
+      code: error.code,
+      signOuts: signOut.mock.calls.map(([options]) => options),
+      branch: currentBranchHeader(),
+    }));
+    expect(seen).toEqual({ code: "unauthorized", signOuts: [{ scope: "local" }], branch: null });
     await vi.waitFor(async () => expect((await auth.getSession()).data.session).toBeNull(), { timeout: 8_000 });
+    signOut.mockRestore();
   });
 });
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ShellBridge } from "./bridge";
+import { installShellBridge } from "../../tests/unit/shellBridge";
 import { downloadPageUrl, isAllowedExternalUrl, openExternal, privacyPageUrl } from "./links";
 
 afterEach(() => {
@@ -88,8 +88,7 @@ describe("openExternal", () => {
     const invoke = vi.fn(async () => {
       throw "not allowed";
     });
-    globalThis.isShell = true;
-    globalThis.__SHELL_BRIDGE__ = { invoke, transformCallback: () => 0, unregisterCallback: () => {} } as ShellBridge;
+    installShellBridge(invoke);
     const open = vi.spyOn(window, "open");
     openExternal(privacyPageUrl);
     await Promise.resolve();

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { ShellBridge } from "./bridge";
+import { installShellBridge } from "../../tests/unit/shellBridge";
 import {
   resetSessionMemory,
   SecureSessionStorage,
@@ -14,10 +14,7 @@ afterEach(() => {
   localStorage.clear();
 });
 
-function shellWith(invoke: ShellBridge["invoke"]) {
-  globalThis.isShell = true;
-  globalThis.__SHELL_BRIDGE__ = { invoke, transformCallback: () => 0, unregisterCallback: () => {} };
-}
+const shellWith = installShellBridge;
 
 describe("SecureSessionStorage inside the shell", () => {
   it("keeps the session through the secure store commands, never in local storage", async () => {

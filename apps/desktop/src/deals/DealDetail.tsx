@@ -1,19 +1,18 @@
 // One sale or purchase: its party, totals and lines, and its void.
 import { useQuery } from "@tanstack/react-query";
-import { useRef, useState, type FormEvent } from "react";
+import { useState } from "react";
 import { Link, useNavigate } from "react-router-dom";
 import { errorMessage } from "../data/errors";
-import { useIdempotencyKey } from "../data/idempotency";
 import { useReadyShop } from "../data/shop";
 import { weekdayDateTime } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import type { DealKind } from "../domain/vocabulary";
-import { Dialog } from "../ui/Dialog";
-import { Button, FormError, TextField } from "../ui/FormKit";
+import { Button } from "../ui/FormKit";
 import { Badge, Card, KeyValue } from "../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
-import { dealQuery, useVoidDeal, voidErrorText, voidReason, type DealAnswer, type DealLine } from "./api";
+import { dealQuery, type DealAnswer, type DealLine } from "./api";
 import { dealDetailTexts as T } from "./texts";
+import { VoidDealDialog } from "./VoidDealDialog";
 
 const lineLink = (line: DealLine) =>
   line.itemId ? `/stock/devices/${line.itemId}` : line.productId ? `/stock/products/${line.productId}` : null;
@@ -91,8 +90,8 @@ export function DealDetail({ kind, id }: { kind: DealKind; id: string }) {
   const { deal, lines } = answer;
 
   return (
-    <div className="dl-pane" data-deal-detail={id}>
-      <div className="dl-pane-head">
+    <div className="ui-pane" data-deal-detail={id}>
+      <div className="ui-pane-head">
         <div>
           <h2 className="dl-pane-title">{T.heading[kind]}</h2>
           <div className="dl-pane-sub">
@@ -105,7 +104,7 @@ export function DealDetail({ kind, id }: { kind: DealKind; id: string }) {
             )}
           </div>
         </div>
-        <div className="dl-pane-actions">
+        <div className="ui-pane-actions">
           {!deal.voidedAt && (
             <Button kind="danger" onClick={() => setVoiding(true)}>
               {T.voidAction[kind]}
@@ -129,63 +128,5 @@ export function DealDetail({ kind, id }: { kind: DealKind; id: string }) {
         <VoidDealDialog shopId={shopId} kind={kind} id={id} lines={lines} onClose={() => setVoiding(false)} />
       )}
     </div>
-  );
-}
-
-/** Mounted per opening: a new reason, error and idempotency key each time. */
-function VoidDealDialog({
-  shopId,
-  kind,
-  id,
-  lines,
-  onClose,
-}: {
-  shopId: string;
-  kind: DealKind;
-  id: string;
-  lines: readonly DealLine[];
-  onClose: () => void;
-}) {
-  const [text, setText] = useState("");
-  const key = useIdempotencyKey();
-  const voiding = useVoidDeal(shopId, key);
-  // Two quick confirmations must not send twice: the pending flag only shows after a render.
-  const running = useRef(false);
-  const reason = voidReason(text);
-  const title = T.voidAction[kind];
-  const close = () => {
-    if (!voiding.isPending && !running.current) onClose();
-  };
-
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    if (!reason || running.current) return;
-    running.current = true;
-    voiding.mutate(
-      { kind, id, reason },
-      {
-        onSuccess: onClose,
-        onSettled: () => {
-          running.current = false;
-        },
-      },
-    );
-  };
-
-  return (
-    <Dialog open title={title} onClose={close}>
-      <form className="dl-form" onSubmit={submit}>
-        <TextField label={T.reason} required maxLength={200} value={text} onChange={setText} data-autofocus />
-        <FormError text={voiding.isError ? voidErrorText(voiding.error, lines) : null} />
-        <div className="dl-form-actions">
-          <Button kind="second" disabled={voiding.isPending} onClick={close}>
-            {T.cancel}
-          </Button>
-          <Button kind="danger" type="submit" disabled={!reason || voiding.isPending}>
-            {title}
-          </Button>
-        </div>
-      </form>
-    </Dialog>
   );
 }

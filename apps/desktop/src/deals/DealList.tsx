@@ -3,17 +3,16 @@
 import { useInfiniteQuery } from "@tanstack/react-query";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { Link } from "react-router-dom";
-import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
 import { extractImei } from "../domain/identifiers";
 import { formatMoney } from "../domain/money";
 import { DEAL_SORTS, type DealKind, type DealSort } from "../domain/vocabulary";
-import { Button, cx } from "../ui/FormKit";
+import { cx } from "../ui/FormKit";
 import { ClockIcon, ShopIcon } from "../ui/icons";
+import { ListRows, ListSearch } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge, FactChip } from "../ui/pieces";
-import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { dealListQuery, type DealRow } from "./api";
 import { dealListTexts as T, dealSortLabels, dealSortShortLabels } from "./texts";
 
@@ -50,31 +49,26 @@ export function DealList({ kind, openId }: { kind: DealKind; openId: string | nu
   };
 
   return (
-    <div className="dl-list">
-      <input
-        ref={searchBox}
-        className="ui-input"
-        type="search"
-        aria-label={T.search}
-        placeholder={T.search}
-        value={text}
-        onChange={(e) => setText(e.target.value)}
-        onKeyDown={onKeyDown}
-      />
-      <ScannerKeyFocus search={searchBox} />
+    <div className="ui-list dl-list">
+      <ListSearch box={searchBox} label={T.search} value={text} onChange={setText} onKeyDown={onKeyDown} />
       <ListToolbar sort={<SortSelect label={T.sort} value={sort} onChange={setSort} options={sortOptions} />} />
-      <div className={cx("dl-rows", query.isPlaceholderData && "dl-rows-dim")} aria-busy={query.isFetching}>
+      <ListRows
+        query={query}
+        count={rows.length}
+        empty={<p className="muted ui-list-empty">{q !== "" ? T.noMatch : T.empty}</p>}
+        texts={T}
+      >
         {rows.map((row) => (
           <Link
             key={row.id}
             to={`/deals/${row.kind}/${row.id}`}
-            className={cx("dl-row", row.id === openId && "dl-row-on", row.voidedAt && "dl-row-voided")}
+            className={cx("ui-row dl-row", row.id === openId && "ui-row-on", row.voidedAt && "dl-row-voided")}
             aria-current={row.id === openId ? "page" : undefined}
             data-deal={row.id}
           >
             <span className="dl-row-name">{row.device}</span>
-            <span className="dl-row-price">{formatMoney(row.price)}</span>
-            <span className="dl-row-foot">
+            <span className="ui-row-price dl-row-price">{formatMoney(row.price)}</span>
+            <span className="ui-row-foot">
               <span className="dl-row-who">{whoText(row)}</span>
               <FactChip icon={<ClockIcon />} label={shortDate(row.createdAt)} title={T.date} />
               {showBranch && row.branch && <FactChip icon={<ShopIcon />} label={row.branch} title={T.branch} />}
@@ -82,23 +76,7 @@ export function DealList({ kind, openId }: { kind: DealKind; openId: string | nu
             </span>
           </Link>
         ))}
-        {query.isError && rows.length === 0 && (
-          <div className="dl-empty">
-            <p role="alert">{errorMessage(query.error)}</p>
-            <Button kind="ghost" aria-label={T.retryName} onClick={() => void query.refetch()}>
-              {T.retry}
-            </Button>
-          </div>
-        )}
-        {query.isSuccess && !query.isPlaceholderData && rows.length === 0 && (
-          <p className="muted dl-empty">{q !== "" ? T.noMatch : T.empty}</p>
-        )}
-        {query.hasNextPage && (
-          <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
-            {T.more}
-          </Button>
-        )}
-      </div>
+      </ListRows>
     </div>
   );
 }

@@ -4,7 +4,8 @@ import { useEffect } from "react";
 import { useLocation, useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import type { DealKind } from "../domain/vocabulary";
-import { Button, cx } from "../ui/FormKit";
+import { Button } from "../ui/FormKit";
+import { SegmentTabs } from "../ui/layout";
 import { MessageScreen } from "../ui/screens";
 import { DealDetail } from "./DealDetail";
 import { DealList } from "./DealList";
@@ -36,6 +37,11 @@ export function dealsView(segment: string | undefined, second: string | undefine
   return { view: "list", kind, id: second ?? null };
 }
 
+const kindTabs = [
+  { value: "sale", label: T.sales },
+  { value: "purchase", label: T.purchases },
+] as const;
+
 export function DealsPage() {
   // The frame mounts this screen under a catch-all route whose "*" holds the whole
   // path, so only the two named segments are read here.
@@ -64,24 +70,11 @@ export function DealsPage() {
   const openId = shown.view === "list" ? shown.id : null;
 
   return (
-    <section className="dl-page" data-screen="/deals">
-      <div className="dl-head">
+    <section className="ui-page" data-screen="/deals">
+      <div className="ui-page-head">
         <h1 className="page-title">{T.title}</h1>
-        <div className="dl-tabs" role="tablist">
-          {(["sale", "purchase"] as const).map((k) => (
-            <button
-              key={k}
-              type="button"
-              role="tab"
-              aria-selected={kind === k}
-              className={cx("dl-tab", kind === k && "dl-tab-on")}
-              onClick={() => navigate(`/deals/${k}`)}
-            >
-              {k === "sale" ? T.sales : T.purchases}
-            </button>
-          ))}
-        </div>
-        <span className="dl-spacer" />
+        <SegmentTabs options={kindTabs} value={kind} onChange={(k) => navigate(`/deals/${k}`)} />
+        <span className="ui-spacer" />
         {modules.devices && (
           <Button kind="second" onClick={() => navigate("/deals/purchase/new")}>
             {T.buyDevice}
@@ -97,7 +90,7 @@ export function DealsPage() {
           {T.newSale}
         </Button>
       </div>
-      <div className="dl-split">
+      <div className="ui-split">
         <DealList key={kind} kind={kind} openId={openId} />
         <div className="dl-detail">
           {openId ? (

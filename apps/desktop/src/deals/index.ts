@@ -1,4 +1,5 @@
 // What other families may use of the deals family.
+export { VoidDealDialog } from "./VoidDealDialog";
 export {
   createDevicePurchase,
   createProductPurchase,

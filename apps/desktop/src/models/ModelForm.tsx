@@ -51,7 +51,7 @@ export function ModelForm({ shopId, model }: { shopId: string; model: DeviceMode
 
   const failure = update.error ?? removal.error;
   return (
-    <div className="md-pane">
+    <div className="ui-pane md-pane">
       <header className="md-pane-head">
         <h2>
           {model.brand} {model.name}

@@ -1,12 +1,11 @@
 // The shop's own device models: search, usage, and the form of the open model.
 import { useEffect, useRef, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router-dom";
-import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { deviceCategoryLabels } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
+import { ListRows, ListSearch } from "../ui/layout";
 import { useDebounced } from "../ui/listTools";
-import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { MessageScreen } from "../ui/screens";
 import { AddModelDialog } from "./AddModelDialog";
 import { useShopModels } from "./api";
@@ -42,33 +41,30 @@ export function ModelsPage() {
   }, []);
 
   return (
-    <section className="md-page" data-screen="/models">
-      <div className="md-head">
+    <section className="ui-page" data-screen="/models">
+      <div className="ui-page-head">
         <h1 className="page-title">{modelTexts.title}</h1>
+        <span className="ui-spacer" />
         <Button title={modelTexts.addShortcut} onClick={() => setAdding(true)}>
           {modelTexts.addPlus}
           {modelTexts.add}
         </Button>
       </div>
-      <div className="md-split">
-        <div className="md-list">
-          <input
-            ref={searchBox}
-            className="ui-input"
-            type="search"
-            aria-label={modelTexts.search}
-            placeholder={modelTexts.search}
-            value={text}
-            onChange={(e) => setText(e.target.value)}
-          />
-          <ScannerKeyFocus search={searchBox} disabled={adding} />
+      <div className="ui-split">
+        <div className="ui-list">
+          <ListSearch box={searchBox} label={modelTexts.search} value={text} onChange={setText} scannerOff={adding} />
           <p className="muted">{modelTexts.hint}</p>
-          <div className={cx("md-rows", query.isPlaceholderData && "md-rows-dim")} aria-busy={query.isFetching}>
+          <ListRows
+            query={query}
+            count={rows.length}
+            empty={<p className="muted">{search ? modelTexts.noMatch : modelTexts.none}</p>}
+            texts={modelTexts}
+          >
             {rows.map((model) => (
               <Link
                 key={model.id}
                 to={`/models/${model.id}`}
-                className={cx("md-row", model.id === id && "md-row-on")}
+                className={cx("ui-row md-row", model.id === id && "ui-row-on")}
                 aria-current={model.id === id ? "page" : undefined}
               >
                 <strong>
@@ -78,23 +74,7 @@ export function ModelsPage() {
                 <span className="md-row-usage">{usageText(model.usageCount)}</span>
               </Link>
             ))}
-            {query.isError && rows.length === 0 && (
-              <div className="md-empty">
-                <p role="alert">{errorMessage(query.error)}</p>
-                <Button kind="ghost" onClick={() => void query.refetch()}>
-                  {modelTexts.retry}
-                </Button>
-              </div>
-            )}
-            {query.isSuccess && !query.isPlaceholderData && rows.length === 0 && (
-              <p className="muted">{search ? modelTexts.noMatch : modelTexts.none}</p>
-            )}
-            {query.hasNextPage && (
-              <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
-                {modelTexts.more}
-              </Button>
-            )}
-          </div>
+          </ListRows>
         </div>
         <div className="md-detail">
           {open ? (

@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ShellBridge } from "../data/bridge";
+import { installAnsweringShell, type BridgeCall, type CommandAnswer } from "../../tests/unit/shellBridge";
 import { installDialogSupport } from "../ui/testSupport";
 import { PrintMenu } from "./PrintMenu";
 import { ordinaryRepair } from "./printFixtures";
@@ -11,28 +11,17 @@ import { buildZplLabel, defaultLabelSetup } from "./zpl";
 
 installDialogSupport();
 
-type Answer = (args: Record<string, unknown>) => unknown;
-let calls: { command: string; args: Record<string, unknown> }[];
-let answers: Record<string, Answer>;
+let calls: BridgeCall[];
+let answers: Record<string, CommandAnswer>;
 let release: (() => void) | null;
 
 function installShell() {
-  calls = [];
   release = null;
-  answers = {
+  ({ calls, answers } = installAnsweringShell({
     list_printers: () => ["Zebra"],
     printer_status: () => null,
     print_raw: () => null,
-  };
-  globalThis.isShell = true;
-  globalThis.__SHELL_BRIDGE__ = {
-    invoke: async (command: string, args: Record<string, unknown>) => {
-      calls.push({ command, args });
-      return answers[command](args);
-    },
-    transformCallback: () => 0,
-    unregisterCallback: () => {},
-  } as ShellBridge;
+  }));
 }
 
 function store(settings: object) {
@@ -51,7 +40,7 @@ function renderMenu(extra?: React.ReactNode) {
   );
 }
 
-const printCalls = () => calls.filter((c) => c.command === "print_raw");
+const printCalls = () => calls.filter((c) => c.command === "print_raw").map(({ command, args }) => ({ command, args }));
 
 function pressCtrlP(init: KeyboardEventInit = {}) {
   const event = new KeyboardEvent("keydown", {

@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ShellBridge } from "../data/bridge";
+import { installAnsweringShell, type BridgeCall, type CommandAnswer } from "../../tests/unit/shellBridge";
 import { installDialogSupport } from "../ui/testSupport";
 import { registerPrintCounterSettings } from "./PrintCounterSlot";
 import { PrintSettingsDialog } from "./PrintSettingsDialog";
@@ -10,26 +10,15 @@ import { zplTestLabel, defaultLabelSetup } from "./zpl";
 
 installDialogSupport();
 
-type Answer = (args: Record<string, unknown>) => unknown;
-let calls: { command: string; args: Record<string, unknown>; at: number }[];
-let answers: Record<string, Answer>;
+let calls: BridgeCall[];
+let answers: Record<string, CommandAnswer>;
 
 function installShell() {
-  calls = [];
-  answers = {
+  ({ calls, answers } = installAnsweringShell({
     list_printers: () => ["Zebra", "Ofis"],
     printer_status: () => null,
     print_raw: () => null,
-  };
-  globalThis.isShell = true;
-  globalThis.__SHELL_BRIDGE__ = {
-    invoke: async (command: string, args: Record<string, unknown>) => {
-      calls.push({ command, args, at: Date.now() });
-      return answers[command](args);
-    },
-    transformCallback: () => 0,
-    unregisterCallback: () => {},
-  } as ShellBridge;
+  }));
 }
 
 function store(settings: object) {

@@ -1,5 +1,6 @@
 import { act, cleanup, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installShellBridge } from "../../tests/unit/shellBridge";
 import { useImeiRegistry, type RegistryOutcome } from "./useImeiRegistry";
 
 const SHOP = "7a1f2e3d-4c5b-4a69-9786-000000000001";
@@ -33,8 +34,7 @@ function gatedShell(statusOf: Record<string, string>) {
     running -= 1;
     return { status: 200, body: finished(imei, statusOf[imei]) };
   });
-  globalThis.isShell = true;
-  globalThis.__SHELL_BRIDGE__ = { invoke, transformCallback: () => 0, unregisterCallback: () => {} };
+  installShellBridge(invoke);
   return { gates, invoke, overlapped: () => overlap };
 }
 

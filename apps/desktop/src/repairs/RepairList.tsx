@@ -15,6 +15,7 @@ import {
 } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
 import { formStyles } from "../ui/formStyles";
+import { SegmentTabs } from "../ui/layout";
 import { FilterToggle, ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { repairListQuery } from "./api";
@@ -65,7 +66,7 @@ export function RepairList() {
   const emptyText = searching ? listTexts.emptySearch : due ? listTexts.emptyDue[due] : listTexts.emptyView[view];
 
   return (
-    <div className="rp-list-pane">
+    <div className="ui-list-pane">
       <ScannerKeyFocus search={searchRef} />
       <input
         ref={searchRef}
@@ -78,28 +79,27 @@ export function RepairList() {
         onChange={(event) => setText(event.target.value)}
         onKeyDown={onSearchKey}
       />
-      <div className="rp-tabs" role="tablist" aria-label={listTexts.viewsLabel}>
-        {REPAIR_VIEWS.map((option) => {
-          const chosen = option === view && !searching && !due;
+      <SegmentTabs
+        fill
+        label={listTexts.viewsLabel}
+        value={searching || due ? null : view}
+        disabled={searching}
+        onChange={chooseView}
+        options={REPAIR_VIEWS.map((option) => {
           const count = option !== "closed" ? counts?.[option] : undefined;
-          return (
-            <button
-              key={option}
-              type="button"
-              role="tab"
-              className="rp-tab"
-              aria-selected={chosen}
-              disabled={searching}
-              onClick={() => chooseView(option)}
-            >
-              {listTexts.views[option]}
-              {count !== undefined && (
-                <span className={cx("rp-count", option === "ready" && count > 0 && "rp-count-alert")}>{count}</span>
-              )}
-            </button>
-          );
+          return {
+            value: option,
+            label: (
+              <>
+                {listTexts.views[option]}
+                {count !== undefined && (
+                  <span className={cx("rp-count", option === "ready" && count > 0 && "rp-count-alert")}>{count}</span>
+                )}
+              </>
+            ),
+          };
         })}
-      </div>
+      />
       <ListToolbar
         sort={
           <SortSelect
@@ -164,7 +164,7 @@ interface RowsAreaProps {
 function RowsArea({ busy, dim, error, retry, empty, children }: RowsAreaProps) {
   if (error) {
     return (
-      <div className="rp-list-empty" aria-busy={busy}>
+      <div className="ui-pane-empty" aria-busy={busy}>
         <span role="alert">{error}</span>
         <Button kind="ghost" aria-label={listTexts.reloadLabel} title={listTexts.reloadLabel} onClick={retry}>
           {listTexts.reload}
@@ -174,13 +174,13 @@ function RowsArea({ busy, dim, error, retry, empty, children }: RowsAreaProps) {
   }
   if (empty) {
     return (
-      <div className="rp-list-empty" aria-busy={busy}>
+      <div className="ui-pane-empty" aria-busy={busy}>
         {empty}
       </div>
     );
   }
   return (
-    <div className={cx("rp-rows", dim && "rp-rows-dim")} aria-busy={busy} data-testid="repair-rows">
+    <div className={cx("ui-pane-rows", dim && "ui-rows-dim")} aria-busy={busy} data-testid="repair-rows">
       {children}
     </div>
   );

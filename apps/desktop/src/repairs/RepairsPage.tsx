@@ -32,9 +32,10 @@ export function RepairsPage() {
   if (id && mode === "edit") return <EditRepairPage key={id} repairId={id} />;
 
   return (
-    <section className="rp-page" data-screen="/repairs">
-      <div className="rp-page-head">
+    <section className="ui-page" data-screen="/repairs">
+      <div className="ui-page-head">
         <h1 className="page-title">{listTexts.title}</h1>
+        <span className="ui-spacer" />
         <button
           type="button"
           className="ui-button ui-button-primary"
@@ -44,9 +45,9 @@ export function RepairsPage() {
           {listTexts.newButton}
         </button>
       </div>
-      <div className="rp-split">
+      <div className="ui-panes">
         <RepairList />
-        <div className="rp-pane">
+        <div className="ui-panes-main">
           {id ? <RepairDetail key={id} repairId={id} /> : <MessageScreen body={listTexts.noSelection} />}
         </div>
       </div>

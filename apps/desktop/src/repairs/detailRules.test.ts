@@ -9,7 +9,7 @@ import {
   paymentLine,
   sideRoad,
 } from "./detailRules";
-import { repairSchema } from "./record";
+import { repairRecord } from "../../tests/unit/repairAnswer";
 
 const states = (status: Parameters<typeof mainRoad>[0], closed = false) =>
   mainRoad(status, closed).map((node) => node.state);
@@ -99,39 +99,18 @@ describe("delivery", () => {
 });
 
 describe("customer message and payment lines", () => {
-  const repair = repairSchema.parse({
-    id: "4f1c2a3b-1111-4222-8333-444455556666",
+  const repair = repairRecord({
     ticketNo: 7,
     branchId: "b",
     status: "ready",
     createdAt: "2026-01-05T10:00:00Z",
     contact: { id: "c", name: "Ayşe", phone: null },
     device: "iPhone",
-    category: "phone",
-    identifiers: [],
-    faults: [],
-    faultNote: null,
-    accessories: [],
-    preexistingDamage: null,
-    hasPasscode: false,
-    passcodeKind: null,
-    promisedAt: null,
-    promisedUntil: null,
-    promisedAllDay: false,
     estimate: 100000,
-    estimateMax: null,
     approvedPrice: 120000,
-    finalPrice: null,
     paid: 20000,
-    deliveredAt: null,
-    warrantyDays: null,
-    warrantyUntil: null,
-    warrantyOfTicketNo: null,
-    trackCode: "abc",
-    parts: [],
-    payments: [],
-    events: [],
   });
+
   it.each([
     ["ready", 20000, "₺1.000"],
     ["awaiting_approval", 20000, "₺1.200"],

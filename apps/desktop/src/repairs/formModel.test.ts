@@ -15,20 +15,13 @@ import {
 } from "./formModel";
 import { addDot, hitDot, dotCentre } from "./pattern";
 import { instantAt, pressQuickDay, setTimed, setWindow, timeOf, dayOf } from "./promise";
-import { repairSchema, type Repair } from "./record";
+import { repairRecord } from "../../tests/unit/repairAnswer";
+import type { Repair } from "./record";
 
 const form = (changes: Partial<RepairForm> = {}): RepairForm => ({ ...emptyRepairForm, ...changes });
 
-const stored: Repair = repairSchema.parse({
-  id: "4f1c2a3b-1111-4222-8333-444455556666",
-  ticketNo: 1042,
-  branchId: "9c8b7a6d-5e4f-4321-a0b1-000000000001",
+const stored: Repair = repairRecord({
   status: "in_repair",
-  createdAt: "2026-01-05T10:00:00.000Z",
-  contact: { id: "4f1c2a3b-1111-4222-8333-444455550000", name: "İsmail Yılmaz", phone: null },
-  device: "Apple iPhone 13",
-  category: "phone",
-  identifiers: [],
   faults: ["screen_broken", "Garip ses"],
   faultNote: "Düştü",
   accessories: ["charger", "Powerbank"],
@@ -40,17 +33,6 @@ const stored: Repair = repairSchema.parse({
   promisedAllDay: true,
   estimate: 0,
   estimateMax: 150000,
-  approvedPrice: null,
-  finalPrice: null,
-  paid: 0,
-  deliveredAt: null,
-  warrantyDays: null,
-  warrantyUntil: null,
-  warrantyOfTicketNo: null,
-  trackCode: "abc",
-  parts: [],
-  payments: [],
-  events: [],
 });
 
 const phoneModel = {

@@ -1,40 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { REPAIR_STATUSES } from "../domain/vocabulary";
+import { plainRepairAnswer } from "../../tests/unit/repairAnswer";
 import { faultSummary, isClosed, nextSteps, repairLabelData, repairSchema, STATUS_ROAD } from "./record";
 
-const base = {
-  id: "4f1c2a3b-1111-4222-8333-444455556666",
-  ticketNo: 1042,
-  branchId: "9c8b7a6d-5e4f-4321-a0b1-000000000001",
-  status: "received",
-  createdAt: "2026-01-05T10:00:00.000Z",
-  contact: { id: "4f1c2a3b-1111-4222-8333-444455550000", name: "İsmail Yılmaz", phone: null },
-  device: "Apple iPhone 13",
-  category: "phone",
-  identifiers: [],
-  faults: ["screen_broken", "Kapak ayrılmış"],
-  faultNote: null,
-  accessories: [],
-  preexistingDamage: null,
-  hasPasscode: false,
-  passcodeKind: null,
-  promisedAt: null,
-  promisedUntil: null,
-  promisedAllDay: false,
-  estimate: null,
-  estimateMax: null,
-  approvedPrice: null,
-  finalPrice: null,
-  paid: 0,
-  deliveredAt: null,
-  warrantyDays: null,
-  warrantyUntil: null,
-  warrantyOfTicketNo: null,
-  trackCode: "abc",
-  parts: [],
-  payments: [],
-  events: [],
-};
+const base = { ...plainRepairAnswer, faults: ["screen_broken", "Kapak ayrılmış"] };
 
 describe("repair record", () => {
   it("builds label data with catalogue faults by label and custom ones unchanged", () => {

@@ -1,15 +1,12 @@
 // A device's sales, purchases and repairs, latest first, with the void of the
 // latest sale or purchase and a seller's national ID on demand.
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Link } from "react-router-dom";
-import { useVoidDeal, voidReason } from "../deals";
-import { errorMessage } from "../data/errors";
-import { useIdempotencyKey } from "../data/idempotency";
+import { VoidDealDialog } from "../deals";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { registryResultLabels, type DealKind, type RegistryResult } from "../domain/vocabulary";
-import { Dialog } from "../ui/Dialog";
-import { Button, cx, FormError, TextField } from "../ui/FormKit";
+import { Button, cx } from "../ui/FormKit";
 import { fetchPurchaseNationalId, type ItemDetail, type PurchaseEntry, type SaleEntry } from "./api";
 import { historyEntries, voidOffers } from "./deviceRules";
 import { historyTexts } from "./texts";
@@ -76,7 +73,7 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
       voidedText(sale),
     ];
     return (
-      <div key={`s${sale.id}`} className={cx("st-deal", sale.voidedAt && "st-deal-voided")} data-deal={sale.id}>
+      <div key={`s${sale.id}`} className={cx("ui-record", sale.voidedAt && "st-deal-voided")} data-deal={sale.id}>
         <div className="st-deal-title">
           <strong>
             {historyTexts.sale}
@@ -103,7 +100,7 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
     return (
       <div
         key={`p${purchase.id}`}
-        className={cx("st-deal", purchase.voidedAt && "st-deal-voided")}
+        className={cx("ui-record", purchase.voidedAt && "st-deal-voided")}
         data-deal={purchase.id}
       >
         <div className="st-deal-title">
@@ -144,7 +141,7 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
         if (entry.kind === "purchase") return purchaseCard(entry.entry);
         const repair = entry.entry;
         return (
-          <Link key={`r${repair.id}`} to={`/repairs/${repair.id}`} className="st-deal st-repair">
+          <Link key={`r${repair.id}`} to={`/repairs/${repair.id}`} className="ui-record st-repair">
             <span>
               <span className="mono">#{repair.ticketNo}</span> · <strong>{historyTexts.repair}</strong>
             </span>
@@ -152,56 +149,9 @@ export function DealHistory({ shopId, detail }: DealHistoryProps) {
           </Link>
         );
       })}
-      {voiding && <VoidDialog shopId={shopId} kind={voiding.kind} id={voiding.id} onClose={() => setVoiding(null)} />}
+      {voiding && (
+        <VoidDealDialog shopId={shopId} kind={voiding.kind} id={voiding.id} onClose={() => setVoiding(null)} />
+      )}
     </div>
-  );
-}
-
-function VoidDialog({
-  shopId,
-  kind,
-  id,
-  onClose,
-}: {
-  shopId: string;
-  kind: DealKind;
-  id: string;
-  onClose: () => void;
-}) {
-  const [text, setText] = useState("");
-  // One key per opening of the dialog: a retried void is applied once.
-  const key = useIdempotencyKey();
-  const voiding = useVoidDeal(shopId, key);
-  const title = kind === "sale" ? historyTexts.voidSale : historyTexts.voidPurchase;
-  const reason = voidReason(text);
-
-  const submit = (event: FormEvent) => {
-    event.preventDefault();
-    if (!reason || voiding.isPending) return;
-    voiding.mutate({ kind, id, reason }, { onSuccess: onClose });
-  };
-
-  return (
-    <Dialog open title={title} onClose={() => !voiding.isPending && onClose()}>
-      <form className="st-form" onSubmit={submit}>
-        <TextField
-          label={historyTexts.reason}
-          required
-          maxLength={200}
-          value={text}
-          onChange={setText}
-          data-autofocus
-        />
-        <FormError text={voiding.isError ? errorMessage(voiding.error) : null} />
-        <div className="st-actions">
-          <Button kind="second" disabled={voiding.isPending} onClick={onClose}>
-            {historyTexts.cancel}
-          </Button>
-          <Button kind="danger" type="submit" disabled={!reason || voiding.isPending}>
-            {title}
-          </Button>
-        </div>
-      </form>
-    </Dialog>
   );
 }

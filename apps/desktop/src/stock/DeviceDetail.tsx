@@ -108,8 +108,8 @@ export function DeviceDetail({ itemId }: { itemId: string }) {
   const chip = item.sim ? simChip(item.sim) : null;
 
   return (
-    <article className="st-pane" aria-label={item.device}>
-      <header className="st-pane-head">
+    <article className="ui-pane st-pane" aria-label={item.device}>
+      <header className="ui-pane-head">
         <div className="st-pane-title">
           <h2>{item.device}</h2>
           <div className="st-pane-facts">
@@ -123,7 +123,7 @@ export function DeviceDetail({ itemId }: { itemId: string }) {
             />
           </div>
         </div>
-        <div className="st-pane-actions">
+        <div className="ui-pane-actions">
           {item.ownership === "stock" && (
             <>
               <Button onClick={() => navigate(`/deals/sale/new?itemId=${encodeURIComponent(item.id)}`)}>

@@ -3,7 +3,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { Link, useNavigate } from "react-router-dom";
-import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { extractImei } from "../domain/identifiers";
 import { formatMoney } from "../domain/money";
@@ -15,9 +14,9 @@ import {
 } from "../domain/vocabulary";
 import { modelCategoriesQuery } from "../models";
 import { Button, cx } from "../ui/FormKit";
+import { ListRows, ListSearch } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge } from "../ui/pieces";
-import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { fetchStockPage, useStock, type StockFilter, type StockParams, type StockSort } from "./api";
 import { DeviceFacts } from "./DeviceFacts";
 import { ownershipLabels, stockFilterLabels, stockSortLabels, stockTexts } from "./texts";
@@ -81,18 +80,14 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
   };
 
   return (
-    <div className="st-list">
-      <input
-        ref={searchBox}
-        className="ui-input"
-        type="search"
-        aria-label={stockTexts.search}
-        placeholder={stockTexts.search}
+    <div className="ui-list">
+      <ListSearch
+        box={searchBox}
+        label={stockTexts.search}
         value={text}
-        onChange={(e) => setText(e.target.value)}
+        onChange={setText}
         onKeyDown={(e) => void onKeyDown(e)}
       />
-      <ScannerKeyFocus search={searchBox} />
       <ListToolbar
         sort={<SortSelect label={stockTexts.sort} value={order} onChange={setOrder} options={sortOptions} />}
       >
@@ -114,17 +109,34 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
           ]}
         />
       </ListToolbar>
-      <div className={cx("st-rows", query.isPlaceholderData && "st-rows-dim")} aria-busy={query.isFetching || scanning}>
+      <ListRows
+        query={query}
+        count={rows.length}
+        busy={scanning}
+        empty={
+          filtered ? (
+            <div className="ui-list-empty">
+              <p className="muted">{stockTexts.noMatch}</p>
+              <Button kind="second" onClick={clearFilters}>
+                {stockTexts.clearFilters}
+              </Button>
+            </div>
+          ) : (
+            <p className="muted ui-list-empty">{stockTexts.empty}</p>
+          )
+        }
+        texts={stockTexts}
+      >
         {rows.map((item) => (
           <Link
             key={item.id}
             to={`/stock/devices/${item.id}`}
-            className={cx("st-row", item.id === openId && "st-row-on")}
+            className={cx("ui-row st-row", item.id === openId && "ui-row-on")}
             aria-current={item.id === openId ? "page" : undefined}
           >
             <span className="st-row-name">{item.device}</span>
-            <span className="st-row-price">{item.listPrice !== null ? formatMoney(item.listPrice) : ""}</span>
-            <span className="st-row-foot">
+            <span className="ui-row-price">{item.listPrice !== null ? formatMoney(item.listPrice) : ""}</span>
+            <span className="ui-row-foot">
               <DeviceFacts
                 compact
                 condition={item.condition}
@@ -142,33 +154,7 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
             </span>
           </Link>
         ))}
-        {query.isError && rows.length === 0 && (
-          <div className="st-empty">
-            <p role="alert">{errorMessage(query.error)}</p>
-            <Button kind="ghost" aria-label={stockTexts.retryName} onClick={() => void query.refetch()}>
-              {stockTexts.retry}
-            </Button>
-          </div>
-        )}
-        {query.isSuccess &&
-          !query.isPlaceholderData &&
-          rows.length === 0 &&
-          (filtered ? (
-            <div className="st-empty">
-              <p className="muted">{stockTexts.noMatch}</p>
-              <Button kind="second" onClick={clearFilters}>
-                {stockTexts.clearFilters}
-              </Button>
-            </div>
-          ) : (
-            <p className="muted st-empty">{stockTexts.empty}</p>
-          ))}
-        {query.hasNextPage && (
-          <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
-            {stockTexts.more}
-          </Button>
-        )}
-      </div>
+      </ListRows>
     </div>
   );
 }

@@ -2,7 +2,8 @@
 import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
-import { Button, cx } from "../ui/FormKit";
+import { Button } from "../ui/FormKit";
+import { SegmentTabs } from "../ui/layout";
 import { MessageScreen } from "../ui/screens";
 import { DeviceDetail } from "./DeviceDetail";
 import { DeviceStockList } from "./DeviceStockList";
@@ -27,6 +28,11 @@ export function stockSegment(
 const isNewRecordKey = (event: KeyboardEvent) =>
   (event.metaKey || event.ctrlKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "n";
 
+const segmentTabs = [
+  { value: "devices", label: stockTexts.devices },
+  { value: "products", label: stockTexts.products },
+] as const;
+
 export function StockPage() {
   const { modules } = useReadyShop();
   const { id: routeSegment, mode: recordId } = useParams();
@@ -48,26 +54,11 @@ export function StockPage() {
   }, [segment]);
 
   return (
-    <section className="st-page" data-screen="/stock">
-      <div className="st-head">
+    <section className="ui-page" data-screen="/stock">
+      <div className="ui-page-head">
         <h1 className="page-title">{stockTexts.title}</h1>
-        {both && (
-          <div className="st-tabs" role="tablist">
-            {(["devices", "products"] as const).map((s) => (
-              <button
-                key={s}
-                type="button"
-                role="tab"
-                aria-selected={segment === s}
-                className={cx("st-tab", segment === s && "st-tab-on")}
-                onClick={() => navigate(`/stock/${s}`)}
-              >
-                {s === "devices" ? stockTexts.devices : stockTexts.products}
-              </button>
-            ))}
-          </div>
-        )}
-        <span className="st-spacer" />
+        {both && <SegmentTabs options={segmentTabs} value={segment} onChange={(s) => navigate(`/stock/${s}`)} />}
+        <span className="ui-spacer" />
         {segment === "devices" ? (
           <Button onClick={() => navigate("/deals/purchase/new")}>{stockTexts.buyDevice}</Button>
         ) : (
@@ -75,7 +66,7 @@ export function StockPage() {
         )}
       </div>
       {segment === "devices" ? (
-        <div className="st-split">
+        <div className="ui-split">
           <DeviceStockList openId={recordId ?? null} />
           <div className="st-detail">
             {recordId ? (
@@ -86,7 +77,7 @@ export function StockPage() {
           </div>
         </div>
       ) : (
-        <div className="st-split">
+        <div className="ui-split">
           <ProductList onNew={setNewProduct} />
           <div className="st-detail">
             {recordId ? (

@@ -130,6 +130,4 @@ export const historyTexts = {
   reveal: "TC’yi göster",
   idPrefix: "TC ",
   repair: "Servis kaydı",
-  reason: "İptal sebebi",
-  cancel: "Vazgeç",
 } as const;

@@ -1,32 +1,14 @@
 // Answers of another shape than the page expects: the call fails with the general
 // text and the screen stays usable, never a crash deep inside it.
-import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/state.mjs";
-import { armFault, ensureStandIn, launchBrowser, resetStandIn, serveDist, signIn } from "./support.mjs";
+import { armFault, browserSuite, resetStandIn, signIn } from "./support.mjs";
 
 const internalText = "Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.";
 
 let site;
-let standIn;
-let browser;
 let page;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 describe("a malformed answer", () => {
   for (const [what, path, raw] of [

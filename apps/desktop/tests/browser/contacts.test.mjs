@@ -3,22 +3,19 @@
 // the national id only on demand, payments that book once, the till's branch,
 // and an account ledger whose balances add up line by line.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
-  artifactsDir,
+  browserSuite,
+  callApi,
   clearStandInRequests,
   configureStandIn,
-  ensureStandIn,
-  launchBrowser,
-  resetStandIn,
-  serveDist,
-  signIn,
+  freshSignIn,
+  navigateInApp,
+  screenshots,
   standInCalls,
-  standInUrl,
+  tokenOf,
   until,
 } from "./support.mjs";
 
@@ -26,49 +23,30 @@ const shopPath = `/v1/shops/${seedIds.teknoShop}`;
 const minus = "\u2212";
 
 let site;
-let standIn;
-let browser;
 let page;
-const pageErrors = [];
 /** Bodies of every API answer the page received, by path. */
 const answers = [];
 
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  page.on("response", async (response) => {
-    const url = new URL(response.url());
-    if (!url.pathname.startsWith("/v1/")) return;
-    try {
-      answers.push({ path: url.pathname, headers: response.headers(), text: await response.text() });
-    } catch {
-      // a dropped or aborted answer has no body
-    }
-  });
-  await mkdir(artifactsDir, { recursive: true });
+browserSuite({
+  ready: (suite) => {
+    ({ site, page } = suite);
+    page.on("response", collectAnswer);
+  },
 });
 
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+async function collectAnswer(response) {
+  const url = new URL(response.url());
+  if (!url.pathname.startsWith("/v1/")) return;
+  try {
+    answers.push({ path: url.pathname, headers: response.headers(), text: await response.text() });
+  } catch {
+    // a dropped or aborted answer has no body
+  }
+}
 
 /** A fresh stand-in, signed in, on the given contacts route. */
 async function start(route = "/contacts", { account = seedAccounts.demo, storage = {} } = {}) {
-  await resetStandIn();
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate((items) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  await page.goto(site.url);
-  await signIn(page, account);
+  await freshSignIn(page, site.url, account, "/", { storage });
   await clearStandInRequests();
   answers.length = 0;
   await open(route);
@@ -76,29 +54,12 @@ async function start(route = "/contacts", { account = seedAccounts.demo, storage
 
 /** In-app navigation, as a link would. */
 async function open(route) {
-  await page.evaluate((to) => {
-    history.pushState(null, "", to);
-    dispatchEvent(new PopStateEvent("popstate"));
-  }, route);
+  await navigateInApp(page, route);
   await page.getByRole("heading", { name: "Kişiler", level: 1 }).waitFor();
 }
 
 async function api(method, path, body, account = seedAccounts.demo) {
-  const token = (
-    await (
-      await fetch(`${standInUrl}/auth/v1/token?grant_type=password`, {
-        method: "POST",
-        headers: { apikey: "k", "content-type": "application/json" },
-        body: JSON.stringify(account),
-      })
-    ).json()
-  ).access_token;
-  const answer = await fetch(`${standInUrl}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return answer.json();
+  return (await callApi(await tokenOf(account), method, path, body)).body;
 }
 
 const list = () => page.getByTestId("contact-rows");
@@ -106,14 +67,7 @@ const searchBox = () => page.getByRole("searchbox", { name: "İsim veya telefon 
 const pane = () => page.locator(".ct-pane");
 const balance = () => page.getByTestId("balance");
 
-async function shoot(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.waitForTimeout(150);
-    await page.screenshot({ path: join(artifactsDir, `contacts-${name}-${scheme}.png`) });
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const shoot = (name) => screenshots(page, `contacts-${name}`, { settleMs: 150 });
 
 describe("the list", () => {
   it("finds by name and by phone with one request per pause, and keeps the order across a reload", async () => {

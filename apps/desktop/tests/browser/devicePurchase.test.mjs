@@ -6,14 +6,12 @@ import { describe, it } from "node:test";
 import { scenarioImei } from "../../../../tools/dev-api/lib/edevletRelay.mjs";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import {
+  apiAs,
   armFault,
   browserSuite,
-  callApi,
-  resetStandIn,
+  freshSignIn,
   screenshots as screenshotsOf,
-  signIn,
   standInCalls,
-  tokenOf,
   until,
 } from "./support.mjs";
 
@@ -25,14 +23,8 @@ browserSuite({ fakeShell: true, ready: (suite) => ({ site, page, shell } = suite
 
 /** A fresh seed and the purchase form, signed in as Tekno GSM's owner, Kadıköy chosen. */
 async function openForm(query = "") {
-  await resetStandIn();
   shell.keyring.clear();
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.goto(site.url);
-  await signIn(page, seedAccounts.demo);
-  await page.goto(`${site.url}/deals/purchase/new${query}`);
+  await freshSignIn(page, site.url, seedAccounts.demo, `/deals/purchase/new${query}`);
   await page.getByRole("heading", { name: "Cihaz al" }).waitFor();
   const branchBar = page.locator("#step-branch");
   if (await branchBar.count()) await branchBar.getByRole("radio", { name: "Kadıköy" }).click();
@@ -42,9 +34,7 @@ const step = (id) => page.locator(`#${id}`);
 
 /** The devices of the shop carrying an IMEI, through the stand-in's identifier lookup. */
 async function standInItemsWithImei(imei) {
-  const token = await tokenOf(seedAccounts.demo);
-  const answer = await callApi(token, "GET", `${shopPath}/stock?q=${imei}&filter=all&offset=0`);
-  return answer.body.items;
+  return (await apiAs(seedAccounts.demo)("GET", `${shopPath}/stock?q=${imei}&filter=all&offset=0`)).body.items;
 }
 
 async function pickSeller(name) {

@@ -6,15 +6,14 @@ import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import { UNUSED_RING_MODEL_ID, ownModelSeedId } from "../../../../tools/dev-api/routes/models.mjs";
 import { dealSeed, deviceSeed, imeiFrom } from "../../../../tools/dev-api/routes/stock.mjs";
 import {
+  apiAs,
   armFault,
   browserSuite,
   clearStandInRequests,
   configureStandIn,
-  resetStandIn,
+  freshSignIn,
   screenshots as screenshotsOf,
-  signIn,
   standInCalls,
-  standInUrl,
   until,
 } from "./support.mjs";
 
@@ -24,30 +23,8 @@ let page;
 browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 /** A fresh seed, signed in as the owner of Tekno GSM, at `path`. */
-async function start(path, settings = {}) {
-  await resetStandIn();
-  if (Object.keys(settings).length > 0) await configureStandIn(settings);
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.goto(site.url);
-  await signIn(page, seedAccounts.demo);
-  await page.goto(site.url + path);
-}
-
-async function asOwner(method, path, body) {
-  const token = await fetch(`${standInUrl}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { "content-type": "application/json", apikey: "test" },
-    body: JSON.stringify(seedAccounts.demo),
-  }).then(async (a) => (await a.json()).access_token);
-  const answer = await fetch(`${standInUrl}${path}`, {
-    method,
-    headers: { "content-type": "application/json", authorization: `Bearer ${token}`, "x-desktop-version": "0.1.2" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: answer.status, body: await answer.json().catch(() => undefined) };
-}
+const start = (path, settings) => freshSignIn(page, site.url, seedAccounts.demo, path, { settings });
+const asOwner = apiAs(seedAccounts.demo);
 
 const row = (name) => page.locator(".md-row", { hasText: name });
 const query = (call) => new URLSearchParams(call.query);

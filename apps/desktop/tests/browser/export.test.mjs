@@ -11,12 +11,9 @@ import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
   artifactsDir,
+  browserSuite,
   configureStandIn,
-  ensureStandIn,
   freshSignIn,
-  installFakeShell,
-  launchBrowser,
-  serveDist,
   standInCalls,
   standInUrl,
   tokenOf,
@@ -24,35 +21,19 @@ import {
 } from "./support.mjs";
 
 let site;
-let standIn;
-let browser;
 let page;
 let shell;
 let work;
 const saved = [];
-const pageErrors = [];
 const failureText = "Dosya hazırlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.";
 const istanbulToday = () => new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Istanbul" }).format(new Date());
 
+// A loaded test machine answers slowly; the waits stay bounded but roomier.
+const suite = browserSuite({ timeout: 20_000, fakeShell: true, ready: () => ({ site, page, shell } = suite) });
 before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  // A loaded test machine answers slowly; the waits stay bounded but roomier.
-  browser.context.setDefaultTimeout(20_000);
-  shell = await installFakeShell(browser.context);
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
   work = await mkdtemp(join(tmpdir(), "tamrel-export-"));
 });
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  await rm(work, { recursive: true, force: true });
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+after(() => rm(work, { recursive: true, force: true }));
 
 beforeEach(() => {
   saved.length = 0;
@@ -67,9 +48,7 @@ const exportDialog = () => page.getByRole("dialog", { name: "Verileri dışa akt
 const startButton = () => exportDialog().getByRole("button", { name: "Excel olarak indir" });
 
 async function openExport(settings) {
-  await freshSignIn(page, site.url, seedAccounts.demo);
-  if (settings) await configureStandIn(settings);
-  await page.goto(site.url + "/analytics");
+  await freshSignIn(page, site.url, seedAccounts.demo, "/analytics", { settings });
   await page.getByRole("button", { name: "Excel'e aktar" }).click();
   await exportDialog().waitFor();
 }
@@ -281,16 +260,7 @@ describe("export in the desktop shell", () => {
 });
 
 describe("export in a plain browser", () => {
-  let plain;
-  before(async () => {
-    await browser.close();
-    browser = null;
-    plain = await launchBrowser();
-    plain.context.setDefaultTimeout(20_000);
-    page = plain.context.pages()[0] ?? (await plain.context.newPage());
-    page.on("pageerror", (error) => pageErrors.push(error.message));
-  });
-  after(() => plain?.close());
+  before(async () => ({ page } = await suite.relaunch()));
 
   it("downloads the file and says so without a path", async () => {
     await openExport();

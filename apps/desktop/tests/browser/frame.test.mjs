@@ -2,90 +2,38 @@
 // the password reset, onboarding, the sidebar's switches, history and scheme, and
 // the two answers that take over the window (app_outdated and 401).
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
-import { startDevApi } from "../../../../tools/dev-api/server.mjs";
-import { artifactsDir, launchBrowser, serveDist, standInUrl as builtInUrl, until } from "./support.mjs";
+import {
+  armFault,
+  artifactsDir,
+  browserSuite,
+  cachedQueries,
+  callApi,
+  configureStandIn,
+  resetStandIn,
+  signIn as signInAs,
+  standInUrl,
+  tokenOf,
+  until,
+} from "./support.mjs";
 
-// A stand-in of our own on a free port, so other test runs sharing 8787 cannot
-// reset it or change its settings mid-test; the page's requests to the built-in
-// address are passed on to it.
-let standInUrl;
-
+// A stand-in of the file's own on a free port, so other test runs sharing 8787 cannot
+// reset it or change its settings mid-test.
 let page;
 let site;
-let standIn;
-let browser;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await startDevApi({ port: 0 });
-  standInUrl = standIn.url;
-  site = await serveDist();
-  browser = await launchBrowser();
-  await browser.context.route(`${builtInUrl}/**`, async (route) => {
-    const url = route.request().url().replace(builtInUrl, standInUrl);
-    try {
-      await route.fulfill({ response: await route.fetch({ url }) });
-    } catch {
-      await route.abort("connectionfailed").catch(() => {});
-    }
-  });
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+browserSuite({ ownStandIn: true, ready: (suite) => ({ site, page } = suite) });
 
 beforeEach(async () => {
-  await fetch(`${standInUrl}/__test/reset`, { method: "POST" });
+  await resetStandIn();
   await page.emulateMedia({ colorScheme: "light" });
   await page.goto(site.url);
   await page.evaluate(() => localStorage.clear());
   await page.goto(site.url);
 });
 
-async function configure(settings) {
-  const answer = await fetch(`${standInUrl}/__test/config`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(settings),
-  });
-  assert.equal(answer.status, 200);
-}
-
-/** Calls the stand-in as a user, outside the page. */
-async function tokenOf(account) {
-  const answer = await fetch(`${standInUrl}/auth/v1/token?grant_type=password`, {
-    method: "POST",
-    headers: { "content-type": "application/json", apikey: "test" },
-    body: JSON.stringify(account),
-  });
-  return (await answer.json()).access_token;
-}
-
-async function api(token, method, path, body) {
-  const answer = await fetch(`${standInUrl}${path}`, {
-    method,
-    headers: { "content-type": "application/json", authorization: `Bearer ${token}`, "x-desktop-version": "0.1.2" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: answer.status, body: await answer.json().catch(() => null) };
-}
-
-async function signIn(account = seedAccounts.demo) {
-  await page.getByLabel("E-posta").fill(account.email);
-  await page.getByLabel("Şifre").fill(account.password);
-  await page.getByRole("button", { name: "Giriş yap" }).click();
-}
+const signIn = (account = seedAccounts.demo) => signInAs(page, account, { waitForFrame: false });
 
 const sidebar = () => page.locator("aside.frame-sidebar");
 const alert = (text) => page.getByRole("alert").getByText(text, { exact: true });
@@ -131,14 +79,14 @@ describe("signing in", () => {
     ],
   ]) {
     it(`shows the message for ${what}`, async () => {
-      if (setup) await configure(setup);
+      if (setup) await configureStandIn(setup);
       await signIn(account);
       await alert(message).waitFor();
     });
   }
 
   it("shows the rate limit after too many failures", async () => {
-    await configure({ signInAttemptsPerMinute: 2 });
+    await configureStandIn({ signInAttemptsPerMinute: 2 });
     const wrong = { email: seedAccounts.demo.email, password: "yanlis-sifre" };
     for (let i = 0; i < 2; i += 1) {
       await signIn(wrong);
@@ -189,7 +137,7 @@ describe("creating an account", () => {
   });
 
   it("says when the address awaits confirmation", async () => {
-    await configure({ confirmEmail: true });
+    await configureStandIn({ confirmEmail: true });
     await fillSignUp("onay@ornek.com");
     await page.getByRole("button", { name: "Hesap oluştur" }).click();
     await alert("Hesap açıldı. E-postanıza gelen bağlantıyla adresinizi doğrulayın, sonra giriş yapın.").waitFor();
@@ -208,7 +156,7 @@ describe("password reset", () => {
   }
 
   it("refuses an expired code and stays signed out", async () => {
-    await configure({ recoveryCodeMs: 1 });
+    await configureStandIn({ recoveryCodeMs: 1 });
     const code = await askForCode();
     // Pressed with the code and password empty: both say so, the code takes the focus,
     // and typing in it clears its message only.
@@ -267,17 +215,17 @@ describe("onboarding", () => {
 
   it("refuses an invalid or used code and joins with a good one", async () => {
     const owner = await tokenOf(seedAccounts.demo);
-    const invitation = await api(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, {
+    const invitation = await callApi(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, {
       role: "staff",
       branchIds: [seedIds.maviMerkez],
     });
     assert.equal(invitation.status, 201, JSON.stringify(invitation.body));
-    const used = await api(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, {
+    const used = await callApi(owner, "POST", `/v1/shops/${seedIds.maviShop}/invitations`, {
       role: "staff",
       branchIds: [seedIds.maviMerkez],
     });
     const staff = await tokenOf(seedAccounts.staff);
-    assert.equal((await api(staff, "POST", "/v1/invitations/accept", { code: used.body.code })).status, 200);
+    assert.equal((await callApi(staff, "POST", "/v1/invitations/accept", { code: used.body.code })).status, 200);
 
     await signIn(seedAccounts.newcomer);
     await page.getByRole("radio", { name: "Davet kodum var" }).click();
@@ -419,7 +367,7 @@ describe("answers that take over", () => {
     await signIn();
     await signedInFrame();
     await sidebar().getByRole("link", { name: "Kişiler" }).click();
-    await configure({ minDesktopVersion: "9.0.0" });
+    await configureStandIn({ minDesktopVersion: "9.0.0" });
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await page.getByRole("heading", { name: "Güncelleme gerekli" }).waitFor();
     assert.equal(await sidebar().count(), 0);
@@ -445,6 +393,14 @@ describe("answers that take over", () => {
     await signIn();
     await signedInFrame();
     await sidebar().getByRole("link", { name: "Gelir / gider" }).click();
+    const cached = await until(
+      async () => {
+        const keys = (await cachedQueries(page)).filter((q) => q.hasData).map((q) => JSON.stringify(q.key));
+        return keys.some((k) => k.includes("money")) && keys;
+      },
+      { what: "the money screen's answers in the cache" },
+    );
+    assert.ok(cached.length > 2, `the cache holds the frame's answers too: ${cached}`);
     const token = await page.evaluate(() => {
       const key = Object.keys(localStorage).find((k) => k.includes("auth-token"));
       return JSON.parse(localStorage.getItem(key)).access_token;
@@ -455,14 +411,11 @@ describe("answers that take over", () => {
     });
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await signInButton().waitFor();
+    const kept = (await cachedQueries(page)).filter((q) => q.hasData).map((q) => JSON.stringify(q.key));
+    assert.deepEqual(kept, [], "answers cached before the 401 stayed in the cache");
     // With the next user's first answer held, a cache that kept anything would
     // show the frame at once from the old answers; an emptied one shows loading.
-    const held = await fetch(`${standInUrl}/__test/faults`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify([{ method: "GET", path: "/v1/me", holdMs: 1500, when: "before" }]),
-    });
-    assert.equal(held.status, 200);
+    await armFault({ method: "GET", path: "/v1/me", holdMs: 1500, when: "before" });
     await signIn();
     await page.locator(".ui-screen[aria-busy=true]").waitFor();
     await page.waitForTimeout(700);

@@ -8,7 +8,7 @@ import { writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { beforeEach, describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/seedIds.mjs";
-import { artifactsDir, browserSuite, resetStandIn, signIn } from "./support.mjs";
+import { artifactsDir, browserSuite, freshSignIn, resetStandIn, signIn } from "./support.mjs";
 
 const suite = browserSuite();
 let cdp;
@@ -70,11 +70,7 @@ const sizes = [
 describe("the sidebar", () => {
   it("shows every section where the window allows, else scrolls as one column", async () => {
     const { page, site } = suite;
-    await resetStandIn();
-    await page.goto(site.url);
-    await page.evaluate(() => localStorage.clear());
-    await page.goto(site.url);
-    await signIn(page, seedAccounts.demo);
+    await freshSignIn(page, site.url);
     const labels = [
       "Özet",
       "Servis",
@@ -165,11 +161,7 @@ describe("selection", () => {
 
   it("leaves the frame's chrome out of a drag but keeps record texts selectable", async () => {
     const { page, site } = suite;
-    await resetStandIn();
-    await page.goto(site.url);
-    await page.evaluate(() => localStorage.clear());
-    await page.goto(site.url);
-    await signIn(page, seedAccounts.demo);
+    await freshSignIn(page, site.url);
     const column = page.getByTestId("sidebar-column");
     for (const [what, locator] of [
       ["the sidebar", page.locator("nav")],

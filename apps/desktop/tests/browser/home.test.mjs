@@ -2,47 +2,14 @@
 // see, the links, the summary refreshed by a money entry, range switching and its
 // memory, and screenshots of both screens.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
-import {
-  armFault,
-  artifactsDir,
-  callApi,
-  ensureStandIn,
-  freshSignIn,
-  launchBrowser,
-  serveDist,
-  standInCalls,
-  tokenOf,
-  until,
-} from "./support.mjs";
+import { armFault, browserSuite, callApi, freshSignIn, screenshots, standInCalls, tokenOf, until } from "./support.mjs";
 
 let site;
-let standIn;
-let browser;
 let page;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  // A loaded test machine answers slowly; the waits stay bounded but roomier.
-  browser.context.setDefaultTimeout(20_000);
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  await page.setViewportSize({ width: 1280, height: 1100 });
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+// A loaded test machine answers slowly; the waits stay bounded but roomier.
+browserSuite({ timeout: 20_000, viewport: { width: 1280, height: 1100 }, ready: (suite) => ({ site, page } = suite) });
 
 const money = (kurus) => {
   const abs = Math.abs(kurus);
@@ -53,12 +20,7 @@ const money = (kurus) => {
 const hero = () => page.getByRole("region", { name: "Son 30 gün net kâr" });
 const sidebarLink = (name) => page.locator("aside.frame-sidebar").getByRole("link", { name, exact: true });
 
-async function shots(name) {
-  await page.screenshot({ path: join(artifactsDir, `${name}-light.png`), fullPage: true });
-  await page.emulateMedia({ colorScheme: "dark" });
-  await page.screenshot({ path: join(artifactsDir, `${name}-dark.png`), fullPage: true });
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const shots = (name) => screenshots(page, name, { fullPage: true });
 
 /** The due lists as the summary gives them: rows, the "see all" link, or the empty text. */
 async function checkDueLists(summary) {
@@ -148,6 +110,10 @@ describe("home", () => {
       .filter({ has: page.locator(".frame-select-label", { hasText: /^İşletme değiştir$/ }) })
       .locator("select")
       .selectOption({ label: "Mavi İletişim" });
+    // Tekno's hero also reads "Tamir kârı": wait until Mavi's own summary was asked for.
+    await until(async () => (await standInCalls("GET", `/v1/shops/${seedIds.maviShop}/summary`)).length > 0, {
+      what: "Mavi İletişim's summary",
+    });
     await hero().getByText("Tamir kârı").waitFor();
     assert.equal(await hero().getByText("Cihaz kârı").count(), 0);
     assert.equal(await page.getByText("Bugün satış").count(), 0);

@@ -2,59 +2,35 @@
 // across pages, the new-entry dialog and its bodies, voids, staff's view, and the
 // retried save that must never book the same money twice.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
   artifactsDir,
+  browserSuite,
   callApi,
   clearFaults,
-  configureStandIn,
-  ensureStandIn,
   freshSignIn,
-  launchBrowser,
-  serveDist,
   standInCalls,
   tokenOf,
   until,
 } from "./support.mjs";
 
 let site;
-let standIn;
-let browser;
 let page;
-const pageErrors = [];
 const base = `/v1/shops/${seedIds.teknoShop}/money-entries`;
 const networkText = "Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.";
 const istanbulToday = () => new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Istanbul" }).format(new Date());
 
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  // A loaded test machine answers slowly; the waits stay bounded but roomier.
-  browser.context.setDefaultTimeout(20_000);
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+// A loaded test machine answers slowly; the waits stay bounded but roomier.
+browserSuite({ timeout: 20_000, ready: (suite) => ({ site, page } = suite) });
 
 const dialog = () => page.getByRole("dialog", { name: "Gelir / Gider" });
 const rows = () => page.locator(".money-row");
 
 async function openMoney(account = seedAccounts.demo, path = "/money", settings) {
-  await freshSignIn(page, site.url, account);
-  if (settings) await configureStandIn(settings);
-  await page.goto(site.url + path);
+  await freshSignIn(page, site.url, account, path, { settings });
   await page.locator("[data-screen='/money']").waitFor();
 }
 

@@ -1,27 +1,18 @@
 // The page under the policy the shell sends: start-up, the lazily loaded chunks and
 // the signed-in frame break none of it, and what it forbids is blocked and reported.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/state.mjs";
-import { ensureStandIn, launchBrowser, resetStandIn, serveDist, signIn, until } from "./support.mjs";
+import { browserSuite, resetStandIn, signIn, until } from "./support.mjs";
 
 let site;
-let standIn;
 let browser;
 let page;
-
-before(async () => {
-  standIn = await ensureStandIn();
-  await resetStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
+browserSuite({
+  ready: async (suite) => {
+    ({ site, browser, page } = suite);
+    await resetStandIn();
+  },
 });
 
 describe("the page policy", () => {

@@ -4,34 +4,22 @@
 // PDF and read back), and the same page in a plain browser.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { after, beforeEach, describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { printFixtureIds } from "../../../../tools/dev-api/routes/printFixtures.mjs";
-import {
-  artifactsDir,
-  ensureStandIn,
-  installFakeShell,
-  launchBrowser,
-  resetStandIn,
-  serveDist,
-  signIn,
-  until,
-} from "./support.mjs";
+import { artifactsDir, browserSuite, freshSignIn, signIn, until } from "./support.mjs";
 
 const PRINT_KEY = "tamrel.print";
 const ZEBRA = { kind: "system", name: "Zebra" };
 const PAUSED = "Yazıcı duraklatılmış. Yazıcı ayarlarından devam ettirin.";
 
-let browser;
 let site;
-let standIn;
 let shell;
 let page;
 let scratch;
-const pageErrors = [];
 
 /** The fake shell's answers for the printer commands, set anew before each test. */
 function answerPrinters({ printers = ["Zebra", "Ofis"], status = null, print = null } = {}) {
@@ -67,43 +55,33 @@ async function openSettings() {
   await dialog().waitFor();
 }
 
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  shell = await installFakeShell(browser.context);
-  // The print dialog is counted, never shown.
-  await browser.context.addInitScript(() => {
-    globalThis.__printCount = 0;
-    window.print = () => {
-      globalThis.__printCount += 1;
-    };
-    // The last Ctrl/Cmd+P event, read once every handler has run.
-    window.addEventListener(
-      "keydown",
-      (event) => {
-        if (event.key.toLowerCase() === "p") globalThis.__lastPrintKey = event;
-      },
-      true,
-    );
-  });
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-  scratch = await mkdtemp(join(tmpdir(), "tamrel-print-"));
-  await resetStandIn();
-  await page.goto(site.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.goto(site.url);
-  await signIn(page, seedAccounts.demo);
+// Hooks at the top of a file do not wait for each other: the file's own set-up runs in `ready`.
+const suite = browserSuite({
+  fakeShell: true,
+  ready: async () => {
+    ({ site, page, shell } = suite);
+    // The print dialog is counted, never shown.
+    await suite.browser.context.addInitScript(() => {
+      globalThis.__printCount = 0;
+      window.print = () => {
+        globalThis.__printCount += 1;
+      };
+      // The last Ctrl/Cmd+P event, read once every handler has run.
+      window.addEventListener(
+        "keydown",
+        (event) => {
+          if (event.key.toLowerCase() === "p") globalThis.__lastPrintKey = event;
+        },
+        true,
+      );
+    });
+    scratch = await mkdtemp(join(tmpdir(), "tamrel-print-"));
+    await freshSignIn(page, site.url);
+  },
 });
 
 after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
   if (scratch) await rm(scratch, { recursive: true, force: true });
-  assert.deepEqual(pageErrors, [], "the page threw");
 });
 
 beforeEach(async () => {
@@ -448,7 +426,7 @@ describe("printed to PDF", () => {
 
 describe("in a plain browser", () => {
   it("offers the HTML documents and says direct printing needs the desktop program", async () => {
-    const plain = await browser.context.newPage();
+    const plain = await suite.browser.context.newPage();
     await plain.addInitScript(() => {
       delete globalThis.isShell;
       delete globalThis.__SHELL_BRIDGE__;

@@ -6,15 +6,14 @@ import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { productSeed, productSeedBarcodes } from "../../../../tools/dev-api/routes/products.mjs";
 import {
+  apiAs,
   armFault,
   browserSuite,
-  callApi,
   clearStandInRequests,
-  resetStandIn,
+  freshSignIn,
+  navigateInApp,
   screenshots,
-  signIn,
   standInCalls,
-  tokenOf,
   until,
 } from "./support.mjs";
 
@@ -26,30 +25,14 @@ browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 /** A fresh seed, signed in anew (with the given local storage), at `route`. */
 async function start(route, { account = seedAccounts.demo, storage = {} } = {}) {
-  await resetStandIn();
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate((items) => {
-    localStorage.clear();
-    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
-  }, storage);
-  await page.goto(site.url);
-  await signIn(page, account);
+  await freshSignIn(page, site.url, account, "/", { storage });
   await clearStandInRequests();
   await open(route);
 }
 
-/** In-app navigation, as a link would. */
-async function open(route) {
-  await page.evaluate((to) => {
-    history.pushState(null, "", to);
-    dispatchEvent(new PopStateEvent("popstate"));
-  }, route);
-}
-
-async function api(method, path, body) {
-  return (await callApi(await tokenOf(seedAccounts.demo), method, path, body)).body;
-}
+const open = (route) => navigateInApp(page, route);
+const ownerApi = apiAs(seedAccounts.demo);
+const api = async (method, path, body) => (await ownerApi(method, path, body)).body;
 
 const search = () => page.getByRole("searchbox", { name: "Ürün adı veya barkod" });
 const pane = () => page.locator(".st-detail");

@@ -1,54 +1,29 @@
 // One ticket's pane in Chromium against the stand-in: status steps with undo,
 // parts, payments and voids, the delivery, the lock code and the tracking link.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
+  apiAs,
   armFault,
-  artifactsDir,
-  callApi,
-  ensureStandIn,
-  launchBrowser,
+  browserSuite,
+  freshSignIn,
   resetStandIn,
-  serveDist,
-  signIn,
+  screenshots as screenshotsOf,
   standInCalls,
-  tokenOf,
   until,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
-let standIn;
 let site;
-let browser;
 let page;
-let token;
-const pageErrors = [];
+browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
-
-const api = (method, path, body, headers) => callApi(token, method, `${shopPath}${path}`, body, headers);
+const api = apiAs(seedAccounts.demo, shopPath);
 
 /** A fresh seed, signed in, and a new ticket moved along the road by the API. */
 async function startWith(fields, moves = []) {
   await resetStandIn();
-  token = await tokenOf(seedAccounts.demo);
   const { body: contacts } = await api("GET", "/contacts?q=Ilgaz&offset=0");
   const { body } = await api("POST", "/repairs", {
     branchId: seedIds.teknoMerkez,
@@ -58,24 +33,12 @@ async function startWith(fields, moves = []) {
     ...fields,
   });
   for (const move of moves) await api("POST", `/repairs/${body.repair.id}/status`, move);
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.goto(site.url);
-  await signIn(page, seedAccounts.demo);
-  await page.goto(`${site.url}/repairs/${body.repair.id}`);
+  await freshSignIn(page, site.url, seedAccounts.demo, `/repairs/${body.repair.id}`, { reset: false });
   await page.locator(".rp-detail h2", { hasText: `#${body.repair.ticketNo}` }).waitFor();
   return body.repair;
 }
 
-async function screenshots(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.waitForTimeout(150);
-    await page.screenshot({ path: join(artifactsDir, `${name}-${scheme}.png`), fullPage: true });
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const screenshots = (name) => screenshotsOf(page, name, { fullPage: true, settleMs: 150 });
 
 const pane = () => page.locator(".rp-detail");
 const badge = () => pane().locator(".rp-detail-head .ui-badge");

@@ -1,63 +1,28 @@
 // The service desk in Chromium against the stand-in's seeded desk: the list, the
 // scanner, the intake and edit forms, and the requests they send.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
-import { after, before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
+  apiAs,
   armFault,
-  artifactsDir,
-  callApi,
-  configureStandIn,
-  ensureStandIn,
-  launchBrowser,
+  browserSuite,
+  freshSignIn,
   resetStandIn,
-  serveDist,
-  signIn,
+  screenshots as screenshotsOf,
   standInCalls,
-  tokenOf,
   until,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
-let standIn;
 let site;
-let browser;
 let page;
-let token;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 /** A fresh seed, signed in as the owner of Tekno GSM, at `path`. */
-async function start(path, settings = {}) {
-  await resetStandIn();
-  if (Object.keys(settings).length > 0) await configureStandIn(settings);
-  token = await tokenOf(seedAccounts.demo);
-  await page.emulateMedia({ colorScheme: "light" });
-  await page.goto(site.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.goto(site.url);
-  await signIn(page, seedAccounts.demo);
-  await page.goto(site.url + path);
-}
+const start = (path, settings) => freshSignIn(page, site.url, seedAccounts.demo, path, { settings });
 
-const api = (method, path, body, headers) => callApi(token, method, `${shopPath}${path}`, body, headers);
+const api = apiAs(seedAccounts.demo, shopPath);
 const listQueries = async () =>
   (await standInCalls("GET", `${shopPath}/repairs`)).map((call) => Object.fromEntries(new URLSearchParams(call.query)));
 const lastListQuery = async () => (await listQueries()).at(-1);
@@ -65,14 +30,7 @@ const rows = () => page.locator(".rp-row");
 const searchBox = () => page.getByRole("searchbox", { name: "Kayıt ara" });
 const tab = (name) => page.getByRole("tab", { name: new RegExp(`^${name}`) });
 
-async function screenshots(name) {
-  for (const scheme of ["light", "dark"]) {
-    await page.emulateMedia({ colorScheme: scheme });
-    await page.waitForTimeout(150);
-    await page.screenshot({ path: join(artifactsDir, `${name}-${scheme}.png`), fullPage: true });
-  }
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const screenshots = (name) => screenshotsOf(page, name, { fullPage: true, settleMs: 150 });
 
 async function allRepairs(query) {
   const found = [];
@@ -251,7 +209,6 @@ describe("new ticket", () => {
   it("takes the customer from the address, asks about the warranty, and opens one ticket on a double press", async () => {
     const setup = async () => {
       await resetStandIn();
-      token = await tokenOf(seedAccounts.demo);
       return customerWithWarranty();
     };
     const { contact, repairs, device } = await setup();

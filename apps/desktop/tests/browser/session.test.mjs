@@ -1,39 +1,22 @@
 // The signed-in page in a real browser against the stand-in: signing in and out,
 // the shop and branch switch with its cache reset, and a session that survives a reload.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   artifactsDir,
+  browserSuite,
   clearStandInRequests,
-  ensureStandIn,
-  launchBrowser,
   resetStandIn,
-  serveDist,
+  signIn as signInAs,
   standInRequests,
   until,
 } from "./support.mjs";
 
 let page;
 let site;
-let standIn;
-let browser;
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => console.error("page error:", error.message));
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-});
+browserSuite({ ready: (suite) => ({ site, page } = suite) });
 
 beforeEach(async () => {
   await page.goto("about:blank");
@@ -46,11 +29,7 @@ beforeEach(async () => {
   await page.goto(site.url);
 });
 
-async function signIn(account = seedAccounts.demo) {
-  await page.getByLabel("E-posta", { exact: true }).fill(account.email);
-  await page.getByLabel("Şifre", { exact: true }).fill(account.password);
-  await page.getByRole("button", { name: "Giriş yap" }).click();
-}
+const signIn = (account = seedAccounts.demo) => signInAs(page, account, { waitForFrame: false });
 
 const shopSelect = () => page.getByLabel("İşletme değiştir");
 const branchSelect = () => page.getByRole("combobox", { name: /^Şube/ });
@@ -76,7 +55,6 @@ describe("signing in and out", () => {
     await signIn();
     await shownShop(seedIds.teknoShop);
     await page.getByTestId("user-email").getByText(seedAccounts.demo.email).waitFor();
-    await mkdir(artifactsDir, { recursive: true });
     await page.screenshot({ path: join(artifactsDir, "signed-in.png") });
 
     await page.getByRole("button", { name: "Çıkış yap" }).click();

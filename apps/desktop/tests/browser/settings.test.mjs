@@ -3,19 +3,18 @@
 // the password, the account's deletion and this computer. Each test checks what the
 // user sees and what the stand-in received.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { after, before, beforeEach, describe, it } from "node:test";
+import { beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
   artifactsDir,
+  browserSuite,
   clearStandInRequests,
-  ensureStandIn,
   installFakeShell,
   launchBrowser,
   resetStandIn,
-  serveDist,
+  screenshots,
   signIn,
   standInCalls,
   standInRequests,
@@ -23,28 +22,9 @@ import {
   until,
 } from "./support.mjs";
 
-let standIn;
 let site;
-let browser;
 let page;
-const pageErrors = [];
-
-before(async () => {
-  standIn = await ensureStandIn();
-  site = await serveDist();
-  browser = await launchBrowser();
-  await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: site.url });
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.on("pageerror", (error) => pageErrors.push(error.message));
-  await mkdir(artifactsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await site?.close();
-  await standIn?.close();
-  assert.deepEqual(pageErrors, [], "the page threw");
-});
+browserSuite({ permissions: ["clipboard-read", "clipboard-write"], ready: (suite) => ({ site, page } = suite) });
 
 beforeEach(async () => {
   await resetStandIn();
@@ -62,12 +42,7 @@ async function openSettings(account, section = "") {
   await clearStandInRequests();
 }
 
-async function shoot(name) {
-  await page.screenshot({ path: join(artifactsDir, `settings-${name}-light.png`), fullPage: true });
-  await page.emulateMedia({ colorScheme: "dark" });
-  await page.screenshot({ path: join(artifactsDir, `settings-${name}-dark.png`), fullPage: true });
-  await page.emulateMedia({ colorScheme: "light" });
-}
+const shoot = (name) => screenshots(page, `settings-${name}`, { fullPage: true });
 
 const settingsNav = () => page.getByRole("navigation", { name: "Ayarlar" });
 const sidebar = () => page.locator("aside.frame-sidebar");

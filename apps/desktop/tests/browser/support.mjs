@@ -8,14 +8,23 @@ import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
-import { after, before } from "node:test";
+import { after, afterEach, before } from "node:test";
 import { chromium } from "playwright-core";
 import { createScenarioPlayer, relayFromTable } from "../../../../tools/dev-api/lib/edevletRelay.mjs";
+import { seedAccounts } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { startDevApi } from "../../../../tools/dev-api/server.mjs";
+
+export { until } from "../../../../tools/dev-api/test/support.mjs";
 
 export const distDir = resolve(import.meta.dirname, "../../dist");
 export const artifactsDir = resolve(import.meta.dirname, "../../../../artifacts");
-export const standInUrl = "http://127.0.0.1:8787";
+/** The address a default build of the page talks to. */
+export const builtInStandInUrl = "http://127.0.0.1:8787";
+/**
+ * Where the helpers below reach the stand-in: the built-in address, or a file's own
+ * stand-in (`browserSuite({ ownStandIn: true })`). A live binding: importers see the change.
+ */
+export let standInUrl = builtInStandInUrl;
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -29,33 +38,85 @@ const types = {
 
 const shellConfigPath = resolve(import.meta.dirname, "../../native/shell.json");
 
-/**
- * The policy the shell sends with the page, composed as the native build composes
- * it: shell.json's directives in their order with the hosts filled in, then
- * `script-src 'self'` and the hash of the script index.html loads.
- */
-export async function pagePolicy() {
+/** The hash source of the script index.html loads, as the policy names it. */
+async function entryScriptHash() {
+  const html = await readFile(join(distDir, "index.html"), "utf8");
+  const entry = /<script[^>]*\bsrc=["']?([^"' >]+\.js)/.exec(html)?.[1];
+  if (!entry) throw new Error("index.html loads no script");
+  const script = await readFile(join(distDir, entry));
+  return `'sha256-${createHash("sha256").update(script).digest("base64")}'`;
+}
+
+/** shell.json's directives in their order with the hosts filled in, as the native generator composes them. */
+async function composedDirectives() {
   const shell = JSON.parse(await readFile(shellConfigPath, "utf8"));
   const hostOf = (name) => {
     if (!(name in shell.hosts)) throw new Error(`shell.json policy: unknown host ${name}`);
     return shell.hosts[name];
   };
   const directives = shell.app.security.csp;
-  const parts = Object.keys(directives).map((name) =>
-    [
-      name,
-      ...directives[name]
-        .replace(/\{([^}]*)\}/g, (_, host) => hostOf(host))
-        .split(/\s+/)
-        .filter(Boolean),
-    ].join(" "),
-  );
-  const html = await readFile(join(distDir, "index.html"), "utf8");
-  const entry = /<script[^>]*\bsrc=["']?([^"' >]+\.js)/.exec(html)?.[1];
-  if (!entry) throw new Error("index.html loads no script");
-  const script = await readFile(join(distDir, entry));
-  const hash = createHash("sha256").update(script).digest("base64");
-  return `${parts.join("; ")}; script-src 'self' 'sha256-${hash}'`;
+  return Object.keys(directives)
+    .map((name) =>
+      [
+        name,
+        ...directives[name]
+          .replace(/\{([^}]*)\}/g, (_, host) => hostOf(host))
+          .split(/\s+/)
+          .filter(Boolean),
+      ].join(" "),
+    )
+    .join("; ");
+}
+
+/** A C++ string literal's text (the generator escapes only quotes, backslashes and octal bytes). */
+const cppText = (literal) =>
+  literal.replace(/\\([0-7]{1,3}|.)/g, (_, c) => (/^[0-7]/.test(c) ? String.fromCharCode(parseInt(c, 8)) : c));
+
+/**
+ * The directives and entry hash the native build generated into the program, when
+ * `TAMREL_BUILD_DIR` names a build (the test command sets it); else null.
+ */
+async function generatedPolicy() {
+  const build = process.env.TAMREL_BUILD_DIR;
+  if (!build) return null;
+  const dir = join(build, "src/context");
+  let config, assets;
+  try {
+    [config, assets] = await Promise.all([
+      readFile(join(dir, "generated_config.cpp"), "utf8"),
+      readFile(join(dir, "generated_assets.cpp"), "utf8"),
+    ]);
+  } catch {
+    return null;
+  }
+  const literal = /"((?:[^"\\]|\\.)*)"/g;
+  const kConfig = config.slice(config.indexOf("const Config kConfig"));
+  const directives = [...kConfig.matchAll(literal)].map((m) => cppText(m[1])).find((t) => /^[a-z-]+-src /.test(t));
+  const hash = /kScriptHash = "((?:[^"\\]|\\.)*)"/.exec(assets)?.[1];
+  if (!directives || !hash) throw new Error(`${dir}: no page policy or script hash in the generated context`);
+  return { directives, hash: cppText(hash), dir };
+}
+
+/**
+ * The policy the shell sends with the page: its directives, then `script-src 'self'`
+ * and the entry script's hash. Taken from the program's generated context when a
+ * native build is named (required under CI), which must agree with shell.json and
+ * with the page being served; otherwise composed from shell.json as the build does.
+ */
+export async function pagePolicy() {
+  const [composed, hash, generated] = await Promise.all([composedDirectives(), entryScriptHash(), generatedPolicy()]);
+  if (!generated && process.env.CI) {
+    throw new Error("under CI the browser tests take the page policy from the native build: set TAMREL_BUILD_DIR");
+  }
+  if (generated) {
+    assert.equal(
+      composed,
+      generated.directives,
+      `shell.json's policy differs from the one built into ${generated.dir}`,
+    );
+    assert.equal(hash, generated.hash, `dist/ is not the page the build in ${generated.dir} packed: rebuild both`);
+  }
+  return `${generated?.directives ?? composed}; script-src 'self' ${generated?.hash ?? hash}`;
 }
 
 /**
@@ -205,20 +266,6 @@ export async function standInCalls(method, pattern) {
 }
 
 /**
- * Waits until `check` answers something truthy, polling every 50 ms. The default
- * limit is generous: several browser files share the machine when the suite runs.
- */
-export async function until(check, { timeout = 20_000, what = "condition" } = {}) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-/**
  * A stand-in of the desktop shell for the page in Chromium: defines `isShell` and
  * `__SHELL_BRIDGE__` before the page loads and answers its commands from Node. The
  * frame's commands have defaults (keyring in memory, version, zoom, no update, the
@@ -306,14 +353,32 @@ export async function signIn(page, account, { waitForFrame = true } = {}) {
   if (waitForFrame) await page.locator("aside.frame-sidebar").getByRole("link", { name: "Özet" }).waitFor();
 }
 
-/** A fresh stand-in seed and a page signed in anew at `path` (local storage cleared). */
-export async function freshSignIn(page, siteUrl, account, path = "/") {
-  await resetStandIn();
+/**
+ * A fresh stand-in seed (unless `reset: false`, for records a test made since its own
+ * reset) and a page signed in anew at `path`: local storage cleared (then given
+ * `storage`), the stand-in given `settings` before the sign-in, the light scheme.
+ */
+export async function freshSignIn(page, siteUrl, account = seedAccounts.demo, path = "/", options = {}) {
+  const { settings, storage = {}, reset = true } = options;
+  if (reset) await resetStandIn();
+  if (settings && Object.keys(settings).length > 0) await configureStandIn(settings);
+  await page.emulateMedia({ colorScheme: "light" });
   await page.goto(siteUrl);
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate((items) => {
+    localStorage.clear();
+    for (const [key, value] of Object.entries(items)) localStorage.setItem(key, value);
+  }, storage);
   await page.goto(siteUrl);
   await signIn(page, account);
   if (path !== "/") await page.goto(siteUrl + path);
+}
+
+/** In-app navigation to `route`, as a link would (no page load). */
+export async function navigateInApp(page, route) {
+  await page.evaluate((to) => {
+    history.pushState(null, "", to);
+    dispatchEvent(new PopStateEvent("popstate"));
+  }, route);
 }
 
 /** The token of a seed account, for calling the stand-in directly from a test. */
@@ -348,6 +413,47 @@ export async function callApi(token, method, path, body, headers = {}) {
   return { status: answer.status, body: parsed, headers: answer.headers };
 }
 
+/**
+ * The API as a seed account, below `prefix` (e.g. a shop's path): answers {status,
+ * body, headers}. The token is fetched on first use and again after a 401, so the
+ * caller outlives stand-in resets.
+ */
+export function apiAs(account, prefix = "") {
+  let token;
+  return async (method, path, body, headers) => {
+    token ??= await tokenOf(account);
+    const answer = await callApi(token, method, `${prefix}${path}`, body, headers);
+    if (answer.status !== 401) return answer;
+    token = await tokenOf(account);
+    return callApi(token, method, `${prefix}${path}`, body, headers);
+  };
+}
+
+/**
+ * What the page's query cache holds: each query's key and whether it has data. Read
+ * from the QueryClientProvider's props in React's own tree under #root, so the page
+ * needs no hook for tests.
+ */
+export function cachedQueries(page) {
+  return page.evaluate(() => {
+    const root = document.getElementById("root");
+    const containerKey = Object.keys(root ?? {}).find((k) => k.startsWith("__reactContainer$"));
+    if (!containerKey) throw new Error("no React root on #root");
+    const fibers = [root[containerKey]];
+    for (let fiber = fibers.pop(); fiber; fiber = fibers.pop()) {
+      const client = fiber.memoizedProps?.client;
+      if (typeof client?.getQueryCache === "function") {
+        return client
+          .getQueryCache()
+          .getAll()
+          .map((query) => ({ key: query.queryKey, hasData: query.state.data !== undefined }));
+      }
+      fibers.push(fiber.sibling, fiber.child);
+    }
+    throw new Error("no QueryClientProvider under #root");
+  });
+}
+
 /** Clears the stand-in's faults that are still armed. */
 export async function clearFaults() {
   await fetch(`${standInUrl}/__test/faults`, { method: "DELETE" });
@@ -357,29 +463,74 @@ export async function clearFaults() {
  * The set-up a browser test file shares: the stand-in, the built page served, one
  * Chromium (with the fake shell bridge when `fakeShell`), its first page and the
  * artifacts directory. The returned object's `page`, `site`, `browser` and `shell` are
- * filled in `before`, which then hands it to `ready`; `after` closes them all and fails
- * the file when the page threw.
+ * filled in `before`, which then hands it to `ready` and waits for it: a file's set-up
+ * that needs them belongs there, since hooks at a file's top level do not wait for
+ * one another. Each test fails when the page
+ * broke its policy or threw during it; `after` closes everything.
+ *
+ * `suite.relaunch({ fakeShell })` swaps the browser for a fresh one, e.g. a plain
+ * browser after tests in the shell.
+ *
+ * Options: `timeout` (the page's default wait), `viewport`, `permissions` granted to
+ * the site, `ownStandIn` (a stand-in of the file's own on a free port, which the
+ * page's requests to the built-in address and every helper here reach, so other
+ * runs sharing 8787 cannot reset it mid-test).
  */
-export function browserSuite({ fakeShell = false, ready = () => {} } = {}) {
+export function browserSuite(options = {}) {
+  const { fakeShell = false, timeout, viewport, permissions, ownStandIn = false, ready = () => {} } = options;
   const suite = { page: undefined, site: undefined, browser: undefined, shell: undefined, pageErrors: [] };
   let standIn;
-  before(async () => {
-    standIn = await ensureStandIn();
-    suite.site = await serveDist();
+  let reported = 0;
+  const launch = async (withShell) => {
     suite.browser = await launchBrowser();
-    if (fakeShell) suite.shell = await installFakeShell(suite.browser.context);
-    suite.page = suite.browser.context.pages()[0] ?? (await suite.browser.context.newPage());
+    const { context } = suite.browser;
+    if (timeout) context.setDefaultTimeout(timeout);
+    if (permissions) await context.grantPermissions(permissions, { origin: suite.site.url });
+    if (ownStandIn) await context.route(`${builtInStandInUrl}/**`, (route) => passOn(route, standIn.url));
+    suite.shell = withShell ? await installFakeShell(context) : undefined;
+    suite.page = context.pages()[0] ?? (await context.newPage());
+    if (viewport) await suite.page.setViewportSize(viewport);
     suite.page.on("pageerror", (error) => suite.pageErrors.push(error.message));
+  };
+  /** Closes the browser and opens a fresh one, with or without the fake shell; answers the suite. */
+  suite.relaunch = async ({ fakeShell: withShell = false } = {}) => {
+    await suite.browser.close();
+    await launch(withShell);
+    return suite;
+  };
+  before(async () => {
+    standIn = ownStandIn ? await startDevApi({ port: 0 }) : await ensureStandIn();
+    if (ownStandIn) standInUrl = standIn.url;
+    suite.site = await serveDist();
+    await launch(fakeShell);
     await mkdir(artifactsDir, { recursive: true });
-    ready(suite);
+    await ready(suite);
+  });
+  afterEach(() => {
+    const violations = suite.browser?.takeViolations() ?? [];
+    const thrown = suite.pageErrors.slice(reported);
+    reported = suite.pageErrors.length;
+    assert.deepEqual(violations, [], "the page broke its policy");
+    assert.deepEqual(thrown, [], "the page threw");
   });
   after(async () => {
     await suite.browser?.close();
     await suite.site?.close();
     await standIn?.close();
+    standInUrl = builtInStandInUrl;
     assert.deepEqual(suite.pageErrors, [], "the page threw");
   });
   return suite;
+}
+
+/** Sends a request the page made to the built-in stand-in address to another stand-in. */
+async function passOn(route, url) {
+  try {
+    const to = route.request().url().replace(builtInStandInUrl, url);
+    await route.fulfill({ response: await route.fetch({ url: to }) });
+  } catch {
+    await route.abort("connectionfailed").catch(() => {});
+  }
 }
 
 /** `artifacts/<name>-light.png` and `-dark.png` of the page as it stands, left light. */

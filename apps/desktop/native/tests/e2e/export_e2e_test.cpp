@@ -59,7 +59,7 @@ class ExportEndToEnd : public ProgramTest {
 };
 
 TEST_F(ExportEndToEnd, TwoExportsLandInTheTurkishDownloadsFolderAndACancelledStallLeavesNothing) {
-  if (shell_command("/usr/bin/python3 -c 'import openpyxl'").status != 0) GTEST_SKIP() << "needs python3-openpyxl";
+  if (shell_command("/usr/bin/python3 -c 'import openpyxl'").status != 0) TAMREL_MISSING() << "needs python3-openpyxl";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   const auto day_before = export_name(std::time(nullptr));
   auto program = start_program("data", "export_folder.js", true);
@@ -73,9 +73,7 @@ TEST_F(ExportEndToEnd, TwoExportsLandInTheTurkishDownloadsFolderAndACancelledSta
   }
   auto reveal = stage(*program, "reveal", 120s);
   ASSERT_TRUE(reveal) << program->out() << program->err();
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-export-done", window));
-  }
+  record_screenshot("real-export-done", window);
   ASSERT_EQ(click(window, *reveal).status, 0);
 
   // The third download stalls after its first bytes; the user gives up on it.
@@ -88,9 +86,7 @@ TEST_F(ExportEndToEnd, TwoExportsLandInTheTurkishDownloadsFolderAndACancelledSta
   ASSERT_EQ(click(window, *start).status, 0);
   auto stalled = stage(*program, "stalled", 60s);
   ASSERT_TRUE(stalled) << program->out() << program->err();
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-export-running", window));
-  }
+  record_screenshot("real-export-running", window);
   ASSERT_EQ(click(window, *stalled).status, 0);
 
   auto r = result_of(*program, 60s);

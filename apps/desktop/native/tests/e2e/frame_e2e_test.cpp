@@ -116,7 +116,7 @@ TEST_F(FrameEndToEnd, OutsideLinksReachTheOpenerAndTelLinksDoNot) {
 }
 
 TEST_F(FrameEndToEnd, SignedInFrameInLightAndDark) {
-  if (!have_tool("import")) GTEST_SKIP() << "needs import (imagemagick) for screenshots";
+  if (!have_tool("import")) TAMREL_MISSING() << "needs import (imagemagick) for screenshots";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   fs::create_directories(kArtifacts);
   auto program = start_program("data", "scheme.js");
@@ -198,7 +198,7 @@ TEST_F(FrameEndToEnd, DeletingTheAccountRemovesTheSessionFromTheKeyring) {
 }
 
 TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
-  if (!have_tool("xclip")) GTEST_SKIP() << "needs xclip to read the clipboard";
+  if (!have_tool("xclip")) TAMREL_MISSING() << "needs xclip to read the clipboard";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   shell_command("printf before | xclip -selection clipboard >/dev/null");
   auto program = start_program("data", "settings_copy.js");
@@ -221,7 +221,7 @@ TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
 }
 
 TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
-  if (!have_tool("setxkbmap")) GTEST_SKIP() << "needs setxkbmap";
+  if (!have_tool("setxkbmap")) TAMREL_MISSING() << "needs setxkbmap";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "repairs_scan.js");
   auto window = window_of(*program);
@@ -279,7 +279,7 @@ TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
 }
 
 TEST_F(FrameEndToEnd, TheRevealedLockCodeIsCopiedToTheRealClipboard) {
-  if (!have_tool("xclip")) GTEST_SKIP() << "needs xclip";
+  if (!have_tool("xclip")) TAMREL_MISSING() << "needs xclip";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "repair_lock.js");
   auto window = window_of(*program);

@@ -12,7 +12,7 @@ using namespace tamrel::e2e;
 class FrameFitEndToEnd : public ProgramTest {};
 
 TEST_F(FrameFitEndToEnd, TheSidebarShowsEverySectionAndScrollsAsOneColumnWhenZoomed) {
-  if (!have_tool("import")) GTEST_SKIP() << "needs import (imagemagick) for screenshots";
+  if (!have_tool("import")) TAMREL_MISSING() << "needs import (imagemagick) for screenshots";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "sidebar_fit.js");
   auto window = window_of(*program);

@@ -12,6 +12,7 @@
 // Each executable defines TAMREL_TEST_HOST, TAMREL_E2E_PROBES, TAMREL_KEYRING_SH,
 // TAMREL_DEV_API_SERVER and TAMREL_ARTIFACTS.
 
+#include "../support/needs.hpp"
 #include "../support/spawn_with_output.hpp"
 
 #include <gtest/gtest.h>
@@ -217,17 +218,18 @@ class StandIn {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
+    if (std::getenv("DISPLAY") == nullptr)
+      TAMREL_MISSING() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
     for (const char* tool : {"xdotool", "dbus-run-session", "gnome-keyring-daemon", "secret-tool", "gdbus"}) {
-      if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+      if (!have_tool(tool)) TAMREL_MISSING() << "needs " << tool;
     }
-    if (!StandIn::get().problem().empty()) GTEST_SKIP() << StandIn::get().problem();
+    if (!StandIn::get().problem().empty()) TAMREL_MISSING() << StandIn::get().problem();
     char tmpl[] = "/tmp/tamrel-e2e.XXXXXX";
     work_ = mkdtemp(tmpl);
     fs::create_directories(work_ / "home");
     fs::permissions(work_ / "home", fs::perms::owner_all, fs::perm_options::replace);
     auto unlocked = in_keyring_session({"true"});
-    if (unlocked.status != 0) GTEST_SKIP() << "the keyring could not be unlocked: " << unlocked.text;
+    if (unlocked.status != 0) TAMREL_MISSING() << "the keyring could not be unlocked: " << unlocked.text;
   }
   void TearDown() override {
     if (work_.empty()) return;
@@ -327,6 +329,13 @@ class ProgramTest : public ::testing::Test {
     auto file = kArtifacts / (name + ".png");
     auto shot = shell_command("import -window " + window + " " + quote(file.string()));
     return shot.status == 0 && fs::exists(file) && fs::file_size(file) > 10000;
+  }
+
+  // A screenshot for the record where import is installed; CI has it, so there a
+  // missing or blank picture fails the test.
+  static void record_screenshot(const std::string& name, const std::string& window = "root") {
+    if (!have_tool("import") && !tamrel::test_support::services_required()) return;
+    EXPECT_TRUE(screenshot(name, window)) << "no screenshot " << name;
   }
 
   static std::string window_of(const Child& program) { return program.after("WINDOW", 30s).value_or(""); }

@@ -24,9 +24,9 @@ class InstalledProgram : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     for (const char* tool : {"minisign", "node", "tar", "base64"}) {
-      if (!have_tool(tool)) GTEST_SKIP() << "needs " << tool;
+      if (!have_tool(tool)) TAMREL_MISSING() << "needs " << tool;
     }
     stand_in("POST", "/__test/reset");
     install();

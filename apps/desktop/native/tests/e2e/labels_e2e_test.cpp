@@ -30,9 +30,7 @@ TEST_F(LabelsEndToEnd, CtrlPPutsTheRepairLabelOnARawQueueByteForByteAndAPausedQu
   // "Test etiketi bas", pressed with the pointer, sends the roll's test label.
   auto test_button = stage(*program, "queue-chosen");
   ASSERT_TRUE(test_button) << program->out() << program->err();
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-print-settings-queue", window));
-  }
+  record_screenshot("real-print-settings-queue", window);
   ASSERT_EQ(click(window, *test_button).status, 0);
   auto first = listener_.wait_for(1);
   ASSERT_EQ(first.size(), 1U) << program->out();
@@ -87,9 +85,7 @@ TEST_F(LabelsEndToEnd, InDialogModeCtrlPOpensTheSystemPrintDialogAndNothingReach
     if (dialog.empty()) std::this_thread::sleep_for(100ms);
   }
   ASSERT_FALSE(dialog.empty()) << "no print dialog: " << program->out() << program->err();
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-label-print-dialog"));
-  }
+  record_screenshot("real-label-print-dialog");
   ASSERT_EQ(shell_command("xdotool windowfocus --sync " + dialog + " key Escape").status, 0);
   bool closed = false;
   for (auto until = std::chrono::steady_clock::now() + 30s; !closed && std::chrono::steady_clock::now() < until;) {

@@ -94,9 +94,7 @@ TEST_F(PrintStationEndToEnd, APhoneLabelComesOutOfTheRawQueueOnceAndAgainAfterTh
     if (c["branchId"] == kMerkez) device_id = c["deviceId"];
   }
   ASSERT_FALSE(device_id.empty()) << held.dump();
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-print-station-serving", window));
-  }
+  record_screenshot("real-print-station-serving", window);
 
   // A phone's label: exactly the hand-written bytes at the queue's device, finished ok.
   auto [status, body] = phone_job(kOrdinary);
@@ -110,9 +108,7 @@ TEST_F(PrintStationEndToEnd, APhoneLabelComesOutOfTheRawQueueOnceAndAgainAfterTh
   auto printed = stage(*program, "printed");
   ASSERT_TRUE(printed) << program->out() << program->err();
   EXPECT_EQ((*printed)["toasts"][0], "#9001 etiketi basıldı") << *printed;
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-print-station-printed", window));
-  }
+  record_screenshot("real-print-station-printed", window);
 
   // The socket cut without a closing handshake: the program reconnects, and the next label prints once.
   stand_in("POST", "/__test/print-station/drop", json{{"deviceId", device_id}}.dump());

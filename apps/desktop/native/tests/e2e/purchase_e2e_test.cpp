@@ -86,7 +86,7 @@ class PurchaseEndToEnd : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    if (!have_tool("xclip")) GTEST_SKIP() << "needs xclip to read the clipboard";
+    if (!have_tool("xclip")) TAMREL_MISSING() << "needs xclip to read the clipboard";
     edevlet_ = std::make_unique<TlsTestServer>(std::string(tamrel::edevlet::kMobileApiHost),
                                                [this](const SeenRequest& request) { return player_.answer(request); });
     host_ = TAMREL_EDEVLET_HOST;
@@ -159,9 +159,7 @@ TEST_F(PurchaseEndToEnd, ARegisteredDeviceIsBoughtAStolenOneIsBarredAndAFailedCh
     EXPECT_EQ((*stolen)["block"], "Çalıntı/kayıp bildirimi olan cihaz alınamaz.") << *stolen;
     EXPECT_EQ((*stolen)["saveDisabled"], true) << *stolen;
     EXPECT_EQ((*stolen)["rows"].size(), 2U) << *stolen;
-    if (have_tool("import")) {
-      EXPECT_TRUE(screenshot("real-device-purchase-stolen-" + scheme, window));
-    }
+    record_screenshot("real-device-purchase-stolen-" + scheme, window);
     ASSERT_EQ(xdotool(window, "key F8").status, 0);
   }
 
@@ -183,9 +181,7 @@ TEST_F(PurchaseEndToEnd, ARegisteredDeviceIsBoughtAStolenOneIsBarredAndAFailedCh
   // Saved with IMEI 1 alone: the page lands on the new device.
   auto save = stage(*program, "save");
   ASSERT_TRUE(save) << program->out() << program->err();
-  if (have_tool("import")) {
-    EXPECT_TRUE(screenshot("real-device-purchase-ready", window));
-  }
+  record_screenshot("real-device-purchase-ready", window);
   ASSERT_EQ(click(window, *save).status, 0);
   auto r = result_of(*program, 60s);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();

@@ -117,7 +117,7 @@ class RawQueueTest : public ProgramTest {
     ProgramTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (const char* tool : {"cupsd", "lpadmin", "lpstat", "cupsdisable"}) {
-      if (!have_tool(tool) && !fs::exists(std::string("/usr/sbin/") + tool)) GTEST_SKIP() << "needs " << tool;
+      if (!have_tool(tool) && !fs::exists(std::string("/usr/sbin/") + tool)) TAMREL_MISSING() << "needs " << tool;
     }
     // Backends run as user lp and must reach the spool: a world-searchable folder.
     char tmpl[] = "/tmp/tamrel-e2e-cups.XXXXXX";

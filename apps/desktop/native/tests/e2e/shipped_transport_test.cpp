@@ -3,6 +3,8 @@
 // hosts only. Read from the binaries' symbol tables and texts; the e-Devlet test
 // host shows that the check sees the transport where it is.
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,7 +34,7 @@ Binary read(const std::string& path) {
 }
 
 TEST(ShippedProgram, HoldsNoneOfTheTestTransport) {
-  if (!have("nm") || !have("strings")) GTEST_SKIP() << "needs nm and strings (binutils)";
+  if (!have("nm") || !have("strings")) TAMREL_MISSING() << "needs nm and strings (binutils)";
   auto shipped = read(TAMREL_DESKTOP);
   auto host = read(TAMREL_EDEVLET_HOST);
 

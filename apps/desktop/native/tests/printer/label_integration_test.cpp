@@ -9,6 +9,8 @@
 #include "printer/texts.hpp"
 
 #include <gmock/gmock.h>
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -168,7 +170,7 @@ class LabelPrinting : public ::testing::Test {
     fs::remove_all(own_folder_, ignored);
   }
   void SetUp() override {
-    if (server_.empty()) GTEST_SKIP() << skip_reason_;
+    if (server_.empty()) TAMREL_MISSING() << skip_reason_;
   }
   void TearDown() override {
     for (const auto& q : queues_) (void)tool("lpadmin", {"-x", q});

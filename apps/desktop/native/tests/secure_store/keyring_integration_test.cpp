@@ -6,6 +6,8 @@
 #include "secure_store/libsecret_keychain.hpp"
 #include "secure_store/store.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <unistd.h>
@@ -77,7 +79,7 @@ std::string keyring_unavailable() {
 class KeyringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const auto reason = keyring_unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+    if (const auto reason = keyring_unavailable(); !reason.empty()) TAMREL_MISSING() << reason;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     key = "itest-" + std::to_string(getpid()) + "-" + info->name();
   }

@@ -3,8 +3,11 @@
 # the same home, as after a restart of the program. Usage: SCRIPT KEYRING_SH INVOKE
 set -uo pipefail
 keyring_sh=$1 invoke=$2
+# A missing tool skips the test (77), except under CI, which has every tool.
+missing=77
+case ${CI:-} in "" | 0 | false) ;; *) missing=1 ;; esac
 for tool in dbus-run-session gnome-keyring-daemon gdbus; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || { echo "missing: $tool is not installed"; exit "$missing"; }
 done
 work=$(mktemp -d /tmp/tamrel-keyring-restart.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,8 @@
 
 #include "../support/spawn_with_output.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -128,7 +130,8 @@ std::string command_output(const std::string& command) {
 class ShellUnderX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
+    if (std::getenv("DISPLAY") == nullptr)
+      TAMREL_MISSING() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
     char tmpl[] = "/tmp/tamrel-shell-test.XXXXXX";
     work_ = mkdtemp(tmpl);
   }

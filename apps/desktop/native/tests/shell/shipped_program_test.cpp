@@ -3,6 +3,8 @@
 
 #include "../support/spawn_with_output.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -84,7 +86,8 @@ std::vector<std::string> child_environments(pid_t parent) {
 }
 
 TEST(ShippedProgram, IgnoresTheRemoteInspectorSettings) {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
+  if (std::getenv("DISPLAY") == nullptr)
+    TAMREL_MISSING() << "needs an X display (DISPLAY); scripts/test.sh starts Xvfb";
   char tmpl[] = "/tmp/tamrel-shipped.XXXXXX";
   const fs::path work = mkdtemp(tmpl);
   fs::create_directories(work / "home");

@@ -4,6 +4,8 @@
 
 #include "test_support.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -48,7 +50,7 @@ class FakeElevation : public ProgramRunner {
 class InstallerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!run("minisign -v")) GTEST_SKIP() << "minisign tool missing";
+    if (!run("minisign -v")) TAMREL_MISSING() << "minisign tool missing";
     key_ = make_key_pair(dir_.path(), "release");
     install_ = dir_ / "opt/tamrel";
     fs::create_directories(install_ / "bin");

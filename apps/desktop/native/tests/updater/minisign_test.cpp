@@ -2,6 +2,8 @@
 
 #include "test_support.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 
 namespace tamrel::updater {
@@ -12,7 +14,7 @@ using namespace updater_test;
 class MinisignTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (!run("minisign -v")) GTEST_SKIP() << "the minisign tool is not installed";
+    if (!run("minisign -v")) TAMREL_MISSING() << "the minisign tool is not installed";
     key_ = make_key_pair(dir_.path(), "release");
     other_ = make_key_pair(dir_.path(), "other");
     package_ = dir_ / "package.tar.gz";

@@ -6,6 +6,8 @@
 #include "test_support.hpp"
 #include "updater/updater.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -19,7 +21,7 @@ class ReleaseFixture : public testing::Test {
   static constexpr const char* kPackagePath = "/desktop/tamrel-linux-x86_64.tar.gz";
 
   void SetUp() override {
-    if (!run("minisign -v") || !run("openssl version")) GTEST_SKIP() << "minisign or openssl tool missing";
+    if (!run("minisign -v") || !run("openssl version")) TAMREL_MISSING() << "minisign or openssl tool missing";
     fs::create_directories(dir_ / "tls");
     server_ = std::make_unique<TlsServer>(dir_ / "tls", "updates.test");
     key_ = make_key_pair(dir_.path(), "release");

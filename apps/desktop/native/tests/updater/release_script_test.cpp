@@ -6,6 +6,8 @@
 
 #include "test_support.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 
 namespace tamrel::updater {
@@ -14,7 +16,7 @@ namespace {
 using namespace updater_test;
 
 TEST(ReleaseScript, MakesAPackageTheUpdaterVerifiesAndInstalls) {
-  if (!run("minisign -v") || !run("node --version")) GTEST_SKIP() << "minisign or node missing";
+  if (!run("minisign -v") || !run("node --version")) TAMREL_MISSING() << "minisign or node missing";
   TempDir dir;
   auto key = make_key_pair(dir.path(), "release");
   fs::create_directories(dir / "build");
@@ -47,7 +49,7 @@ TEST(ReleaseScript, MakesAPackageTheUpdaterVerifiesAndInstalls) {
 }
 
 TEST(ReleaseScript, RefusesAKeyTheProgramDoesNotTrustAndPlainHttp) {
-  if (!run("minisign -v") || !run("node --version")) GTEST_SKIP() << "minisign or node missing";
+  if (!run("minisign -v") || !run("node --version")) TAMREL_MISSING() << "minisign or node missing";
   TempDir dir;
   auto key = make_key_pair(dir.path(), "release");
   auto trusted = make_key_pair(dir.path(), "trusted");

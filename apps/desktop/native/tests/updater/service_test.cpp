@@ -44,7 +44,7 @@ class ServiceTest : public ReleaseFixture {
  protected:
   void SetUp() override {
     ReleaseFixture::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     host_.context_.version = "0.1.2";
     host_.context_.updater = {{server_->url(kDescriptionPath)}, key_.configured};
     service_ = make_service(host_.context_.updater.pubkey);

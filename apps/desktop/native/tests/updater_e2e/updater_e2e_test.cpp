@@ -13,6 +13,8 @@
 
 #include "../support/spawn_with_output.hpp"
 
+#include "../support/needs.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -155,10 +157,10 @@ class InstalledRun {
 class UpdaterEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY (run under Xvfb)";
-    if (!run("minisign -v") || !run("openssl version")) GTEST_SKIP() << "minisign or openssl tool missing";
+    if (std::getenv("DISPLAY") == nullptr) TAMREL_MISSING() << "no DISPLAY (run under Xvfb)";
+    if (!run("minisign -v") || !run("openssl version")) TAMREL_MISSING() << "minisign or openssl tool missing";
     if (!fs::exists(kDesktopDir + "/node_modules/.bin/rolldown"))
-      GTEST_SKIP() << "the page's npm packages are not installed";
+      TAMREL_MISSING() << "the page's npm packages are not installed";
     prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     fs::create_directories(dir_ / "tls");

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ShellBridge } from "../../data/bridge";
+import { installShellBridge } from "../../../tests/unit/shellBridge";
 import { defaultPrintSettings } from "../settings";
 import {
   buildPrintDevice,
@@ -16,14 +16,7 @@ import {
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
-function shellNaming(answer: () => unknown) {
-  globalThis.isShell = true;
-  globalThis.__SHELL_BRIDGE__ = {
-    invoke: async () => answer(),
-    transformCallback: () => 0,
-    unregisterCallback: () => {},
-  } as ShellBridge;
-}
+const shellNaming = (answer: () => unknown) => installShellBridge(() => answer());
 
 beforeEach(() => {
   localStorage.clear();

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { deferred } from "../../../tests/unit/deferred";
 import type { Repair } from "../../repairs";
 import { ApiError } from "../../data/errors";
 import type { Toast } from "../../ui/toasts";
@@ -19,17 +20,6 @@ const zplSettings: PrintSettings = {
   serveQueue: true,
 };
 const repair = { ...ordinaryRepair } as unknown as Repair;
-
-/** A promise the test settles by hand. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 interface Fake {
   deps: StationDeps;

@@ -107,8 +107,8 @@ export function ProductDetail({ productId }: { productId: string }) {
   };
 
   return (
-    <article className="st-pane" aria-label={product.name}>
-      <header className="st-pane-head">
+    <article className="ui-pane st-pane" aria-label={product.name}>
+      <header className="ui-pane-head">
         <div className="st-pane-title">
           <h2>{product.name}</h2>
           <div className="st-pane-facts">
@@ -116,7 +116,7 @@ export function ProductDetail({ productId }: { productId: string }) {
             {archived && <Badge dot tone="gray" label={T.archived} />}
           </div>
         </div>
-        <div className="st-pane-actions">
+        <div className="ui-pane-actions">
           {total > 0 && !archived && (
             <Button onClick={() => navigate(`/deals/sale/new?productId=${encodeURIComponent(product.id)}`)}>
               {T.sell}

@@ -3,7 +3,6 @@
 import { useInfiniteQuery } from "@tanstack/react-query";
 import { useRef, useState, type KeyboardEvent } from "react";
 import { Link, useNavigate, useParams } from "react-router-dom";
-import { errorMessage } from "../../data/errors";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
 import {
@@ -14,9 +13,9 @@ import {
   type ProductSort,
 } from "../../domain/vocabulary";
 import { Button, cx } from "../../ui/FormKit";
+import { ListRows, ListSearch } from "../../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../../ui/listTools";
 import { Badge } from "../../ui/pieces";
-import { ScannerKeyFocus } from "../../ui/ScannerKeyFocus";
 import { findProductByBarcode, productsQuery, type ProductListParams } from "./api";
 import { isBarcodeLookup, newProductInitial } from "./productRules";
 import { productListTexts as T, productSortLabels } from "./texts";
@@ -85,18 +84,14 @@ export function ProductList({ onNew }: ProductListProps) {
   const emptyText = search !== "" || category !== null ? T.noMatch : archived ? T.noArchived : T.empty;
 
   return (
-    <div className="st-list">
-      <input
-        ref={searchBox}
-        className="ui-input"
-        type="search"
-        aria-label={T.search}
-        placeholder={T.search}
+    <div className="ui-list">
+      <ListSearch
+        box={searchBox}
+        label={T.search}
         value={text}
-        onChange={(e) => setText(e.target.value)}
+        onChange={setText}
         onKeyDown={(e) => void onKeyDown(e)}
       />
-      <ScannerKeyFocus search={searchBox} />
       <ListToolbar sort={<SortSelect label={T.sort} value={sort} onChange={setSort} options={sortOptions} />}>
         <SortSelect
           label={T.status}
@@ -121,20 +116,35 @@ export function ProductList({ onNew }: ProductListProps) {
           {newProductLabel(search, settled && rows.length === 0)}
         </Button>
       )}
-      <div className={cx("st-rows", query.isPlaceholderData && "st-rows-dim")} aria-busy={query.isFetching || looking}>
+      <ListRows
+        query={query}
+        count={rows.length}
+        busy={looking}
+        empty={
+          <>
+            <p className="muted ui-list-empty">{emptyText}</p>
+            {filtered && (
+              <Button kind="second" onClick={clearFilters}>
+                {T.clearFilters}
+              </Button>
+            )}
+          </>
+        }
+        texts={T}
+      >
         {rows.map((row) => (
           <Link
             key={row.id}
             to={`/stock/products/${row.id}`}
-            className={cx("st-row", row.id === openId && "st-row-on")}
+            className={cx("ui-row st-row", row.id === openId && "ui-row-on")}
             aria-current={row.id === openId ? "page" : undefined}
           >
             <span className="st-row-name">{row.name}</span>
-            <span className="st-row-price">{formatMoney(row.listPrice)}</span>
-            <span className="st-row-foot">
+            <span className="ui-row-price">{formatMoney(row.listPrice)}</span>
+            <span className="ui-row-foot">
               <span className="muted">{productCategoryLabel(row.category)}</span>
               {row.archivedAt && <Badge dot tone="gray" label={T.archived} />}
-              <span className="st-spacer" />
+              <span className="ui-spacer" />
               {row.units > 0 ? (
                 <Badge tone="blue" label={`${row.units} ${T.units}`} />
               ) : (
@@ -143,26 +153,7 @@ export function ProductList({ onNew }: ProductListProps) {
             </span>
           </Link>
         ))}
-        {query.isError && rows.length === 0 && (
-          <div className="st-empty">
-            <p role="alert">{errorMessage(query.error)}</p>
-            <Button kind="ghost" aria-label={T.retryName} onClick={() => void query.refetch()}>
-              {T.retry}
-            </Button>
-          </div>
-        )}
-        {settled && rows.length === 0 && <p className="muted st-empty">{emptyText}</p>}
-        {filtered && settled && rows.length === 0 && (
-          <Button kind="second" onClick={clearFilters}>
-            {T.clearFilters}
-          </Button>
-        )}
-        {query.hasNextPage && (
-          <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
-            {T.more}
-          </Button>
-        )}
-      </div>
+      </ListRows>
     </div>
   );
 }

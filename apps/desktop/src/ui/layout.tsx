@@ -1,0 +1,121 @@
+// Screen scaffolding the families share: segment tabs, the search box that a scanner
+// types into, and a list's rows with their loading, error, empty and "more" states.
+import type { ReactNode, RefObject } from "react";
+import { errorMessage } from "../data/errors";
+import { Button, cx } from "./FormKit";
+import { ScannerKeyFocus } from "./ScannerKeyFocus";
+import "./layout.css";
+
+export interface SegmentTabsProps<V extends string> {
+  options: readonly { value: V; label: ReactNode }[];
+  /** The chosen tab; null when none is (e.g. while a search overrides the view). */
+  value: V | null;
+  onChange: (value: V) => void;
+  label?: string;
+  /** Share the row out evenly instead of sizing each tab to its label. */
+  fill?: boolean;
+  disabled?: boolean;
+}
+
+export function SegmentTabs<V extends string>({
+  options,
+  value,
+  onChange,
+  label,
+  fill,
+  disabled,
+}: SegmentTabsProps<V>) {
+  return (
+    <div className={cx("ui-tabs", fill && "ui-tabs-fill")} role="tablist" aria-label={label}>
+      {options.map((option) => (
+        <button
+          key={option.value}
+          type="button"
+          role="tab"
+          aria-selected={option.value === value}
+          className={cx("ui-tab", option.value === value && "ui-tab-on")}
+          disabled={disabled}
+          onClick={() => onChange(option.value)}
+        >
+          {option.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export interface ListSearchProps {
+  box: RefObject<HTMLInputElement | null>;
+  label: string;
+  value: string;
+  onChange: (text: string) => void;
+  onKeyDown?: (event: React.KeyboardEvent<HTMLInputElement>) => void;
+  /** While a dialog is open, scanner keys belong to it. */
+  scannerOff?: boolean;
+}
+
+/** A list's search box; a scanner typing anywhere on the screen types into it. */
+export function ListSearch({ box, label, value, onChange, onKeyDown, scannerOff }: ListSearchProps) {
+  return (
+    <>
+      <input
+        ref={box}
+        className="ui-input"
+        type="search"
+        aria-label={label}
+        placeholder={label}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onKeyDown={onKeyDown}
+      />
+      <ScannerKeyFocus search={box} disabled={scannerOff} />
+    </>
+  );
+}
+
+/** What the rows need of a paged list query. */
+export interface RowsQuery {
+  isPlaceholderData: boolean;
+  isFetching: boolean;
+  isSuccess: boolean;
+  isError: boolean;
+  error: unknown;
+  refetch: () => unknown;
+  hasNextPage: boolean;
+  isFetchingNextPage: boolean;
+  fetchNextPage: () => unknown;
+}
+
+export interface ListRowsProps {
+  query: RowsQuery;
+  count: number;
+  /** Busy beyond the query itself (e.g. looking up a scanned code). */
+  busy?: boolean;
+  /** Shown once the list has loaded with no rows. */
+  empty: ReactNode;
+  texts: { retry: string; retryName?: string; more: string };
+  children: ReactNode;
+}
+
+/** Record cards, dimmed while another page of answers is on its way. */
+export function ListRows({ query, count, busy, empty, texts, children }: ListRowsProps) {
+  return (
+    <div className={cx("ui-rows", query.isPlaceholderData && "ui-rows-dim")} aria-busy={query.isFetching || !!busy}>
+      {children}
+      {query.isError && count === 0 && (
+        <div className="ui-list-empty">
+          <p role="alert">{errorMessage(query.error)}</p>
+          <Button kind="ghost" aria-label={texts.retryName} onClick={() => void query.refetch()}>
+            {texts.retry}
+          </Button>
+        </div>
+      )}
+      {query.isSuccess && !query.isPlaceholderData && count === 0 && empty}
+      {query.hasNextPage && (
+        <Button kind="ghost" disabled={query.isFetchingNextPage} onClick={() => void query.fetchNextPage()}>
+          {texts.more}
+        </Button>
+      )}
+    </div>
+  );
+}
