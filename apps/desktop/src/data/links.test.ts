@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installShellBridge } from "../../tests/unit/shellBridge";
 import { downloadPageUrl, isAllowedExternalUrl, openExternal, privacyPageUrl } from "./links";
@@ -8,72 +9,34 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-// The same cases as the shell opener's own scope test: a link must be judged the
-// same in a browser as inside the program.
+// The shell's opener reads the same table (native/tests/context), so a link is
+// judged the same in a browser as inside the program.
+interface ScopeGroup {
+  name: string;
+  allowed?: string[];
+  refused?: string[];
+}
+const scopeTable = JSON.parse(readFileSync(`${process.cwd()}/native/tests/context/url_scope_cases.json`, "utf8")) as {
+  groups: ScopeGroup[];
+};
+const scopeCases = scopeTable.groups.flatMap((group) => [
+  ...(group.allowed ?? []).map((url) => ({ group: group.name, url, allowed: true })),
+  ...(group.refused ?? []).map((url) => ({ group: group.name, url, allowed: false })),
+]);
+
 describe("isAllowedExternalUrl", () => {
-  it.each([
-    privacyPageUrl,
-    downloadPageUrl,
-    "https://tamrel.app",
-    "HTTPS://TAMREL.APP/indir/",
-    "https://tamrel.app:443/indir/",
-    "https://takip.tamrel.app/Ab3dE9",
-    "https://wa.me/905321234567",
-    "https://wa.me/905321234567?text=%231042%20numaral%C4%B1%20servis",
-    "mailto:destek@tamrel.app",
-    "MAILTO:destek@tamrel.app?subject=Merhaba",
-    "https://www.turkiye.gov.tr/imei-sorgulama",
-    "https://www.turkiye.gov.tr/imei%2Dsorgulama",
-    "https://www.turkiye.gov.tr/x/../imei-sorgulama",
-    "https://WWW.Turkiye.GOV.tr/imei-sorgulama",
-  ])("opens %s", (url) => {
-    expect(isAllowedExternalUrl(url)).toBe(true);
+  it("reads the shared table, with cases of both kinds", () => {
+    expect(scopeCases.filter((c) => c.allowed).length).toBeGreaterThanOrEqual(10);
+    expect(scopeCases.filter((c) => !c.allowed).length).toBeGreaterThanOrEqual(40);
   });
 
-  it.each([
-    "https://www.turkiye.gov.tr/",
-    "https://www.turkiye.gov.tr/imei-sorgulama/",
-    "https://www.turkiye.gov.tr/imei-sorgulamax",
-    "https://www.turkiye.gov.tr/imei-sorgulama?x=1",
-    "https://www.turkiye.gov.tr/imei-sorgulama#top",
-    "https://www.turkiye.gov.tr/IMEI-SORGULAMA",
-    "https://www.turkiye.gov.tr/imei-sorgulama%2F..",
-    "https://turkiye.gov.tr/imei-sorgulama",
-    "http://www.turkiye.gov.tr/imei-sorgulama",
-    "tel:+905321234567",
-    "http://tamrel.app/",
-    "http://wa.me/905321234567",
-    "file:///etc/passwd",
-    "javascript:alert(1)",
-    "https://wa.me:8443/905321234567",
-    "https://wa.me:80/",
-    "https://wa.me:x/",
-    "https://wa.me.evil.com/",
-    "https://evil-wa.me/",
-    "https://evilwa.me/",
-    "https://wa.me./",
-    "https://wa%2Eme/",
-    "https://tamrel.app.evil.com/",
-    "https://xtakip.tamrel.app/",
-    "https://api.tamrel.app/",
-    "https://ŵa.me/",
-    "https://wa.me@evil.com/",
-    "https://wa.me:443@evil.com/",
-    "https://user:pass@wa.me/",
-    "https://evil.com/?x=https://wa.me/",
-    "https://evil.com#https://wa.me/",
-    "https://wa.me\\@evil.com/",
-    "https://evil.com\\wa.me/",
-    "https://wa.me /",
-    "https://wa.me/\n",
-    " https://wa.me/",
-    "https:wa.me/",
-    "//wa.me/",
-    "https://wa.me/%",
-    "https://wa.me/%zz",
-    "",
-  ])("refuses %j", (url) => {
-    expect(isAllowedExternalUrl(url)).toBe(false);
+  it.each(scopeCases)("$group: $url → $allowed", ({ url, allowed }) => {
+    expect(isAllowedExternalUrl(url), url).toBe(allowed);
+  });
+
+  it("opens the program's own pages", () => {
+    expect(isAllowedExternalUrl(privacyPageUrl)).toBe(true);
+    expect(isAllowedExternalUrl(downloadPageUrl)).toBe(true);
   });
 });
 
@@ -105,7 +68,6 @@ describe("openExternal", () => {
 
 describe("hosts shared with the shell", () => {
   it("names the same sites as the shell's configuration", async () => {
-    const { readFileSync } = await import("node:fs");
     const shell = JSON.parse(readFileSync(`${process.cwd()}/native/shell.json`, "utf8"));
     const sites = await import("../domain/sites");
     expect(sites.makerSiteHost).toBe(shell.hosts.site);

@@ -47,8 +47,8 @@ export function isAllowedExternalUrl(url: unknown): url is string {
   return (
     parsed.hostname === eDevlet.hostname &&
     decodeUnreserved(parsed.pathname) === eDevlet.pathname &&
-    parsed.search === "" &&
-    parsed.hash === ""
+    // The parser drops an empty "?" or "#"; the shell's opener does not.
+    !/[?#]/.test(url)
   );
 }
 

@@ -95,15 +95,12 @@ class ResourcesService : public ShellService {
   ResourceTable* resources_ = nullptr;
 };
 
-// Stands in for the updater until its module registers the real service:
+// Stands in for the updater when the host gives the shell none:
 // every updater command answers "updater not available".
 class UpdaterPlaceholder : public ShellService {
  public:
   [[nodiscard]] std::string_view name() const override { return "updater"; }
   bool handle(const ServiceCall& call, ServiceReply reply) override;
 };
-
-// The updater service: the updater module's when it is built in, else the placeholder.
-std::shared_ptr<ShellService> make_updater_service();
 
 }  // namespace tamrel::shell

@@ -1,19 +1,16 @@
 #pragma once
 // The shell's entry: start-up in its fixed order, the event loop, the window.
-// tamrel::run() calls run_shell() with the defaults; the test host steers the
-// data folder, the page and forced start-up faults through ShellOptions.
+// tamrel::run() calls run_shell() with the program's services; the test host steers
+// the data folder, the page and forced start-up faults through ShellOptions, and
+// watches the window through "shell/window_observer.hpp".
 
 #include "shell/scheme.hpp"
 #include "shell/services.hpp"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
 
 namespace tamrel::shell {
 
@@ -21,6 +18,8 @@ inline constexpr int kStartupFailureStatus = 101;
 
 // Start-up faults the test host can force, one per failure line.
 enum class StartupFault { none, thread, context, application, window };
+
+class WindowObserver;
 
 struct ShellOptions {
   // The command line to start again on restart (the program path is always the
@@ -33,8 +32,10 @@ struct ShellOptions {
   StartupFault fault = StartupFault::none;
   // Replaces the desktop opener (the test host records what would open).
   std::shared_ptr<Opener> opener;
-  // Called once the window and its webview exist (test host: drive the page).
-  std::function<void(GtkWidget* window, WebKitWebView* view)> on_window;
+  // The "updater" service; without one every updater command answers that it is missing.
+  std::shared_ptr<ShellService> updater;
+  // Told once the window and its webview exist (the test host drives the page).
+  std::shared_ptr<WindowObserver> window_observer;
 };
 
 // Runs the program; returns the exit status (0 after a quit, 101 after a

@@ -2,16 +2,18 @@
 #include "context/url_scope.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 using tamrel::context::Permissions;
 
 namespace {
 
-// One table for both checks of the shell: a command call (name, window, whether
-// it comes from an application page) or a URL handed to plugin:opener|open_url.
+// Command calls: the name, the calling window and whether it comes from an
+// application page.
 struct Case {
-  enum Kind { kCommand, kUrl } kind;
-  std::string_view input;
+  std::string_view command;
   bool allowed;
   std::string_view window = "main";
   bool from_app_page = true;
@@ -19,116 +21,75 @@ struct Case {
 
 const Case kCases[] = {
     // Granted commands, one per service.
-    {Case::kCommand, "plugin:app|version", true},
-    {Case::kCommand, "plugin:app|shell_version", true},
-    {Case::kCommand, "plugin:event|listen", true},
-    {Case::kCommand, "plugin:image|rgba", true},
-    {Case::kCommand, "plugin:menu|set_as_windows_menu_for_nsapp", true},
-    {Case::kCommand, "plugin:opener|open_url", true},
-    {Case::kCommand, "plugin:opener|reveal_item_in_dir", true},
-    {Case::kCommand, "plugin:path|resolve_directory", true},
-    {Case::kCommand, "plugin:process|restart", true},
-    {Case::kCommand, "plugin:resources|close", true},
-    {Case::kCommand, "plugin:tray|show_menu", true},
-    {Case::kCommand, "plugin:updater|check", true},
-    {Case::kCommand, "plugin:updater|download_and_install", true},
-    {Case::kCommand, "plugin:webview|set_webview_zoom", true},
-    {Case::kCommand, "plugin:window|scene_identifier", true},
+    {"plugin:app|version", true},
+    {"plugin:app|shell_version", true},
+    {"plugin:event|listen", true},
+    {"plugin:image|rgba", true},
+    {"plugin:menu|set_as_windows_menu_for_nsapp", true},
+    {"plugin:opener|open_url", true},
+    {"plugin:opener|reveal_item_in_dir", true},
+    {"plugin:path|resolve_directory", true},
+    {"plugin:process|restart", true},
+    {"plugin:resources|close", true},
+    {"plugin:tray|show_menu", true},
+    {"plugin:updater|check", true},
+    {"plugin:updater|download_and_install", true},
+    {"plugin:webview|set_webview_zoom", true},
+    {"plugin:window|scene_identifier", true},
     // Not granted.
-    {Case::kCommand, "plugin:process|exit", false},
-    {Case::kCommand, "plugin:opener|open_path", false},
-    {Case::kCommand, "plugin:opener|allow-default-urls", false},
-    {Case::kCommand, "plugin:window|close", false},
-    {Case::kCommand, "plugin:window|set_title", false},
-    {Case::kCommand, "plugin:window|create", false},
-    {Case::kCommand, "plugin:webview|create_webview", false},
-    {Case::kCommand, "plugin:app|app_hide", false},
-    {Case::kCommand, "plugin:app|set_app_theme", false},
-    {Case::kCommand, "plugin:app|remove_data_store", false},
-    {Case::kCommand, "plugin:App|version", false},
-    {Case::kCommand, "plugin:app|version ", false},
-    {Case::kCommand, "app|version", false},
-    {Case::kCommand, "version", false},
-    {Case::kCommand, "computer_name", false},  // native commands never come through here
-    {Case::kCommand, "", false},
+    {"plugin:process|exit", false},
+    {"plugin:opener|open_path", false},
+    {"plugin:opener|allow-default-urls", false},
+    {"plugin:window|close", false},
+    {"plugin:window|set_title", false},
+    {"plugin:window|create", false},
+    {"plugin:webview|create_webview", false},
+    {"plugin:app|app_hide", false},
+    {"plugin:app|set_app_theme", false},
+    {"plugin:app|remove_data_store", false},
+    {"plugin:App|version", false},
+    {"plugin:app|version ", false},
+    {"app|version", false},
+    {"version", false},
+    {"computer_name", false},  // native commands never come through here
+    {"", false},
     // Granted command, wrong caller.
-    {Case::kCommand, "plugin:app|version", false, "other"},
-    {Case::kCommand, "plugin:app|version", false, "Main"},
-    {Case::kCommand, "plugin:app|version", false, ""},
-    {Case::kCommand, "plugin:process|restart", false, "main", false},  // a remote page
-    {Case::kCommand, "plugin:opener|open_url", false, "main", false},
+    {"plugin:app|version", false, "other"},
+    {"plugin:app|version", false, "Main"},
+    {"plugin:app|version", false, ""},
+    {"plugin:process|restart", false, "main", false},  // a remote page
+    {"plugin:opener|open_url", false, "main", false},
 
-    // The five patterns.
-    {Case::kUrl, "https://tamrel.app/gizlilik/", true},
-    {Case::kUrl, "https://tamrel.app/indir/", true},
-    {Case::kUrl, "https://tamrel.app", true},
-    {Case::kUrl, "HTTPS://TAMREL.APP/indir/", true},
-    {Case::kUrl, "https://tamrel.app:443/indir/", true},
-    {Case::kUrl, "https://takip.tamrel.app/Ab3dE9", true},
-    {Case::kUrl, "https://wa.me/905321234567", true},
-    {Case::kUrl, "https://wa.me/905321234567?text=%231042%20numaral%C4%B1%20servis", true},
-    {Case::kUrl, "mailto:destek@tamrel.app", true},
-    {Case::kUrl, "MAILTO:destek@tamrel.app?subject=Merhaba", true},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei-sorgulama", true},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei%2Dsorgulama", true},  // same page, escaped
-    {Case::kUrl, "https://www.turkiye.gov.tr/x/../imei-sorgulama", true},
-    {Case::kUrl, "https://WWW.Turkiye.GOV.tr/imei-sorgulama", true},
-    // e-Devlet: only that page.
-    {Case::kUrl, "https://www.turkiye.gov.tr/", false},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei-sorgulama/", false},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei-sorgulamax", false},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei-sorgulama?x=1", false},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei-sorgulama#top", false},
-    {Case::kUrl, "https://www.turkiye.gov.tr/IMEI-SORGULAMA", false},
-    {Case::kUrl, "https://www.turkiye.gov.tr/imei-sorgulama%2F..", false},
-    {Case::kUrl, "https://turkiye.gov.tr/imei-sorgulama", false},
-    {Case::kUrl, "http://www.turkiye.gov.tr/imei-sorgulama", false},
-    // Schemes and ports.
-    {Case::kUrl, "tel:+905321234567", false},
-    {Case::kUrl, "http://tamrel.app/", false},
-    {Case::kUrl, "http://wa.me/905321234567", false},
-    {Case::kUrl, "file:///etc/passwd", false},
-    {Case::kUrl, "javascript:alert(1)", false},
-    {Case::kUrl, "https://wa.me:8443/905321234567", false},
-    {Case::kUrl, "https://wa.me:80/", false},
-    {Case::kUrl, "https://wa.me:x/", false},
-    // Look-alike hosts.
-    {Case::kUrl, "https://wa.me.evil.com/", false},
-    {Case::kUrl, "https://evil-wa.me/", false},
-    {Case::kUrl, "https://evilwa.me/", false},
-    {Case::kUrl, "https://wa.me./", false},
-    {Case::kUrl, "https://wa%2Eme/", false},
-    {Case::kUrl, "https://tamrel.app.evil.com/", false},
-    {Case::kUrl, "https://xtakip.tamrel.app/", false},
-    {Case::kUrl, "https://api.tamrel.app/", false},
-    {Case::kUrl, "https://ŵa.me/", false},
-    // User-info and parser-confusion tricks.
-    {Case::kUrl, "https://wa.me@evil.com/", false},
-    {Case::kUrl, "https://wa.me:443@evil.com/", false},
-    {Case::kUrl, "https://user:pass@wa.me/", false},
-    {Case::kUrl, "https://evil.com/?x=https://wa.me/", false},
-    {Case::kUrl, "https://evil.com#https://wa.me/", false},
-    {Case::kUrl, "https://wa.me\\@evil.com/", false},
-    {Case::kUrl, "https://evil.com\\wa.me/", false},
-    {Case::kUrl, "https://wa.me /", false},
-    {Case::kUrl, "https://wa.me/\n", false},
-    {Case::kUrl, " https://wa.me/", false},
-    {Case::kUrl, "https:wa.me/", false},
-    {Case::kUrl, "//wa.me/", false},
-    {Case::kUrl, "https://wa.me/%", false},
-    {Case::kUrl, "https://wa.me/%zz", false},
-    {Case::kUrl, "", false},
 };
 
-TEST(Permissions, CommandsAndUrlScope) {
+TEST(Permissions, Commands) {
   const Permissions permissions;
   for (const auto& c : kCases) {
-    bool allowed = c.kind == Case::kCommand ? permissions.allows(c.input, c.window, c.from_app_page)
-                                            : permissions.url_in_scope(c.input);
-    EXPECT_EQ(allowed, c.allowed) << (c.kind == Case::kCommand ? "command " : "url ") << '"' << c.input
-                                  << "\" window \"" << c.window << '"';
+    EXPECT_EQ(permissions.allows(c.command, c.window, c.from_app_page), c.allowed)
+        << "command \"" << c.command << "\" window \"" << c.window << '"';
   }
   EXPECT_EQ(permissions.command_count(), 106U);
+}
+
+// The links the opener takes: one table shared with the page's own check
+// (src/data/links.test.ts), so that a link is judged the same in both places.
+TEST(Permissions, UrlScopeOfTheSharedTable) {
+  std::ifstream file(TAMREL_URL_SCOPE_CASES);
+  const auto table = nlohmann::json::parse(file);
+  const Permissions permissions;
+  std::size_t counted[2] = {0, 0};
+  for (const auto& group : table.at("groups")) {
+    for (const bool allowed : {true, false}) {
+      for (const auto& url : group.value(allowed ? "allowed" : "refused", nlohmann::json::array())) {
+        EXPECT_EQ(permissions.url_in_scope(url.get<std::string>()), allowed)
+            << group.at("name").get<std::string>() << ": " << url;
+        ++counted[allowed ? 1 : 0];
+      }
+    }
+  }
+  // A table read wrongly must not pass by checking nothing.
+  EXPECT_GE(counted[1], 10U);
+  EXPECT_GE(counted[0], 40U);
 }
 
 TEST(Permissions, TheUrlToOpenIsTheNormalisedOne) {

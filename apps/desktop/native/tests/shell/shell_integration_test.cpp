@@ -171,8 +171,9 @@ TEST_F(ShellUnderX, PageSeesTheShellAndTheBridgeAnswersEveryCall) {
   EXPECT_EQ(r["concurrent"], true);
   EXPECT_EQ(r["stillShell"], true);
   EXPECT_EQ(r["handlerHidden"], true);
-  EXPECT_EQ(r["frameHasBridge"], false);
-  EXPECT_EQ(r["frameHasHandler"], false);
+  EXPECT_EQ(r["topRawAnswer"], (nlohmann::json{{"ok", true}, {"value", "Tamrel"}})) << "the raw call path is broken";
+  EXPECT_EQ(r["frameHasBridge"], (nlohmann::json{false, false}));
+  EXPECT_EQ(r["frameRawAnswers"], (nlohmann::json{nullptr, nullptr})) << "a frame's call reached the program";
   EXPECT_EQ(r["callbacks"], nlohmann::json::parse(R"([["once",1],["again",3],["again",4]])"));
   EXPECT_EQ(r["stayed"], true);
 

@@ -17,6 +17,7 @@
 // Stdout lines are flushed as they come so that tests can follow them.
 
 #include "shell/shell.hpp"
+#include "shell/window_observer.hpp"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -28,6 +29,12 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+namespace tamrel::shell {
+// The host's "updater" service: the updater module's own (host_updater.cpp), or
+// the end-to-end hosts' one over the test transport.
+std::shared_ptr<ShellService> host_updater_service();
+}  // namespace tamrel::shell
 
 namespace {
 
@@ -277,7 +284,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  options.on_window = [&driver](GtkWidget* window, WebKitWebView* view) {
+  options.updater = shell::host_updater_service();
+  options.window_observer = shell::observe_window([&driver](GtkWidget* window, WebKitWebView* view) {
     driver.window = window;
     driver.view = view;
     watch_the_view(view);
@@ -286,6 +294,6 @@ int main(int argc, char** argv) {
     std::printf("WINDOW %lu\n", gtk_widget_get_window(window) ? GDK_WINDOW_XID(gtk_widget_get_window(window)) : 0UL);
     std::fflush(stdout);
     g_timeout_add(50, poll_ready, &driver);
-  };
+  });
   return shell::run_shell(std::move(options));
 }

@@ -25,14 +25,34 @@ out.concurrent = many.every((v, i) => (i % 2 ? v === 'Tamrel' : v === 'Command N
 try { window.isShell = false; } catch (e) {}
 try { window.__SHELL_BRIDGE__ = null; } catch (e) {}
 out.stillShell = window.isShell === true && window.__SHELL_BRIDGE__ === bridge;
-// The native handler is not reachable from page code, nor from frames.
+// The native handler is not registered in the page's own world.
 out.handlerHidden = typeof window.webkit === 'undefined';
+// A call event as the bridge sends it, dispatched on a window: the answer text, or
+// null when no transport picked it up. In the top frame this is the control that
+// the raw path works; a frame must get no answer, or a transport runs inside it.
+const rawCall = (win, id) => new Promise((resolve) => {
+  const timer = setTimeout(() => resolve(null), 1500);
+  win.addEventListener('__tamrel_answer', (event) => {
+    if (!String(event.detail).startsWith(id + '\n')) return;
+    clearTimeout(timer);
+    resolve(event.detail.slice(id.length + 1));
+  });
+  win.dispatchEvent(new win.CustomEvent('__tamrel_call',
+    { detail: id + '\n' + JSON.stringify({ cmd: 'plugin:app|name', args: {}, options: null }) }));
+});
+out.topRawAnswer = JSON.parse(await rawCall(window, '900001') ?? 'null');
+const loaded = (frame) => new Promise((r) => frame.addEventListener('load', r, { once: true }));
 const frame = document.createElement('iframe');
 frame.srcdoc = '<p>frame</p>';
 document.body.appendChild(frame);
-await new Promise((r) => frame.addEventListener('load', r, { once: true }));
-out.frameHasBridge = typeof frame.contentWindow.__SHELL_BRIDGE__ !== 'undefined';
-out.frameHasHandler = typeof frame.contentWindow.webkit !== 'undefined';
+await loaded(frame);
+// A frame showing one of the program's own pages, where injected scripts would run.
+const pageFrame = document.createElement('iframe');
+pageFrame.src = '/index.html?frame';
+document.body.appendChild(pageFrame);
+await loaded(pageFrame);
+out.frameHasBridge = [frame, pageFrame].map((f) => typeof f.contentWindow.__SHELL_BRIDGE__ !== 'undefined');
+out.frameRawAnswers = [await rawCall(frame.contentWindow, '900002'), await rawCall(pageFrame.contentWindow, '900003')];
 // Callbacks: one-shot and repeating.
 const seen = [];
 const once = bridge.transformCallback((p) => seen.push(['once', p]), true);

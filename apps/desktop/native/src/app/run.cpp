@@ -2,6 +2,7 @@
 
 #include "lib/runtime.hpp"
 #include "shell/shell.hpp"
+#include "updater/shell_service.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -39,7 +40,9 @@ constexpr std::chrono::milliseconds kShutdownBound{3000};
 
 void run() {
   clear_inspector_settings();
-  end_process(shell::run_shell(shell::ShellOptions{}));
+  shell::ShellOptions options;
+  options.updater = updater::make_shell_service();
+  end_process(shell::run_shell(std::move(options)));
 }
 
 }  // namespace tamrel
