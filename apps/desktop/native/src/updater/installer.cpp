@@ -2,6 +2,7 @@
 
 #include "lib/process.hpp"
 #include "updater/archive.hpp"
+#include "updater/system_text.hpp"
 
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ Result<void> check_staged_program(const fs::path& staged, const fs::path& progra
 Result<fs::path> make_private_folder(const fs::path& in, const std::string& prefix) {
   std::string pattern = (in / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr)
-    return make_error("cannot create a folder for the update in " + in.string() + ": " + std::strerror(errno));
+    return make_error("cannot create a folder for the update in " + in.string() + ": " + system_text(errno));
   return fs::path(pattern);
 }
 
@@ -89,12 +90,11 @@ Result<void> swap_folder(const InstallLayout& layout, const fs::path& staged, co
   const fs::path old = install.parent_path() / ("." + install.filename().string() + ".update-old");
   remove_quietly(old);  // a leftover of an interrupted update
   if (int err = ops.rename(install, old); err != 0)
-    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
+    return make_error("cannot replace the installation: " + system_text(err));
   if (int err = ops.rename(staged, install); err != 0) {
     if (int back = ops.rename(old, install); back != 0)
-      return make_error("update failed and the previous installation is at " + old.string() + ": " +
-                        std::strerror(back));
-    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
+      return make_error("update failed and the previous installation is at " + old.string() + ": " + system_text(back));
+    return make_error("cannot replace the installation: " + system_text(err));
   }
   remove_quietly(old);
   return {};
