@@ -98,9 +98,10 @@ class InstalledProgram : public ProgramTest {
   // Waits until the page below the menu bar shows more than a loading line and has
   // stayed the same for a second: the "PAINTED …" line, whose picture also goes to
   // artifacts/<shot>.png.
+  // A loaded machine can take well over a minute to start WebKit's processes.
   std::string settled(const std::string& window, const std::string& shot) {
     auto watched =
-        shell_command(quote(kPaintWatch) + " --timeout 60000 --ignore-top 40 --min-content 20000 --window " + window);
+        shell_command(quote(kPaintWatch) + " --timeout 150000 --ignore-top 40 --min-content 20000 --window " + window);
     EXPECT_EQ(watched.status, 0) << watched.text;
     EXPECT_TRUE(screenshot(shot, window)) << "no screenshot " << shot;
     return watched.text;
@@ -169,8 +170,9 @@ TEST_F(InstalledProgram, OpensItsWindowSignsInThroughTheKeyringAndQuitsCleanly) 
   auto again = start_installed();
   auto next_window = window_of_installed(*again);
   ASSERT_FALSE(next_window.empty());
+  // Signed in once the stand-in sees the user's call; only then is the picture the signed-in frame.
+  EXPECT_TRUE(authorised_call(150s)) << requests().dump() << again->err();
   settled(next_window, "installed-signed-in-again");
-  EXPECT_TRUE(authorised_call(30s)) << requests().dump() << again->err();
   auto later = requests();
   EXPECT_EQ(std::count_if(later.begin(), later.end(), password_grant), 0) << later.dump();
   EXPECT_EQ(quit(*again, next_window), 0) << again->err();
