@@ -270,6 +270,16 @@ class ProgramTest : public ::testing::Test {
     return accounts;
   }
 
+  // The next start on the data folder "data" shows the sign-in form, and quits with 0.
+  void expect_next_start_signed_out() {
+    auto next = start_program("data", "landed.js");
+    auto landed = result_of(*next);
+    ASSERT_TRUE(landed) << next->out() << next->err();
+    EXPECT_EQ((*landed)["signedIn"], false) << *landed;
+    EXPECT_EQ((*landed)["signInForm"], true) << *landed;
+    EXPECT_EQ(quit(*next, window_of(*next)), 0) << next->err();
+  }
+
   // A signed-in program (data folder "data") for the tests that start from the frame.
   void sign_in_once() {
     auto program = start_program("data", "signin.js");
