@@ -8,7 +8,19 @@ import tseslint from "typescript-eslint";
 import layers from "./eslint/layers.js";
 
 export default tseslint.config(
-  { ignores: ["dist/", "native/", "node_modules/", "coverage/"] },
+  {
+    ignores: [
+      "dist/",
+      "node_modules/",
+      "coverage/",
+      // Of the native tree, only the scripts the shell injects into the page.
+      "native/**/*",
+      "!native/src/",
+      "!native/src/shell/",
+      "!native/src/shell/scripts/",
+      "!native/src/shell/scripts/*.js",
+    ],
+  },
   js.configs.recommended,
   ...tseslint.configs.recommendedTypeChecked,
   {
@@ -121,5 +133,11 @@ export default tseslint.config(
   {
     files: ["**/*.{js,mjs}"],
     ...tseslint.configs.disableTypeChecked,
+  },
+  {
+    // The shell's page scripts: classic scripts run as the page starts, in the
+    // application's main world or the bridge's own.
+    files: ["native/src/shell/scripts/*.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.browser } },
   },
 );

@@ -8,8 +8,11 @@
  *   --timeout MS     give up after MS (default 30000)
  *   --tolerance PX   frames differing in at most PX pixels count as the same
  *                    (default 200: a blinking text caret)
- *   --ignore-top PX  a frame whose rows below the top PX are one colour is blank: a
+ *   --ignore-top PX  only the rows below the top PX tell whether a frame is blank: a
  *                    window whose menu bar is drawn before its page (default 0)
+ *   --min-content PX a frame is blank while fewer than PX of those pixels differ from
+ *                    the first one (default 200); a larger figure lets a page's
+ *                    loading line pass for blank
  *   --ppm FILE       write the final picture there (binary PPM)
  *   --keep           leave the launched program running (default: end its tree)
  *   --trace          tell on standard error each time the picture changes
@@ -257,13 +260,15 @@ static long differing(const Frame* a, const Frame* b, long limit) {
   return n;
 }
 
-/* Whether the frame below its top rows (a menu bar) is one colour: a page not painted yet. */
-static int blank(const Frame* f, int top, long tolerance) {
+/* Whether the frame below its top rows (a menu bar) has fewer than `content` pixels
+ * of another colour than its first one there: a page not painted yet, or one that
+ * shows no more than a loading line. */
+static int blank(const Frame* f, int top, long content) {
   if (top >= f->height) top = 0;
   size_t total = (size_t)f->width * (size_t)f->height, start = (size_t)top * (size_t)f->width;
   long other = 0;
-  for (size_t i = start + 1; i < total && other <= tolerance; ++i) other += f->pixels[i] != f->pixels[start];
-  return other <= tolerance;
+  for (size_t i = start + 1; i < total && other < content; ++i) other += f->pixels[i] != f->pixels[start];
+  return other < content;
 }
 
 static void copy_frame(Frame* to, const Frame* from) {
@@ -291,14 +296,15 @@ static void write_ppm(const char* file, const Frame* f) {
 
 static int usage(void) {
   fprintf(stderr,
-          "usage: paint_watch [--settle MS] [--timeout MS] [--tolerance PX] [--ignore-top PX] [--ppm FILE] [--keep] "
+          "usage: paint_watch [--settle MS] [--timeout MS] [--tolerance PX] [--ignore-top PX] [--min-content PX] "
+          "[--ppm FILE] [--keep] "
           "[--trace] "
           "(--window ID | -- COMMAND [ARGS...])\n");
   return 2;
 }
 
 int main(int argc, char** argv) {
-  long settle = 1000, timeout = 30000, tolerance = 200, top = 0;
+  long settle = 1000, timeout = 30000, tolerance = 200, top = 0, content = 200;
   const char* ppm = NULL;
   int keep = 0, trace = 0;
   Window window = 0;
@@ -321,6 +327,8 @@ int main(int argc, char** argv) {
       timeout = atol(value);
     else if (strcmp(arg, "--tolerance") == 0)
       tolerance = atol(value);
+    else if (strcmp(arg, "--min-content") == 0)
+      content = atol(value);
     else if (strcmp(arg, "--ignore-top") == 0)
       top = atol(value);
     else if (strcmp(arg, "--ppm") == 0)
@@ -375,7 +383,7 @@ int main(int argc, char** argv) {
     }
     const double at = now_ms();
     ++frames;
-    const int empty = blank(&current, (int)top, tolerance);
+    const int empty = blank(&current, (int)top, content);
     if (first < 0 && !empty) first = at;
     if (final.pixels == NULL || differing(&current, &final, tolerance) > tolerance) {
       copy_frame(&final, &current);
@@ -391,10 +399,10 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!settled) {
     fprintf(stderr, "paint_watch: %s\n",
-            window == 0                          ? "no window appeared"
-            : final.pixels == NULL               ? "the window could not be read"
-            : blank(&final, (int)top, tolerance) ? "the window stayed blank"
-                                                 : "the picture never settled");
+            window == 0                        ? "no window appeared"
+            : final.pixels == NULL             ? "the window could not be read"
+            : blank(&final, (int)top, content) ? "the window stayed blank"
+                                               : "the picture never settled");
     status = 3;
   } else {
     if (ppm) write_ppm(ppm, &final);

@@ -14,11 +14,12 @@
 #
 # paint_watch.c launches each program and reads its window's pixels until they stay
 # the same for a second; "painted" is when that final picture first appeared,
-# "window" when the window was first shown, "first paint" the first frame that was
-# not a single colour. Memory is the sum over the launched process and every process
-# below it (WebKit's web and network processes), read from /proc/<pid>/smaps_rollup
-# once the picture has settled: PSS (shared pages split between the processes that
-# map them; the fair total) and RSS (every resident page counted in each process).
+# "window" when the window was first shown, "first paint" the first frame that showed
+# the form (or any text, for the bench page), perhaps not yet finished. Memory is the
+# sum over the launched process and every process below it (WebKit's web and network
+# processes), read from /proc/<pid>/smaps_rollup once the picture has settled: PSS
+# (shared pages split between the processes that map them; the fair total) and RSS
+# (every resident page counted in each process).
 # Medians are printed; nothing is held against a limit.
 #
 # It runs in a loopback network of its own (root, unshare) with Xvfb, a D-Bus session
@@ -51,13 +52,15 @@ done
 variants=(program bare-same bare-same-nogl bare-bench)
 declare -A label=([program]="tamrel-desktop" [bare-same]="bare window, same page"
   [bare-same-nogl]="bare, same page, no GL" [bare-bench]="bare window, bench page")
-# The program draws its menu bar before its page: a window whose page is one colour
-# has not painted yet.
+# The program draws its menu bar before its page, and the page shows a loading line
+# before its form: the sign-in form is there once the page below the menu bar has
+# more than 20,000 pixels off its background (the form's card alone has 150,000).
+form="--min-content 20000"
 command_of() {
   case $1 in
-    program) echo "--ignore-top 40 -- $prefix/bin/tamrel-desktop" ;;
-    bare-same) echo "-- $work/bare $dist" ;;
-    bare-same-nogl) echo "-- env WEBKIT_DISABLE_COMPOSITING_MODE=1 $work/bare $dist" ;;
+    program) echo "$form --ignore-top 40 -- $prefix/bin/tamrel-desktop" ;;
+    bare-same) echo "$form -- $work/bare $dist" ;;
+    bare-same-nogl) echo "$form -- env WEBKIT_DISABLE_COMPOSITING_MODE=1 $work/bare $dist" ;;
     bare-bench) echo "-- $work/bare $here/page" ;;
   esac
 }

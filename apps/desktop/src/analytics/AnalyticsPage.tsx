@@ -6,7 +6,8 @@ import { ANALYTICS_RANGES, DEFAULT_ANALYTICS_RANGE, type AnalyticsRange } from "
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { ExportDialog } from "../export";
-import { Button, cx } from "../ui/FormKit";
+import { Button } from "../ui/FormKit";
+import { SegmentTabs } from "../ui/layout";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { useAnalyticsReport } from "./analyticsData";
 import {
@@ -46,20 +47,12 @@ function AnalyticsReportScreen() {
     <section className="an-page" data-screen="/analytics">
       <header className="an-top">
         <h1 className="page-title">{analyticsTexts.title}</h1>
-        <div className="ui-choice-row" role="tablist">
-          {ANALYTICS_RANGES.map((value) => (
-            <button
-              key={value}
-              type="button"
-              role="tab"
-              aria-selected={range === value}
-              className={cx("ui-pill", range === value && "ui-pill-chosen")}
-              onClick={() => choose(value)}
-            >
-              {rangeTexts[value].tab}
-            </button>
-          ))}
-        </div>
+        <SegmentTabs
+          look="pills"
+          options={ANALYTICS_RANGES.map((value) => ({ value, label: rangeTexts[value].tab }))}
+          value={range}
+          onChange={choose}
+        />
         {role === "owner" && (
           <Button kind="second" className="an-export" onClick={() => setExporting(true)}>
             {analyticsTexts.export}

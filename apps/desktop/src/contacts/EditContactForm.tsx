@@ -1,16 +1,14 @@
 // Changes to a contact, and its deletion for owners and managers. The stored
 // national id is never loaded into the form: it can be shown, replaced or removed.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type FormEvent } from "react";
+import { useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
-import { titleCaseName } from "../domain/identifiers";
 import { formatPhone } from "../domain/phone";
 import { ConfirmDialog } from "../ui/Dialog";
-import { Button, FormError, TextField } from "../ui/FormKit";
+import { Button, TextField } from "../ui/FormKit";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
-import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
 import {
   afterContactDeleted,
   afterContactUpdated,
@@ -19,6 +17,7 @@ import {
   updateContact,
   type Contact,
 } from "./api";
+import { ContactFormFrame, useLeaveTo } from "./ContactFormFrame";
 import { existingContactId } from "./NewContactForm";
 import { NationalIdReveal } from "./NationalIdReveal";
 import { contactUpdateBody, isNationalIdTextInvalid } from "./rules";
@@ -51,20 +50,15 @@ function ContactEditor({ shopId, contact }: { shopId: string; contact: Contact }
   const [takenBy, setTakenBy] = useState<string | null>(null);
   const [asking, setAsking] = useState(false);
   const [deleting, setDeleting] = useState(false);
-  const [leaveTo, setLeaveTo] = useState<string | null>(null);
+  const [leaveTo, setLeaveTo] = useLeaveTo();
   const running = useRef(false);
-
-  useEffect(() => {
-    if (leaveTo) navigate(leaveTo, { replace: true });
-  }, [leaveTo, navigate]);
 
   const idInvalid = isNationalIdTextInvalid(newId);
   const canSave = name.trim() !== "" && !idInvalid && !pending;
   const dirty =
     name !== initial.name || phone !== initial.phone || email !== initial.email || newId.trim() !== "" || removeId;
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const submit = async () => {
     if (running.current || !canSave) return;
     running.current = true;
     setPending(true);
@@ -108,17 +102,23 @@ function ContactEditor({ shopId, contact }: { shopId: string; contact: Contact }
   };
 
   return (
-    <form className="ct-form" onSubmit={(event) => void submit(event)} noValidate>
-      <UnsavedChangesGuard when={dirty && leaveTo === null} />
-      <h2>{contactTexts.editHeading}</h2>
-      <TextField
-        label={contactTexts.name}
-        required
-        autoFocus
-        maxLength={120}
-        value={name}
-        onChange={(text) => setName(titleCaseName(text))}
-      />
+    <ContactFormFrame
+      heading={contactTexts.editHeading}
+      name={name}
+      onName={setName}
+      guard={dirty && leaveTo === null}
+      error={error}
+      canSave={canSave}
+      onSubmit={submit}
+      cancelTo={`/contacts/${contact.id}`}
+      footerStart={
+        role !== "staff" && (
+          <Button kind="ghost" className="ct-danger-link" onClick={() => setAsking(true)}>
+            {contactTexts.delete}
+          </Button>
+        )
+      }
+    >
       <div className="ct-two">
         <div>
           <TextField
@@ -155,22 +155,6 @@ function ContactEditor({ shopId, contact }: { shopId: string; contact: Contact }
         }}
         onUndo={() => setRemoveId(false)}
       />
-      <div className="fs-footer">
-        {role !== "staff" && (
-          <Button kind="ghost" className="ct-danger-link" onClick={() => setAsking(true)}>
-            {contactTexts.delete}
-          </Button>
-        )}
-        <div className="ct-footer-error">
-          <FormError text={error} />
-        </div>
-        <Button kind="ghost" onClick={() => navigate(`/contacts/${contact.id}`)}>
-          {contactTexts.cancel}
-        </Button>
-        <Button type="submit" disabled={!canSave}>
-          {contactTexts.save}
-        </Button>
-      </div>
       <ConfirmDialog
         open={asking}
         title={contactTexts.delete}
@@ -180,7 +164,7 @@ function ContactEditor({ shopId, contact }: { shopId: string; contact: Contact }
         onCancel={() => !deleting && setAsking(false)}
         onConfirm={() => void confirmDelete()}
       />
-    </form>
+    </ContactFormFrame>
   );
 }
 

@@ -1,14 +1,12 @@
 // A new contact. The fields go to the server as typed; it trims, normalises and
 // checks them. A number another contact holds opens that contact instead.
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type FormEvent } from "react";
-import { useNavigate } from "react-router-dom";
+import { useRef, useState } from "react";
 import { ApiError, errorMessage } from "../data/errors";
-import { titleCaseName } from "../domain/identifiers";
-import { Button, FormError, TextField } from "../ui/FormKit";
+import { TextField } from "../ui/FormKit";
 import { showToast } from "../ui/toasts";
-import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
 import { afterContactCreated, createContact, fetchContact } from "./api";
+import { ContactFormFrame, useLeaveTo } from "./ContactFormFrame";
 import { isNationalIdTextInvalid } from "./rules";
 import { contactTexts } from "./texts";
 
@@ -27,20 +25,14 @@ export function existingContactId(failure: unknown): string | null {
 
 export function NewContactForm({ shopId, prefillName, prefillPhone }: NewContactFormProps) {
   const queryClient = useQueryClient();
-  const navigate = useNavigate();
   const [name, setName] = useState(prefillName);
   const [phone, setPhone] = useState(prefillPhone);
   const [email, setEmail] = useState("");
   const [nationalId, setNationalId] = useState("");
   const [pending, setPending] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [leaveTo, setLeaveTo] = useState<string | null>(null);
+  const [leaveTo, setLeaveTo] = useLeaveTo();
   const running = useRef(false);
-
-  // Navigate once the guard has been switched off by a render.
-  useEffect(() => {
-    if (leaveTo) navigate(leaveTo, { replace: true });
-  }, [leaveTo, navigate]);
 
   const idInvalid = isNationalIdTextInvalid(nationalId);
   const canSave = name.trim() !== "" && !idInvalid && !pending;
@@ -57,8 +49,7 @@ export function NewContactForm({ shopId, prefillName, prefillPhone }: NewContact
     setLeaveTo(`/contacts/${contactId}`);
   };
 
-  const submit = async (event: FormEvent) => {
-    event.preventDefault();
+  const submit = async () => {
     if (running.current || !canSave) return;
     running.current = true;
     setPending(true);
@@ -78,17 +69,16 @@ export function NewContactForm({ shopId, prefillName, prefillPhone }: NewContact
   };
 
   return (
-    <form className="ct-form" onSubmit={(event) => void submit(event)} noValidate>
-      <UnsavedChangesGuard when={dirty && leaveTo === null} />
-      <h2>{contactTexts.newHeading}</h2>
-      <TextField
-        label={contactTexts.name}
-        required
-        autoFocus
-        maxLength={120}
-        value={name}
-        onChange={(text) => setName(titleCaseName(text))}
-      />
+    <ContactFormFrame
+      heading={contactTexts.newHeading}
+      name={name}
+      onName={setName}
+      guard={dirty && leaveTo === null}
+      error={error}
+      canSave={canSave}
+      onSubmit={submit}
+      cancelTo="/contacts"
+    >
       <div className="ct-two">
         <TextField
           label={contactTexts.phone}
@@ -109,17 +99,6 @@ export function NewContactForm({ shopId, prefillName, prefillPhone }: NewContact
         error={idInvalid ? contactTexts.invalidNationalId : null}
         onChange={setNationalId}
       />
-      <div className="fs-footer">
-        <div className="ct-footer-error">
-          <FormError text={error} />
-        </div>
-        <Button kind="ghost" onClick={() => navigate("/contacts")}>
-          {contactTexts.cancel}
-        </Button>
-        <Button type="submit" disabled={!canSave}>
-          {contactTexts.save}
-        </Button>
-      </div>
-    </form>
+    </ContactFormFrame>
   );
 }

@@ -4,7 +4,8 @@ import { useEffect, useState } from "react";
 import { useNavigate, useParams, useSearchParams } from "react-router-dom";
 import type { MoneyEntrySort } from "../domain/vocabulary";
 import { useReadyShop } from "../data/shop";
-import { Button, cx } from "../ui/FormKit";
+import { Button } from "../ui/FormKit";
+import { SegmentTabs } from "../ui/layout";
 import { MessageScreen } from "../ui/screens";
 import { MoneyEntryDetail } from "./MoneyEntryDetail";
 import { MoneyEntryForm } from "./MoneyEntryForm";
@@ -69,23 +70,15 @@ export function MoneyPage() {
     <section className="money-page" data-screen="/money">
       <header className="money-top">
         <h1 className="page-title">{moneyTexts.title}</h1>
-        <div className="ui-choice-row money-tabs" role="tablist">
-          {TABS.map((value) => (
-            <button
-              key={value}
-              type="button"
-              role="tab"
-              aria-selected={tab === value}
-              className={cx("ui-pill", tab === value && "ui-pill-chosen")}
-              onClick={() => {
-                setTab(value);
-                setCategory(null);
-              }}
-            >
-              {moneyTexts.tabs[value]}
-            </button>
-          ))}
-        </div>
+        <SegmentTabs
+          look="pills"
+          options={TABS.map((value) => ({ value, label: moneyTexts.tabs[value] }))}
+          value={tab}
+          onChange={(value) => {
+            setTab(value);
+            setCategory(null);
+          }}
+        />
         <Button className="money-add" title={moneyTexts.addTooltip} onClick={openForm}>
           + {tab === "income" ? moneyTexts.addIncome : moneyTexts.addExpense}
         </Button>

@@ -80,7 +80,7 @@ export function RepairList() {
         onKeyDown={onSearchKey}
       />
       <SegmentTabs
-        fill
+        look="fill"
         label={listTexts.viewsLabel}
         value={searching || due ? null : view}
         disabled={searching}

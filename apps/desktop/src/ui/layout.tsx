@@ -12,28 +12,35 @@ export interface SegmentTabsProps<V extends string> {
   value: V | null;
   onChange: (value: V) => void;
   label?: string;
-  /** Share the row out evenly instead of sizing each tab to its label. */
-  fill?: boolean;
+  /** A pill track ("track"), the track sharing the row out evenly ("fill"), or separate pills. */
+  look?: "track" | "fill" | "pills";
   disabled?: boolean;
 }
+
+const tabClasses = {
+  track: { row: "ui-tabs", tab: "ui-tab", on: "ui-tab-on" },
+  fill: { row: "ui-tabs ui-tabs-fill", tab: "ui-tab", on: "ui-tab-on" },
+  pills: { row: "ui-choice-row", tab: "ui-pill", on: "ui-pill-chosen" },
+};
 
 export function SegmentTabs<V extends string>({
   options,
   value,
   onChange,
   label,
-  fill,
+  look = "track",
   disabled,
 }: SegmentTabsProps<V>) {
+  const classes = tabClasses[look];
   return (
-    <div className={cx("ui-tabs", fill && "ui-tabs-fill")} role="tablist" aria-label={label}>
+    <div className={classes.row} role="tablist" aria-label={label}>
       {options.map((option) => (
         <button
           key={option.value}
           type="button"
           role="tab"
           aria-selected={option.value === value}
-          className={cx("ui-tab", option.value === value && "ui-tab-on")}
+          className={cx(classes.tab, option.value === value && classes.on)}
           disabled={disabled}
           onClick={() => onChange(option.value)}
         >

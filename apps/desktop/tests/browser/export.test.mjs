@@ -10,10 +10,10 @@ import { after, before, beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
-  artifactsDir,
   browserSuite,
   configureStandIn,
   freshSignIn,
+  screenshots,
   standInCalls,
   standInUrl,
   tokenOf,
@@ -91,10 +91,7 @@ describe("export in the desktop shell", () => {
     const [request] = await standInCalls("GET", "/v1/shops/:shopId/export");
     assert.equal(request.query, "?nationalIds=0");
     assert.equal(request.branchId, null);
-    await page.screenshot({ path: join(artifactsDir, "export-done-light.png") });
-    await page.emulateMedia({ colorScheme: "dark" });
-    await page.screenshot({ path: join(artifactsDir, "export-done-dark.png") });
-    await page.emulateMedia({ colorScheme: "light" });
+    await screenshots(page, "export-done");
 
     await exportDialog().getByRole("button", { name: "Klasörde göster" }).click();
     await until(() => shell.callsOf("plugin:opener|reveal_item_in_dir").length === 1, { what: "the reveal" });
@@ -188,10 +185,7 @@ describe("export in the desktop shell", () => {
       .getByText(/ \(%\d+\)$/)
       .waitFor();
     const first = Number(await bar.getAttribute("aria-valuenow"));
-    await page.screenshot({ path: join(artifactsDir, "export-running-light.png") });
-    await page.emulateMedia({ colorScheme: "dark" });
-    await page.screenshot({ path: join(artifactsDir, "export-running-dark.png") });
-    await page.emulateMedia({ colorScheme: "light" });
+    await screenshots(page, "export-running");
     await until(async () => Number(await bar.getAttribute("aria-valuenow")) > first, { what: "progress" });
     await exportDialog().getByText("Dosya kaydedildi.").waitFor({ timeout: 30_000 });
     assert.equal(saved[0].data.length >= 700_000, true);

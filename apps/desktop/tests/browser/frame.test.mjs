@@ -2,17 +2,16 @@
 // the password reset, onboarding, the sidebar's switches, history and scheme, and
 // the two answers that take over the window (app_outdated and 401).
 import assert from "node:assert/strict";
-import { join } from "node:path";
 import { beforeEach, describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   armFault,
-  artifactsDir,
   browserSuite,
   cachedQueries,
   callApi,
   configureStandIn,
   resetStandIn,
+  screenshots,
   signIn as signInAs,
   standInUrl,
   tokenOf,
@@ -46,18 +45,13 @@ async function signedInFrame() {
 describe("signing in", () => {
   it("signs in to the frame and out again, light and dark", async () => {
     await signInButton().waitFor();
-    await page.screenshot({ path: join(artifactsDir, "frame-sign-in-light.png") });
-    await page.emulateMedia({ colorScheme: "dark" });
-    await page.screenshot({ path: join(artifactsDir, "frame-sign-in-dark.png") });
-    await page.emulateMedia({ colorScheme: "light" });
+    await screenshots(page, "frame-sign-in");
 
     await signIn();
     await signedInFrame();
     assert.equal(await page.getByLabel("İşletme değiştir").inputValue(), seedIds.teknoShop);
     await page.getByTestId("user-email").getByText(seedAccounts.demo.email).waitFor();
-    await page.screenshot({ path: join(artifactsDir, "frame-signed-in-light.png") });
-    await page.emulateMedia({ colorScheme: "dark" });
-    await page.screenshot({ path: join(artifactsDir, "frame-signed-in-dark.png") });
+    await screenshots(page, "frame-signed-in");
 
     await page.getByRole("button", { name: "Çıkış yap" }).click();
     await signInButton().waitFor();

@@ -12,6 +12,7 @@ import {
   callApi,
   clearFaults,
   freshSignIn,
+  screenshots,
   standInCalls,
   tokenOf,
   until,
@@ -126,10 +127,7 @@ describe("money screen", () => {
     });
     assert.match(post.idempotencyKey, /^[0-9a-f-]{36}$/);
     await page.locator(`.money-row[aria-current='true']`).waitFor();
-    await page.screenshot({ path: join(artifactsDir, "money-list-detail-light.png") });
-    await page.emulateMedia({ colorScheme: "dark" });
-    await page.screenshot({ path: join(artifactsDir, "money-list-detail-dark.png") });
-    await page.emulateMedia({ colorScheme: "light" });
+    await screenshots(page, "money-list-detail");
 
     await detail.getByRole("button", { name: "İptal et" }).click();
     assert.equal(await detail.getByRole("button", { name: "Kaydı iptal et" }).isDisabled(), true);

@@ -114,7 +114,7 @@ Result<void> check_constants(const generated::Config& config) {
   if (!dev_url || !dev_url->starts_with("http://")) {
     return make_error("the compiled-in development URL does not parse: " + std::string(config.dev_url));
   }
-  if (generated::kWindowIcon.size() != 32 * 32 * 4)
+  if (generated::kWindowIcon.size() != std::size_t{32} * 32 * 4)
     return make_error("the compiled-in window icon is not 32 x 32 RGBA");
   if (generated::kScriptHash.size() != 53) return make_error("the compiled-in script hash is malformed");
   return {};

@@ -11,7 +11,8 @@ namespace tamrel::downloads {
 namespace {
 
 std::optional<std::string> non_empty_env(const char* name) {
-  const char* value = std::getenv(name);
+  // The program changes its environment only at start-up, before any other thread runs.
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
 }

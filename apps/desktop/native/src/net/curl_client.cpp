@@ -101,7 +101,7 @@ class Exchange {
       std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
       curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
       if (grown == nullptr) return Failure{FailureKind::setup, "out of memory"};
-      headers.release();
+      (void)headers.release();  // the same list, now held through grown
       headers.reset(grown);
     }
     HeaderList connect_to;

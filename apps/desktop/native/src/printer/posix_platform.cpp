@@ -24,7 +24,10 @@ namespace tamrel::printer {
 
 namespace {
 
-std::string system_text(int code) { return std::strerror(code); }
+std::string system_text(int code) {
+  char buffer[256];
+  return ::strerror_r(code, buffer, sizeof buffer);  // the GNU form: the text, in buffer or static
+}
 
 class SocketConnection : public Connection {
  public:
@@ -147,7 +150,8 @@ std::optional<std::vector<std::string>> LocalFiles::list(const std::string& fold
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return std::nullopt;
   std::vector<std::string> names;
-  while (dirent* entry = ::readdir(dir)) {
+  // readdir is safe for a stream no other thread reads.
+  while (dirent* entry = ::readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
     std::string_view name(entry->d_name);
     if (name != "." && name != "..") names.emplace_back(name);
   }

@@ -1,5 +1,7 @@
 #include "updater/archive.hpp"
 
+#include "updater/system_text.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -135,7 +137,7 @@ namespace {
 // link's text). Answers the first link that does not.
 Result<void> check_links_resolve_inside(const fs::path& root) {
   int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return make_error("cannot check the update: " + std::string(std::strerror(errno)));
+  if (dir < 0) return make_error("cannot check the update: " + system_text(errno));
   std::error_code ec;
   Result<void> verdict;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();

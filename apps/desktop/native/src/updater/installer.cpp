@@ -1,6 +1,7 @@
 #include "updater/installer.hpp"
 
 #include "updater/archive.hpp"
+#include "updater/system_text.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,14 +28,15 @@ class SpawnRunner : public ProgramRunner {
   Result<int> run(const std::vector<std::string>& argv) override {
     if (argv.empty()) return make_error("no program to run");
     std::vector<char*> words;
+    words.reserve(argv.size() + 1);
     for (const auto& word : argv) words.push_back(const_cast<char*>(word.c_str()));
     words.push_back(nullptr);
     pid_t pid = 0;
     int failed = posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ);
-    if (failed != 0) return make_error("cannot start " + argv[0] + ": " + std::strerror(failed));
+    if (failed != 0) return make_error("cannot start " + argv[0] + ": " + system_text(failed));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return make_error("cannot wait for " + argv[0] + ": " + std::strerror(errno));
+      if (errno != EINTR) return make_error("cannot wait for " + argv[0] + ": " + system_text(errno));
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return make_error(argv[0] + " ended by signal " + std::to_string(WTERMSIG(status)));
@@ -75,7 +77,7 @@ Result<void> check_staged_program(const fs::path& staged, const fs::path& progra
 Result<fs::path> make_private_folder(const fs::path& in, const std::string& prefix) {
   std::string pattern = (in / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr)
-    return make_error("cannot create a folder for the update in " + in.string() + ": " + std::strerror(errno));
+    return make_error("cannot create a folder for the update in " + in.string() + ": " + system_text(errno));
   return fs::path(pattern);
 }
 
@@ -94,12 +96,11 @@ Result<void> swap_folder(const InstallLayout& layout, const fs::path& staged, co
   const fs::path old = install.parent_path() / ("." + install.filename().string() + ".update-old");
   remove_quietly(old);  // a leftover of an interrupted update
   if (int err = ops.rename(install, old); err != 0)
-    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
+    return make_error("cannot replace the installation: " + system_text(err));
   if (int err = ops.rename(staged, install); err != 0) {
     if (int back = ops.rename(old, install); back != 0)
-      return make_error("update failed and the previous installation is at " + old.string() + ": " +
-                        std::strerror(back));
-    return make_error("cannot replace the installation: " + std::string(std::strerror(err)));
+      return make_error("update failed and the previous installation is at " + old.string() + ": " + system_text(back));
+    return make_error("cannot replace the installation: " + system_text(err));
   }
   remove_quietly(old);
   return {};

@@ -1,5 +1,7 @@
 #include "updater/minisign.hpp"
 
+#include "updater/system_text.hpp"
+
 #include <sodium.h>
 
 #include <cstdio>
@@ -147,7 +149,7 @@ Result<void> verify_bytes(const PublicKey& key, const Signature& sig, std::span<
 Result<void> verify_file(const PublicKey& key, const Signature& sig, const std::filesystem::path& file) {
   if (auto id = check_key_id(key, sig); !id) return id;
   std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!in) return make_error("cannot read the downloaded update: " + std::string(std::strerror(errno)));
+  if (!in) return make_error("cannot read the downloaded update: " + system_text(errno));
   std::vector<std::uint8_t> chunk(1 << 16);
   if (sig.prehashed) {
     crypto_generichash_state state;

@@ -1,6 +1,7 @@
 #include "updater/privileged.hpp"
 
 #include "updater/release.hpp"
+#include "updater/system_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +49,7 @@ class Staging {
   fs::path path_;
 };
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() { return system_text(errno); }
 
 // One read of the caller's file into `to`: a regular file, not followed through a
 // link, no larger than the limit.
@@ -106,7 +107,7 @@ PrivilegedOutcome install_privileged(const PrivilegedInstall& request) {
   if (named.value().platform != request.platform) return refused("update signature is for " + named.value().platform);
   auto version = parse_version(named.value().version);
   if (!version) return refused("update signature names no version: " + version.error());
-  if (compare_versions(version.value(), request.installed) <= 0)
+  if (std::is_lteq(compare_versions(version.value(), request.installed)))
     return refused("update signature is for version " + named.value().version + ", not newer than the installed one");
 
   const fs::path& install = request.layout.install_dir;

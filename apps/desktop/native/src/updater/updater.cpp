@@ -1,5 +1,7 @@
 #include "updater/updater.hpp"
 
+#include "updater/system_text.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,7 +39,7 @@ class ScratchFolder {
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "tamrel-download-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
-      return make_error("cannot create a folder for the download: " + std::string(std::strerror(errno)));
+      return make_error("cannot create a folder for the download: " + system_text(errno));
     return std::unique_ptr<ScratchFolder>(new ScratchFolder(pattern));
   }
   ~ScratchFolder() {
@@ -168,7 +170,7 @@ Result<std::optional<Release>> Updater::check(const std::vector<net::Header>& he
       last_error = named.error();
       continue;
     }
-    if (compare_versions(release.value().parsed, current_) <= 0) return std::optional<Release>();
+    if (std::is_lteq(compare_versions(release.value().parsed, current_))) return std::optional<Release>();
     return std::optional<Release>(std::move(release).value());
   }
   return make_error(last_error);
@@ -177,7 +179,7 @@ Result<std::optional<Release>> Updater::check(const std::vector<net::Header>& he
 Result<void> Updater::download(const Release& release, const std::vector<net::Header>& headers, const fs::path& into,
                                const EventSink& on_event) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(into.c_str(), "wbx"), &std::fclose);
-  if (!out) return make_error("cannot store the download: " + std::string(std::strerror(errno)));
+  if (!out) return make_error("cannot store the download: " + system_text(errno));
 
   net::Request request;
   request.url = release.url;
@@ -199,7 +201,7 @@ Result<void> Updater::download(const Release& release, const std::vector<net::He
   };
   auto on_chunk = [&](std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) {
-      refusal = "cannot store the download: " + std::string(std::strerror(errno));
+      refusal = "cannot store the download: " + system_text(errno);
       return false;
     }
     progress.received(bytes.size());
@@ -209,7 +211,7 @@ Result<void> Updater::download(const Release& release, const std::vector<net::He
   if (!refusal.empty()) return make_error(refusal);
   if (!streamed) return make_error(describe(streamed.failure(), "update download failed"));
   if (std::fflush(out.get()) != 0 || ::fsync(::fileno(out.get())) != 0)
-    return make_error("cannot store the download: " + std::string(std::strerror(errno)));
+    return make_error("cannot store the download: " + system_text(errno));
   progress.finished();
   return {};
 }

@@ -47,13 +47,13 @@ std::strong_ordering compare_pre_release(const std::vector<std::string>& a, cons
     std::strong_ordering order = std::strong_ordering::equal;
     if (a_num && b_num) {
       order = a[i].size() <=> b[i].size();  // no leading zeros, so longer means larger
-      if (order == 0) order = a[i] <=> b[i];
+      if (std::is_eq(order)) order = a[i] <=> b[i];
     } else if (a_num != b_num) {
       order = a_num ? std::strong_ordering::less : std::strong_ordering::greater;
     } else {
       order = a[i] <=> b[i];
     }
-    if (order != 0) return order;
+    if (std::is_neq(order)) return order;
   }
   return a.size() <=> b.size();
 }
@@ -85,9 +85,9 @@ Result<Version> parse_version(std::string_view text) {
 }
 
 std::strong_ordering compare_versions(const Version& a, const Version& b) {
-  if (auto order = a.major <=> b.major; order != 0) return order;
-  if (auto order = a.minor <=> b.minor; order != 0) return order;
-  if (auto order = a.patch <=> b.patch; order != 0) return order;
+  if (auto order = a.major <=> b.major; std::is_neq(order)) return order;
+  if (auto order = a.minor <=> b.minor; std::is_neq(order)) return order;
+  if (auto order = a.patch <=> b.patch; std::is_neq(order)) return order;
   return compare_pre_release(a.pre_release, b.pre_release);
 }
 

@@ -95,10 +95,12 @@ class InstalledProgram : public ProgramTest {
     return "";
   }
 
-  // Waits until the page (below the menu bar) is painted and has stayed the same for
-  // a second: the "PAINTED …" line, whose picture also goes to artifacts/<shot>.png.
+  // Waits until the page below the menu bar shows more than a loading line and has
+  // stayed the same for a second: the "PAINTED …" line, whose picture also goes to
+  // artifacts/<shot>.png.
   std::string settled(const std::string& window, const std::string& shot) {
-    auto watched = shell_command(quote(kPaintWatch) + " --timeout 60000 --ignore-top 40 --window " + window);
+    auto watched =
+        shell_command(quote(kPaintWatch) + " --timeout 60000 --ignore-top 40 --min-content 20000 --window " + window);
     EXPECT_EQ(watched.status, 0) << watched.text;
     EXPECT_TRUE(screenshot(shot, window)) << "no screenshot " << shot;
     return watched.text;

@@ -4,6 +4,7 @@ import { useInfiniteQuery } from "@tanstack/react-query";
 import { useId, useState, type KeyboardEvent } from "react";
 import { codeMessage, errorMessage } from "../../data/errors";
 import { formStyles } from "../../ui/formStyles";
+import { onListboxKey } from "../../ui/listboxKeys";
 import { useDebounced } from "../../ui/listTools";
 import { findProductByBarcode, ProductForm, productsQuery, type Product, type ProductRow } from "../../stock";
 import { productPickerTexts as T } from "./texts";
@@ -74,25 +75,17 @@ export function ProductPicker({ shopId, onPick }: ProductPickerProps) {
     }
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "ArrowDown") {
-      event.preventDefault();
-      setOpened(true);
-      setHighlight((h) => (h === null ? 0 : Math.min(h + 1, entryCount - 1)));
-    } else if (event.key === "ArrowUp") {
-      event.preventDefault();
-      setHighlight((h) => (h === null || h === 0 ? 0 : h - 1));
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      setText("");
-      setHighlight(null);
-      setOpened(false);
-    } else if (event.key === "Enter") {
-      event.preventDefault();
-      if (highlight !== null && shown) choose(highlight);
-      else void lookUp();
-    }
-  };
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) =>
+    onListboxKey(event, {
+      count: entryCount,
+      setHighlight,
+      setOpened,
+      setText,
+      enter: () => {
+        if (highlight !== null && shown) choose(highlight);
+        else void lookUp();
+      },
+    });
 
   return (
     <div className="pp-picker">

@@ -7,6 +7,7 @@ import { formatMoney } from "../../domain/money";
 import { deviceConditionLabels } from "../../domain/vocabulary";
 import { cx } from "../../ui/FormKit";
 import { PhoneIcon } from "../../ui/icons";
+import { onListboxKey } from "../../ui/listboxKeys";
 import { useDebounced } from "../../ui/listTools";
 import { FactChip } from "../../ui/pieces";
 import {
@@ -132,24 +133,15 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
     }
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "ArrowDown") {
-      event.preventDefault();
-      setOpened(true);
-      setHighlight((h) => (entries.length === 0 ? null : h === null ? 0 : Math.min(h + 1, entries.length - 1)));
-    } else if (event.key === "ArrowUp") {
-      event.preventDefault();
-      setHighlight((h) => (h === null || h === 0 ? null : h - 1));
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      setText("");
-      setHighlight(null);
-      setOpened(false);
-    } else if (event.key === "Enter") {
-      event.preventDefault();
-      void onEnter();
-    }
-  };
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) =>
+    onListboxKey(event, {
+      count: entries.length,
+      setHighlight,
+      setOpened,
+      setText,
+      enter: () => void onEnter(),
+      upToBox: true,
+    });
 
   const deviceEntries = shownEntries.filter((e) => e.kind === "device");
   const productEntries = shownEntries.filter((e) => e.kind === "product");
