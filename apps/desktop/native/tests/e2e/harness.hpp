@@ -270,15 +270,16 @@ class ProgramTest : public ::testing::Test {
     return accounts;
   }
 
-  // The next start on the data folder "data" shows the sign-in form, and quits with 0.
-  void expect_next_start_signed_out() {
-    auto next = start_program("data", "landed.js");
-    auto landed = result_of(*next);
-    ASSERT_TRUE(landed) << next->out() << next->err();
+  // A program started with landed.js shows the sign-in form, and quits with 0.
+  static void expect_signed_out(Child& next) {
+    auto landed = result_of(next);
+    ASSERT_TRUE(landed) << next.out() << next.err();
     EXPECT_EQ((*landed)["signedIn"], false) << *landed;
     EXPECT_EQ((*landed)["signInForm"], true) << *landed;
-    EXPECT_EQ(quit(*next, window_of(*next)), 0) << next->err();
+    EXPECT_EQ(quit(next, window_of(next)), 0) << next.err();
   }
+  // The next start on the data folder "data" is signed out.
+  void expect_next_start_signed_out() { expect_signed_out(*start_program("data", "landed.js")); }
 
   // A signed-in program (data folder "data") for the tests that start from the frame.
   void sign_in_once() {
