@@ -120,7 +120,7 @@ class SigpipeBlock {
 
 class SpawnSetup {
  public:
-  SpawnSetup() {
+  explicit SpawnSetup(bool own_group) {
     posix_spawn_file_actions_init(&actions_);
     posix_spawnattr_init(&attrs_);
     // The tool starts with no blocked signals and SIGPIPE at its default, whatever
@@ -134,8 +134,12 @@ class SpawnSetup {
     posix_spawnattr_setsigdefault(&attrs_, &defaults);
     // A process group of its own, so that ending the tool at its time limit also
     // ends whatever it started (a helper that keeps the pipes open, say).
-    posix_spawnattr_setpgroup(&attrs_, 0);
-    posix_spawnattr_setflags(&attrs_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (own_group) {
+      posix_spawnattr_setpgroup(&attrs_, 0);
+      flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attrs_, flags);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -196,9 +200,80 @@ int wait_for_end(pid_t pid, const std::optional<std::chrono::steady_clock::time_
   }
 }
 
+// Starts the command's program with setup; 0 or the system's error number.
+int spawn(const Command& command, const SpawnSetup& setup, pid_t& pid) {
+  std::vector<std::string> argv_words;
+  argv_words.push_back(command.program);
+  argv_words.insert(argv_words.end(), command.args.begin(), command.args.end());
+  auto argv = pointers_to(argv_words);
+  auto env_words = environment_with(command.env);
+  auto envp = pointers_to(env_words);
+  bool has_slash = command.program.find('/') != std::string::npos;
+  return has_slash
+             ? posix_spawn(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_, argv.data(), envp.data())
+             : posix_spawnp(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_, argv.data(), envp.data());
+}
+
+// Waits for the program to end (killing it at the deadline) and reaps it.
+void finish(pid_t pid, const std::optional<std::chrono::steady_clock::time_point>& deadline, bool own_group,
+            bool timed_out, Run& result) {
+  auto end_program = [&] { own_group ? kill_tool(pid) : static_cast<void>(::kill(pid, SIGKILL)); };
+  // A tool may close its output and go on running: the time limit holds for its
+  // end too, not only for its output.
+  if (wait_for_end(pid, timed_out ? std::nullopt : deadline) == 0) {
+    timed_out = true;
+    end_program();
+  }
+  // Helpers the tool left behind in its group go with it (the group's id is still
+  // the unreaped tool's, so it names no one else).
+  if (own_group) ::kill(-pid, SIGKILL);
+  int status = 0;
+  pid_t waited = -1;
+  do {
+    waited = ::waitpid(pid, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) {
+    if (result.ok()) {
+      result.failure = Failure::Wait;
+      result.error = system_text(errno);
+    }
+    return;
+  }
+  if (WIFEXITED(status)) {
+    result.output.exited = true;
+    result.output.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.output.signal = WTERMSIG(status);
+  }
+  if (timed_out && result.ok()) {
+    result.failure = Failure::TimedOut;
+    result.error = system_text(ETIMEDOUT);
+  }
+}
+
+std::optional<std::chrono::steady_clock::time_point> deadline_of(const Command& command) {
+  if (!command.time_limit) return std::nullopt;
+  return std::chrono::steady_clock::now() + *command.time_limit;
+}
+
+// The caller's streams: nothing to pass on, only the end to wait for.
+Run run_inherited(const Command& command) {
+  Run result;
+  SpawnSetup setup(false);
+  pid_t pid = -1;
+  if (int error = spawn(command, setup, pid); error != 0) {
+    result.failure = Failure::Start;
+    result.error = system_text(error);
+    return result;
+  }
+  finish(pid, deadline_of(command), false, false, result);
+  return result;
+}
+
 }  // namespace
 
 Run SpawnRunner::run(const Command& command) {
+  if (command.streams == Streams::inherited) return run_inherited(command);
   Run result;
   int error = 0;
   Pipe out;
@@ -211,7 +286,7 @@ Run SpawnRunner::run(const Command& command) {
     return result;
   }
 
-  SpawnSetup setup;
+  SpawnSetup setup(true);
   if (command.input) {
     posix_spawn_file_actions_adddup2(&setup.actions_, in.read.get(), STDIN_FILENO);
   } else {
@@ -220,19 +295,8 @@ Run SpawnRunner::run(const Command& command) {
   posix_spawn_file_actions_adddup2(&setup.actions_, out.write.get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&setup.actions_, err.write.get(), STDERR_FILENO);
 
-  std::vector<std::string> argv_words;
-  argv_words.push_back(command.program);
-  argv_words.insert(argv_words.end(), command.args.begin(), command.args.end());
-  auto argv = pointers_to(argv_words);
-  auto env_words = environment_with(command.env);
-  auto envp = pointers_to(env_words);
-
   pid_t pid = -1;
-  bool has_slash = command.program.find('/') != std::string::npos;
-  int spawn_error =
-      has_slash ? posix_spawn(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_, argv.data(), envp.data())
-                : posix_spawnp(&pid, command.program.c_str(), &setup.actions_, &setup.attrs_, argv.data(), envp.data());
-  if (spawn_error != 0) {
+  if (int spawn_error = spawn(command, setup, pid); spawn_error != 0) {
     result.failure = Failure::Start;
     result.error = system_text(spawn_error);
     return result;
@@ -241,8 +305,7 @@ Run SpawnRunner::run(const Command& command) {
   err.write.close();
   in.read.close();
 
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (command.time_limit) deadline = std::chrono::steady_clock::now() + *command.time_limit;
+  const auto deadline = deadline_of(command);
 
   SigpipeBlock no_sigpipe;
   std::string_view pending = command.input ? std::string_view(*command.input) : std::string_view();
@@ -301,41 +364,20 @@ Run SpawnRunner::run(const Command& command) {
     }
   }
 
-  // A tool may close its output and go on running: the time limit holds for its
-  // end too, not only for its output.
-  if (wait_for_end(pid, timed_out ? std::nullopt : deadline) == 0) {
-    timed_out = true;
-    kill_tool(pid);
-  }
-  // Helpers the tool left behind in its group go with it (the group's id is still
-  // the unreaped tool's, so it names no one else).
-  ::kill(-pid, SIGKILL);
-  int status = 0;
-  pid_t waited = -1;
-  do {
-    waited = ::waitpid(pid, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) {
-    if (result.ok()) {
-      result.failure = Failure::Wait;
-      result.error = system_text(errno);
-    }
-    return result;
-  }
-  if (WIFEXITED(status)) {
-    result.output.exited = true;
-    result.output.exit_code = WEXITSTATUS(status);
-  }
-  if (timed_out && result.ok()) {
-    result.failure = Failure::TimedOut;
-    result.error = system_text(ETIMEDOUT);
-  }
+  finish(pid, deadline, true, timed_out, result);
   return result;
 }
 
 ToolRunner& system_runner() {
   static SpawnRunner runner;
   return runner;
+}
+
+Result<int> start(const Command& command) {
+  SpawnSetup setup(false);
+  pid_t pid = -1;
+  if (int error = spawn(command, setup, pid); error != 0) return make_error(system_text(error));
+  return static_cast<int>(pid);
 }
 
 }  // namespace tamrel::process

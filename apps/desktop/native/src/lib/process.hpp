@@ -1,9 +1,12 @@
 #pragma once
-// Starting helper programs: argv as separate words (never a shell), environment
-// overrides, optional standard input, captured standard output and error, the
-// exit status and an optional time limit. The runner is an interface so that the
-// code that drives tools can be tested with a scripted fake.
+// Starting programs, the program's one way to do it: argv as separate words (never
+// a shell), environment overrides, optional standard input, captured standard
+// output and error (or the caller's own streams), the exit status and an optional
+// time limit. The runner is an interface so that the code that drives tools can be
+// tested with a scripted fake.
 // Thread-safe: several runs may be in progress at once from different threads.
+
+#include "lib/result.hpp"
 
 #include <chrono>
 #include <optional>
@@ -13,12 +16,23 @@
 
 namespace tamrel::process {
 
+// How a program's standard streams are connected.
+enum class Streams {
+  // Input from Command::input (or nothing), output and errors collected in Output;
+  // the program leads a process group of its own, ended with it at its time limit.
+  captured,
+  // The caller's own streams and process group (pkexec's prompt, a new instance of
+  // the program); nothing is collected and Command::input is not used.
+  inherited,
+};
+
 struct Command {
   std::string program;                                   // looked up on PATH unless it holds a "/"
   std::vector<std::string> args;                         // without the program name
   std::vector<std::pair<std::string, std::string>> env;  // set on top of the caller's environment
   std::optional<std::string> input;                      // standard input; none: connected to nothing
   std::optional<std::chrono::milliseconds> time_limit;   // the program is killed when it runs longer
+  Streams streams = Streams::captured;
 };
 
 struct Output {
@@ -26,6 +40,7 @@ struct Output {
   std::string err;      // standard error, raw bytes
   int exit_code = -1;   // valid when exited is true
   bool exited = false;  // false when it ended by a signal
+  int signal = 0;       // the signal that ended it, when exited is false
   [[nodiscard]] bool success() const { return exited && exit_code == 0; }
 };
 
@@ -61,5 +76,10 @@ class SpawnRunner : public ToolRunner {
 
 // The process-wide real runner.
 ToolRunner& system_runner();
+
+// Starts command with the caller's streams and process group (whatever its
+// `streams` says) and does not wait for it: the program's new instance on restart.
+// Its process id, or the system's text of the failure.
+Result<int> start(const Command& command);
 
 }  // namespace tamrel::process

@@ -11,9 +11,6 @@
 
 namespace tamrel::secure_store {
 
-// The service name of every item the program keeps (its application identifier).
-inline constexpr std::string_view kKeychainService = "app.tamrel.desktop";
-
 class Keychain {
  public:
   virtual ~Keychain() = default;

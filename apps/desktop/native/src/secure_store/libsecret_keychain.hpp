@@ -12,7 +12,8 @@ namespace tamrel::secure_store {
 
 class LibsecretKeychain final : public Keychain {
  public:
-  explicit LibsecretKeychain(std::string service = std::string(kKeychainService));
+  // service: the name every item of the program carries (its application identifier).
+  explicit LibsecretKeychain(std::string service);
 
   Result<std::optional<std::string>> read(const std::string& account) override;
   Result<void> write(const std::string& account, const std::string& text) override;

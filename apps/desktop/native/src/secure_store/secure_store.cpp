@@ -1,5 +1,6 @@
 #include "secure_store/secure_store.hpp"
 
+#include "context/app_context.hpp"
 #include "secure_store/libsecret_keychain.hpp"
 #include "secure_store/store.hpp"
 
@@ -11,7 +12,7 @@ namespace {
 
 // One keychain for the process; the commands run on the main thread only.
 SecureStore& store() {
-  static LibsecretKeychain keychain;
+  static LibsecretKeychain keychain{std::string(context::app_identifier())};
   static SecureStore instance(keychain);
   return instance;
 }

@@ -1,7 +1,8 @@
 #include "shell/gtk_startup.hpp"
 
+#include "lib/process.hpp"
+
 #include <pthread.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
-
-extern char** environ;
 
 namespace tamrel::shell {
 
@@ -119,15 +118,11 @@ void let_web_processes_finish(GtkWidget* window) {
 }
 
 void start_again(const std::string& path, const std::vector<std::string>& args) {
-  std::vector<std::string> words{path};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = path.empty() ? ENOENT : posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) std::cerr << "restart failed: " << std::strerror(rc) << "\n";
+  process::Command command;
+  command.program = path;
+  command.args = args;
+  command.streams = process::Streams::inherited;
+  if (auto started = process::start(command); !started) std::cerr << "restart failed: " << started.error() << "\n";
 }
 
 }  // namespace tamrel::shell

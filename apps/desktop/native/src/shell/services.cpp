@@ -1,5 +1,7 @@
 #include "shell/services.hpp"
 
+#include "lib/args.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,14 +11,10 @@ namespace tamrel::shell {
 namespace {
 
 // Reads a text argument, or answers the argument error and gives nothing.
-std::optional<std::string> text_arg(const ServiceCall& call, std::string_view service, const char* key,
-                                    const ServiceReply& reply) {
-  auto found = call.args.find(key);
-  if (found != call.args.end() && found->is_string()) return found->get<std::string>();
-  std::string text = "invalid args `";
-  text.append(key).append("` for command `").append(call.command).append("` of ").append(service).append(": ");
-  text.append(found == call.args.end() ? "missing required key" : "expected a string");
-  reply(CommandResult::failure(text));
+std::optional<std::string> text_arg(const ServiceCall& call, const char* key, const ServiceReply& reply) {
+  auto text = args::read_text(call.args, call.command, key);
+  if (text) return std::move(text).value();
+  reply(CommandResult::failure(text.error()));
   return std::nullopt;
 }
 
@@ -80,7 +78,7 @@ Result<void> OpenerService::open_in_scope(const std::string& url) {
 
 bool OpenerService::handle(const ServiceCall& call, ServiceReply reply) {
   if (call.command == "open_url") {
-    auto url = text_arg(call, name(), "url", reply);
+    auto url = text_arg(call, "url", reply);
     if (url) reply(from(open_in_scope(*url)));
     return true;
   }
@@ -95,7 +93,7 @@ bool OpenerService::handle(const ServiceCall& call, ServiceReply reply) {
         list.push_back(path.get<std::string>());
     }
     if (!valid) {
-      reply(CommandResult::failure("invalid args `paths` for command `reveal_item_in_dir`: expected a list of paths"));
+      reply(CommandResult::failure(args::error_text(call.command, "paths", "expected a list of paths")));
       return true;
     }
     reply(from(opener_->reveal(list)));
@@ -120,12 +118,12 @@ bool AppService::handle(const ServiceCall& call, ServiceReply reply) {
 
 bool WebviewService::handle(const ServiceCall& call, ServiceReply reply) {
   if (call.command != "set_webview_zoom") return false;
-  auto label = text_arg(call, name(), "label", reply);
+  auto label = text_arg(call, "label", reply);
   if (!label) return true;
   auto value = call.args.find("value");
   if (value == call.args.end() || !value->is_number() || !std::isfinite(value->get<double>()) ||
       value->get<double>() <= 0) {
-    reply(CommandResult::failure("invalid args `value` for command `set_webview_zoom`: expected a positive number"));
+    reply(CommandResult::failure(args::error_text(call.command, "value", "expected a positive number")));
     return true;
   }
   reply(from(zoom_->set_zoom(*label, value->get<double>())));
@@ -153,7 +151,7 @@ bool ResourcesService::handle(const ServiceCall& call, ServiceReply reply) {
   if (call.command != "close") return false;
   auto rid = call.args.find("rid");
   if (rid == call.args.end() || !rid->is_number_unsigned() || rid->get<std::uint64_t>() > UINT32_MAX) {
-    reply(CommandResult::failure("invalid args `rid` for command `close`: expected a resource id"));
+    reply(CommandResult::failure(args::error_text(call.command, "rid", "expected a resource id")));
     return true;
   }
   if (!resources_->close(rid->get<std::uint32_t>())) {

@@ -1,18 +1,15 @@
 #include "updater/installer.hpp"
 
+#include "lib/process.hpp"
 #include "updater/archive.hpp"
 #include "updater/system_text.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
-
-extern char** environ;
 
 namespace tamrel::updater {
 namespace {
@@ -23,23 +20,20 @@ namespace fs = std::filesystem;
 constexpr int kPkexecDismissed = 126;
 constexpr int kPkexecNotAuthorised = 127;
 
-class SpawnRunner : public ProgramRunner {
+// pkexec and the helper run with the program's own streams (pkexec may ask there).
+class SystemProgramRunner : public ProgramRunner {
  public:
   Result<int> run(const std::vector<std::string>& argv) override {
     if (argv.empty()) return make_error("no program to run");
-    std::vector<char*> words;
-    words.reserve(argv.size() + 1);
-    for (const auto& word : argv) words.push_back(const_cast<char*>(word.c_str()));
-    words.push_back(nullptr);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, words[0], nullptr, nullptr, words.data(), environ);
-    if (failed != 0) return make_error("cannot start " + argv[0] + ": " + system_text(failed));
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return make_error("cannot wait for " + argv[0] + ": " + system_text(errno));
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return make_error(argv[0] + " ended by signal " + std::to_string(WTERMSIG(status)));
+    process::Command command;
+    command.program = argv[0];
+    command.args.assign(argv.begin() + 1, argv.end());
+    command.streams = process::Streams::inherited;
+    auto ran = process::system_runner().run(command);
+    if (ran.failure == process::Failure::Start) return make_error("cannot start " + argv[0] + ": " + ran.error);
+    if (!ran.ok()) return make_error("cannot wait for " + argv[0] + ": " + ran.error);
+    if (ran.output.exited) return ran.output.exit_code;
+    return make_error(argv[0] + " ended by signal " + std::to_string(ran.output.signal));
   }
 };
 
@@ -124,7 +118,7 @@ const fs::path& startup_program_path() {
   return path;
 }
 
-std::shared_ptr<ProgramRunner> make_program_runner() { return std::make_shared<SpawnRunner>(); }
+std::shared_ptr<ProgramRunner> make_program_runner() { return std::make_shared<SystemProgramRunner>(); }
 
 void remove_update_leftovers(const InstallLayout* layout, const fs::path& temp, std::chrono::minutes min_age) {
   const auto now = fs::file_time_type::clock::now();

@@ -1,5 +1,6 @@
 #include "updater/shell_service.hpp"
 
+#include "lib/args.hpp"
 #include "lib/runtime.hpp"
 
 #include <algorithm>
@@ -22,8 +23,9 @@ bool valid_header_value(const std::string& value) {
   return std::none_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
+// The header, or why it cannot be sent.
 Result<net::Header> make_header(const json& name, const json& value) {
-  if (!name.is_string() || !value.is_string()) return make_error("invalid headers: names and values must be texts");
+  if (!name.is_string() || !value.is_string()) return make_error("names and values must be texts");
   net::Header header{name.get<std::string>(), value.get<std::string>()};
   if (!valid_header_name(header.name)) return make_error("invalid header name: " + header.name);
   if (!valid_header_value(header.value)) return make_error("invalid value for header " + header.name);
@@ -52,24 +54,26 @@ class NoInstallation : public Installer {
 
 }  // namespace
 
-Result<std::vector<net::Header>> read_headers(const json& args) {
+Result<std::vector<net::Header>> read_headers(const json& args, std::string_view command) {
+  auto invalid = [command](const std::string& reason) {
+    return make_error(args::error_text(command, "headers", reason));
+  };
   std::vector<net::Header> headers;
   auto found = args.find("headers");
   if (found == args.end() || found->is_null()) return headers;
   if (found->is_object()) {
     for (const auto& [name, value] : found->items()) {
       auto header = make_header(name, value);
-      if (!header) return make_error(header.error());
+      if (!header) return invalid(header.error());
       headers.push_back(std::move(header).value());
     }
     return headers;
   }
-  if (!found->is_array()) return make_error("invalid headers: expected a list of name and value pairs");
+  if (!found->is_array()) return invalid("expected a list of name and value pairs");
   for (const auto& pair : *found) {
-    if (!pair.is_array() || pair.size() != 2)
-      return make_error("invalid headers: expected a list of name and value pairs");
+    if (!pair.is_array() || pair.size() != 2) return invalid("expected a list of name and value pairs");
     auto header = make_header(pair[0], pair[1]);
-    if (!header) return make_error(header.error());
+    if (!header) return invalid(header.error());
     headers.push_back(std::move(header).value());
   }
   return headers;
@@ -117,7 +121,7 @@ void UpdaterService::run_answered(shell::ServiceReply reply, std::function<void(
 }
 
 void UpdaterService::check(const shell::ServiceCall& call, shell::ServiceReply reply) {
-  auto headers = read_headers(call.args);
+  auto headers = read_headers(call.args, call.command);
   if (!headers) return reply(CommandResult::failure(headers.error()));
   run_answered(std::move(reply), [updater = updater_, host = host_, offered = offered_, offered_mutex = offered_mutex_,
                                   headers = std::move(headers).value()](const shell::ServiceReply& reply) {
@@ -143,14 +147,14 @@ void UpdaterService::download_and_install(const shell::ServiceCall& call, shell:
   auto rid = call.args.find("rid");
   if (rid == call.args.end() || !rid->is_number_unsigned() ||
       rid->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
-    return reply(CommandResult::failure("invalid args: `rid` must be a resource id"));
+    return reply(CommandResult::failure(args::error_text(call.command, "rid", "expected a resource id")));
   auto held = host_->resources().get<ReleaseResource>(rid->get<std::uint32_t>());
   if (!held) return reply(CommandResult::failure("update release not found (it may have been closed)"));
   held->install_asked = true;
   auto on_event = call.args.find("onEvent");
   auto channel = host_->open_channel(on_event == call.args.end() ? json(nullptr) : *on_event);
-  if (!channel) return reply(CommandResult::failure("invalid args: `onEvent`: " + channel.error()));
-  auto headers = read_headers(call.args);
+  if (!channel) return reply(CommandResult::failure(args::error_text(call.command, "onEvent", channel.error())));
+  auto headers = read_headers(call.args, call.command);
   if (!headers) return reply(CommandResult::failure(headers.error()));
 
   run_answered(std::move(reply), [updater = updater_, held, sender = std::move(channel).value(),

@@ -57,7 +57,7 @@ class UpdaterService : public shell::ShellService {
 
 // Reads the "headers" argument: absent or null, a list of [name, value] pairs,
 // or an object of names to values.
-Result<std::vector<net::Header>> read_headers(const nlohmann::json& args);
+Result<std::vector<net::Header>> read_headers(const nlohmann::json& args, std::string_view command);
 
 // The program's updater service: HTTPS client, the compiled-in settings and the
 // installation the program was started from.

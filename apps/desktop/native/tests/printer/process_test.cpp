@@ -6,6 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -157,6 +163,59 @@ TEST(SpawnRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.output.out, std::string(200000, static_cast<char>('a' + i)));
   }
+}
+
+// A file name for one test's notes, removed first.
+std::string fresh_file(const std::string& name) {
+  auto path = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove(path);
+  return path.string();
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(SpawnRunner, InheritedStreamsAreTheCallersOwnWithItsProcessGroup) {
+  // pkexec asks for the password on the caller's terminal, in the caller's group.
+  auto notes = fresh_file("tamrel-inherited");
+  auto c = command(
+      "sh", {"-c", R"(readlink /proc/$$/fd/2 > "$1"; cut -d' ' -f5 /proc/$$/stat >> "$1"; exit 7)", "sh", notes});
+  c.streams = Streams::inherited;
+  auto r = run(c);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_TRUE(r.output.exited);
+  EXPECT_EQ(r.output.exit_code, 7);
+  std::error_code ec;
+  auto own_errors = std::filesystem::read_symlink("/proc/self/fd/2", ec).string();
+  EXPECT_EQ(lines_of(notes), (std::vector<std::string>{own_errors, std::to_string(::getpgrp())}));
+  std::filesystem::remove(notes);
+
+  auto killed = command("sh", {"-c", "kill -TERM $$"});
+  killed.streams = Streams::inherited;
+  auto k = run(killed);
+  ASSERT_TRUE(k.ok()) << k.error;
+  EXPECT_FALSE(k.output.exited);
+  EXPECT_EQ(k.output.signal, SIGTERM);
+}
+
+TEST(Start, StartsTheProgramWithoutWaitingAndAMissingOneSaysWhy) {
+  auto notes = fresh_file("tamrel-started");
+  auto started = start(command("sh", {"-c", R"(sleep 0.2; echo done > "$1")", "sh", notes}));
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_TRUE(lines_of(notes).empty()) << "start waited for the program";
+  int status = 0;  // the caller reaps it
+  ASSERT_EQ(::waitpid(started.value(), &status, 0), started.value());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lines_of(notes), std::vector<std::string>{"done"});
+  std::filesystem::remove(notes);
+
+  auto missing = start(command("/nonexistent/tamrel-program", {}));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::strerror(ENOENT));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // real tamrel-invoke binary. Needs a D-Bus session with an unlocked default
 // collection (scripts/testenv/keyring.sh); skips otherwise.
 
+#include "context/app_context.hpp"
 #include "secure_store/keychain.hpp"
 #include "secure_store/libsecret_keychain.hpp"
 #include "secure_store/store.hpp"
@@ -49,7 +50,8 @@ std::string quote(const std::string& text) {
   return quoted + "'";
 }
 
-const std::string kService(ss::kKeychainService);
+// The service name the program gives its items.
+const std::string kService(tamrel::context::app_identifier());
 // The tests that drive the keychain directly keep their items under a service of
 // their own: listing a service while another test process deletes its items makes
 // the Secret Service fail the listing.

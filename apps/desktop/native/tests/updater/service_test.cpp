@@ -81,6 +81,35 @@ class ServiceTest : public ReleaseFixture {
   std::unique_ptr<UpdaterService> service_;
 };
 
+TEST_F(ServiceTest, ArgumentErrorsNameTheKeyAndCommandAsTheBridgeDoes) {
+  auto package = make_package();
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
+  auto rid = call("check", json::object()).value()["rid"];
+  struct Case {
+    std::string command;
+    json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"check",
+       {{"headers", "X-Probe: 1"}},
+       "invalid args `headers` for command `check`: expected a list of name and value pairs"},
+      {"check",
+       {{"headers", {{"X-Probe", 1}}}},
+       "invalid args `headers` for command `check`: names and values must be texts"},
+      {"download_and_install",
+       {{"onEvent", "__CHANNEL__:1"}, {"rid", -1}},
+       "invalid args `rid` for command `download_and_install`: expected a resource id"},
+      {"download_and_install",
+       {{"onEvent", 5}, {"rid", rid}},
+       "invalid args `onEvent` for command `download_and_install`: not a channel"},
+      {"download_and_install",
+       {{"onEvent", "__CHANNEL__:1"}, {"rid", rid}, {"headers", {{"Bad Name", "1"}}}},
+       "invalid args `headers` for command `download_and_install`: invalid header name: Bad Name"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args).error(), c.error) << c.args;
+}
+
 TEST_F(ServiceTest, CheckHoldsTheReleaseAndInstallSendsIndexedProgress) {
   auto package = make_package();
   publish("0.1.3", package, sign_release(package, "0.1.3"));
