@@ -47,12 +47,7 @@ TEST_F(FrameEndToEnd, SignInThroughTheFormSurvivesARestartFromTheKeyringAlone) {
   // And the first run's website data without the keyring's items: signed out.
   auto cleared = in_keyring_session({"secret-tool", "clear", "service", "app.tamrel.desktop", "account", kAuthKey});
   ASSERT_EQ(cleared.status, 0) << cleared.text;
-  auto third = start_program("data", "landed.js");
-  auto without = result_of(*third);
-  ASSERT_TRUE(without) << third->out() << third->err();
-  EXPECT_EQ((*without)["signedIn"], false) << *without;
-  EXPECT_EQ((*without)["signInForm"], true) << *without;
-  EXPECT_EQ(quit(*third, window_of(*third)), 0) << third->err();
+  ASSERT_NO_FATAL_FAILURE(expect_next_start_signed_out());
 }
 
 TEST_F(FrameEndToEnd, ZoomChosenInTheSidebarZoomsTheWebviewAndIsKept) {
@@ -137,7 +132,7 @@ TEST_F(FrameEndToEnd, SignedInFrameInLightAndDark) {
 
 TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
-  auto program = start_program("data", "stock_scan.js");
+  auto program = start_program("data", "stock_scan.js", true);
   auto window = window_of(*program);
   ASSERT_TRUE(program->after("E2E-STAGE stock-ready", 40s)) << program->out() << program->err();
   // A scanner types the label's text quickly and ends with Return, wherever the focus is.
@@ -158,7 +153,7 @@ TEST_F(FrameEndToEnd, ThisComputerShowsTheProgramsVersionAndOpensThePrintSetting
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto package =
       json::parse(slurp(fs::path(kDevApi).parent_path().parent_path().parent_path() / "apps/desktop/package.json"));
-  auto program = start_program("data", "settings_computer.js");
+  auto program = start_program("data", "settings_computer.js", true);
   auto window = window_of(*program);
   auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
@@ -179,7 +174,7 @@ TEST_F(FrameEndToEnd, DeletingTheAccountRemovesTheSessionFromTheKeyring) {
   EXPECT_EQ(quit(*first, window), 0) << first->err();
   ASSERT_TRUE(session_items().contains(kAuthKey)) << "no session stored";
 
-  auto deleting = start_program("data", "delete_account.js");
+  auto deleting = start_program("data", "delete_account.js", true);
   auto deleted = result_of(*deleting);
   shell_command("curl -s -X POST http://127.0.0.1:8787/__test/reset");
   ASSERT_TRUE(deleted) << deleting->out() << deleting->err();
@@ -189,12 +184,7 @@ TEST_F(FrameEndToEnd, DeletingTheAccountRemovesTheSessionFromTheKeyring) {
   EXPECT_EQ(quit(*deleting, window_of(*deleting)), 0) << deleting->err();
   EXPECT_EQ(session_items(), std::set<std::string>{}) << "session items left in the keyring";
 
-  auto next = start_program("data", "landed.js");
-  auto landed = result_of(*next);
-  ASSERT_TRUE(landed) << next->out() << next->err();
-  EXPECT_EQ((*landed)["signedIn"], false) << *landed;
-  EXPECT_EQ((*landed)["signInForm"], true) << *landed;
-  EXPECT_EQ(quit(*next, window_of(*next)), 0) << next->err();
+  ASSERT_NO_FATAL_FAILURE(expect_next_start_signed_out());
 }
 
 TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
@@ -223,7 +213,7 @@ TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
 TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
   if (!have_tool("setxkbmap")) TAMREL_MISSING() << "needs setxkbmap";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
-  auto program = start_program("data", "repairs_scan.js");
+  auto program = start_program("data", "repairs_scan.js", true);
   auto window = window_of(*program);
   auto ready = program->after("E2E-STAGE repairs-ready", 40s);
   ASSERT_TRUE(ready) << program->out() << program->err();
@@ -254,7 +244,7 @@ TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
 
 TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
-  auto program = start_program("data", "repair_links.js");
+  auto program = start_program("data", "repair_links.js", true);
   auto window = window_of(*program);
   for (const char* stage : {"E2E-STAGE notify", "E2E-STAGE tracking"}) {
     auto at_text = program->after(stage, 60s);
@@ -281,7 +271,7 @@ TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
 TEST_F(FrameEndToEnd, TheRevealedLockCodeIsCopiedToTheRealClipboard) {
   if (!have_tool("xclip")) TAMREL_MISSING() << "needs xclip";
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
-  auto program = start_program("data", "repair_lock.js");
+  auto program = start_program("data", "repair_lock.js", true);
   auto window = window_of(*program);
   auto at_text = program->after("E2E-STAGE lock", 60s);
   ASSERT_TRUE(at_text) << program->out() << program->err();

@@ -12,8 +12,8 @@
 // Each executable defines TAMREL_TEST_HOST, TAMREL_E2E_PROBES, TAMREL_KEYRING_SH,
 // TAMREL_DEV_API_SERVER and TAMREL_ARTIFACTS.
 
+#include "../support/child.hpp"
 #include "../support/needs.hpp"
-#include "../support/spawn_with_output.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,12 +56,12 @@ inline const std::string kAuthKey = "sb-tamrel-auth-token";
 inline const std::string kEmail = "demo@tamrel.test";
 inline const std::string kPassword = "tamrel-demo-1";
 
-inline std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::Child;
+using test_support::Output;
+using test_support::port_answers;
+using test_support::shell_command;
+using test_support::slurp;
+using test_support::until;
 
 inline std::string quote(const std::string& word) {
   std::string out = "'";
@@ -69,119 +69,7 @@ inline std::string quote(const std::string& word) {
   return out + "'";
 }
 
-struct Output {
-  int status;
-  std::string text;
-};
-
-inline Output shell_command(const std::string& command) {
-  Output out{-1, {}};
-  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.text.append(buffer, n);
-    int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  return out;
-}
-
 inline bool have_tool(const std::string& name) { return shell_command("command -v " + quote(name)).status == 0; }
-
-inline bool port_answers(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
-}
-
-// A child in a process group of its own (so a timeout ends its whole tree), with
-// stdout and stderr in files.
-class Child {
- public:
-  Child(const std::vector<std::string>& words, const std::map<std::string, std::optional<std::string>>& env_changes,
-        const fs::path& out, const fs::path& err)
-      : out_(out), err_(err) {
-    pid_ = tamrel::test_support::spawn_with_output({words, out_, err_, false, true, env_changes});
-  }
-  ~Child() { stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  [[nodiscard]] bool started() const { return pid_ > 0; }
-
-  // The exit status, or -1 when it did not end in time (it is then ended).
-  int wait(std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (status_ < 0 && pid_ > 0) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        wait_for_helpers(until);
-        break;
-      }
-      if (std::chrono::steady_clock::now() > until) {
-        stop();
-        return -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return status_;
-  }
-
-  // WebKit's helper processes outlive the program by a second or so, and its
-  // network process writes local storage as it goes: a next run on the same data
-  // starts only once the whole process group has gone.
-  void wait_for_helpers(std::chrono::steady_clock::time_point until) const {
-    while (kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(20ms);
-  }
-
-  void stop() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-
-  // The rest of the first output line that contains marker, waiting at most limit.
-  // Both streams are read: WebKit writes the page's console lines to either.
-  std::optional<std::string> after(const std::string& marker, std::chrono::milliseconds limit) const {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      std::istringstream lines(slurp(out_) + "\n" + slurp(err_));
-      for (std::string line; std::getline(lines, line);) {
-        auto at = line.find(marker);
-        if (at != std::string::npos) {
-          auto rest = line.substr(at + marker.size());
-          return rest.starts_with(" ") ? rest.substr(1) : rest;
-        }
-      }
-      if (std::chrono::steady_clock::now() > until) return std::nullopt;
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-
-  [[nodiscard]] std::vector<std::string> lines_starting(const std::string& tag) const {
-    std::vector<std::string> found;
-    std::istringstream lines(slurp(out_));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with(tag)) found.push_back(line.substr(tag.size()));
-    }
-    return found;
-  }
-  [[nodiscard]] std::string out() const { return slurp(out_); }
-  [[nodiscard]] std::string err() const { return slurp(err_); }
-
- private:
-  fs::path out_, err_;
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
 
 // The stand-in API: the one already on 8787 (left as it is), or one of our own.
 class StandIn {
@@ -203,8 +91,8 @@ class StandIn {
     dir_ = mkdtemp(tmpl);
     own_ = std::make_unique<Child>(std::vector<std::string>{"node", kDevApi, "--port", std::to_string(kStandInPort)},
                                    std::map<std::string, std::optional<std::string>>{}, dir_ / "out", dir_ / "err");
-    for (int i = 0; i < 200 && !port_answers(kStandInPort); ++i) std::this_thread::sleep_for(25ms);
-    if (!port_answers(kStandInPort)) problem_ = "the stand-in API did not start: " + own_->err();
+    if (!until([] { return port_answers(kStandInPort); }, 5s, 25ms))
+      problem_ = "the stand-in API did not start: " + own_->err();
   }
   ~StandIn() {
     own_.reset();
@@ -381,6 +269,17 @@ class ProgramTest : public ::testing::Test {
     }
     return accounts;
   }
+
+  // A program started with landed.js shows the sign-in form, and quits with 0.
+  static void expect_signed_out(Child& next) {
+    auto landed = result_of(next);
+    ASSERT_TRUE(landed) << next.out() << next.err();
+    EXPECT_EQ((*landed)["signedIn"], false) << *landed;
+    EXPECT_EQ((*landed)["signInForm"], true) << *landed;
+    EXPECT_EQ(quit(next, window_of(next)), 0) << next.err();
+  }
+  // The next start on the data folder "data" is signed out.
+  void expect_next_start_signed_out() { expect_signed_out(*start_program("data", "landed.js")); }
 
   // A signed-in program (data folder "data") for the tests that start from the frame.
   void sign_in_once() {

@@ -77,22 +77,18 @@ TEST_F(LabelsEndToEnd, InDialogModeCtrlPOpensTheSystemPrintDialogAndNothingReach
 
   ASSERT_EQ(xdotool(window, "key ctrl+p").status, 0);
   // The system print dialog: a second visible window of the program.
-  std::string dialog;
-  for (auto until = std::chrono::steady_clock::now() + 60s;
-       dialog.empty() && std::chrono::steady_clock::now() < until;) {
+  const auto print_dialog = [] {
+    std::string first;
     std::istringstream found(shell_command("xdotool search --onlyvisible --name '^(Print|Yazdır)$'").text);
-    std::getline(found, dialog);
-    if (dialog.empty()) std::this_thread::sleep_for(100ms);
-  }
+    std::getline(found, first);
+    return first;
+  };
+  std::string dialog;
+  until([&] { return !(dialog = print_dialog()).empty(); }, 60s, 100ms);
   ASSERT_FALSE(dialog.empty()) << "no print dialog: " << program->out() << program->err();
   record_screenshot("real-label-print-dialog");
   ASSERT_EQ(shell_command("xdotool windowfocus --sync " + dialog + " key Escape").status, 0);
-  bool closed = false;
-  for (auto until = std::chrono::steady_clock::now() + 30s; !closed && std::chrono::steady_clock::now() < until;) {
-    closed = shell_command("xdotool search --onlyvisible --name '^(Print|Yazdır)$'").text.empty();
-    if (!closed) std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_TRUE(closed) << "the print dialog stayed open after Escape";
+  EXPECT_TRUE(until([&] { return print_dialog().empty(); }, 30s, 100ms)) << "the print dialog stayed open after Escape";
 
   auto r = result_of(*program, 60s);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();

@@ -25,11 +25,12 @@ class PrintStationEndToEnd : public RawQueueTest {
   // Polls the station state until check answers true; the last state either way.
   static json station_until(const std::function<bool(const json&)>& check, std::chrono::milliseconds limit = 30s) {
     json state;
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;
-         std::this_thread::sleep_for(100ms)) {
-      state = station();
-      if (!state.is_discarded() && check(state)) break;
-    }
+    until(
+        [&] {
+          state = station();
+          return !state.is_discarded() && check(state);
+        },
+        limit, 100ms);
     return state;
   }
 

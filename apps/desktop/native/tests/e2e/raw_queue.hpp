@@ -3,6 +3,7 @@
 // scheduler (its own folder, socket and spool) whose device is a socket listener of
 // the test, which keeps every byte each connection sent.
 
+#include "../support/listener.hpp"
 #include "harness.hpp"
 
 #include <poll.h>
@@ -28,87 +29,7 @@ inline const std::string kGoldenLabel =
     "^FO183,275^A0N,19,19^FB269,1,0,L^FH^FDTekno GSM^FS\n"
     "^XZ";
 
-// A label printer's port on 127.0.0.1: keeps what each connection sent until it closed.
-class Listener {
- public:
-  explicit Listener(int port = 0) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 16);
-    socklen_t size = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size);
-    port_ = ntohs(addr.sin_port);
-    accepter_ = std::thread([this] { accept_loop(); });
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  ~Listener() {
-    stop_ = true;
-    accepter_.join();
-    for (auto& reader : readers_) reader.join();
-    ::close(fd_);
-  }
-  [[nodiscard]] std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-
-  // What `count` closed connections sent (fewer when the limit passed first).
-  std::vector<std::string> wait_for(std::size_t count, std::chrono::milliseconds limit = 60s) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
-    return received_;
-  }
-  // When the last byte of each closed connection arrived, in the order they closed.
-  [[nodiscard]] std::vector<std::chrono::steady_clock::time_point> last_bytes() {
-    std::lock_guard lock(mutex_);
-    return last_bytes_;
-  }
-
- private:
-  void accept_loop() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0) readers_.emplace_back([this, client] { read_all(client); });
-    }
-  }
-  void read_all(int client) {
-    std::string data;
-    std::chrono::steady_clock::time_point last{};
-    char buffer[4096];
-    for (;;) {
-      pollfd p{client, POLLIN, 0};
-      if (::poll(&p, 1, 50) == 0) {
-        if (stop_) break;
-        continue;
-      }
-      auto n = ::read(client, buffer, sizeof buffer);
-      if (n <= 0) break;
-      last = std::chrono::steady_clock::now();
-      data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(client);
-    std::lock_guard lock(mutex_);
-    received_.push_back(std::move(data));
-    last_bytes_.push_back(last);
-    changed_.notify_all();
-  }
-
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread accepter_;
-  std::vector<std::thread> readers_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> received_;
-  std::vector<std::chrono::steady_clock::time_point> last_bytes_;
-};
+using test_support::Listener;
 
 // A program test with a raw queue `queue_` of a private scheduler whose device is `listener_`.
 class RawQueueTest : public ProgramTest {

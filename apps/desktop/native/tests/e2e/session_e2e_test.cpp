@@ -88,12 +88,7 @@ TEST_F(SessionEndToEnd, SignOutWithAnExpiredTokenAndNoAuthServiceEndsAtOnceAndEm
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 
   stand_in("DELETE", "/__test/faults");
-  auto next = start_program("data", "landed.js");
-  auto landed = result_of(*next);
-  ASSERT_TRUE(landed) << next->out() << next->err();
-  EXPECT_EQ((*landed)["signedIn"], false) << *landed;
-  EXPECT_EQ((*landed)["signInForm"], true) << *landed;
-  EXPECT_EQ(quit(*next, window_of(*next)), 0) << next->err();
+  ASSERT_NO_FATAL_FAILURE(expect_next_start_signed_out());
 }
 
 TEST_F(SessionEndToEnd, WithoutASecretServiceSignInWorksForThisRunAndSaysSoOnce) {
@@ -111,12 +106,7 @@ TEST_F(SessionEndToEnd, WithoutASecretServiceSignInWorksForThisRunAndSaysSoOnce)
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 
   // Kept in memory only: the next start asks for a sign-in again.
-  auto next = start_without_secret_service("data", "landed.js");
-  auto landed = result_of(*next);
-  ASSERT_TRUE(landed) << next->out() << next->err();
-  EXPECT_EQ((*landed)["signedIn"], false) << *landed;
-  EXPECT_EQ((*landed)["signInForm"], true) << *landed;
-  EXPECT_EQ(quit(*next, window_of(*next)), 0) << next->err();
+  expect_signed_out(*start_without_secret_service("data", "landed.js"));
 }
 
 }  // namespace

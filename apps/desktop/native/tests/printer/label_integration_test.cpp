@@ -8,9 +8,10 @@
 #include "printer/printer.hpp"
 #include "printer/texts.hpp"
 
-#include <gmock/gmock.h>
+#include "../support/listener.hpp"
 #include "../support/needs.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -35,84 +36,10 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Accepts connections on 127.0.0.1 and keeps what each one sent until it closed.
-class Listener {
+// A printer that never hangs up does not hold a test beyond 20 s.
+class Listener : public test_support::Listener {
  public:
-  explicit Listener(int port = 0) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::listen(fd_, 16);
-    socklen_t size = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &size);
-    port_ = ntohs(addr.sin_port);
-    accepter_ = std::thread([this] { accept_loop(); });
-  }
-  Listener(const Listener&) = delete;
-  Listener& operator=(const Listener&) = delete;
-  ~Listener() {
-    stop_ = true;
-    accepter_.join();
-    for (auto& t : readers_) t.join();
-    ::close(fd_);
-  }
-  [[nodiscard]] bool bound() const { return bound_; }
-  [[nodiscard]] int port() const { return port_; }
-  [[nodiscard]] std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-
-  // The payloads of `count` finished connections, or what arrived within the limit.
-  std::vector<std::string> wait_for(std::size_t count, std::chrono::seconds limit = 20s) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
-    return received_;
-  }
-  std::size_t accepted() const { return accepted_; }
-
- private:
-  void accept_loop() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      ++accepted_;
-      readers_.emplace_back([this, client] { read_all(client); });
-    }
-  }
-  void read_all(int client) {
-    std::string bytes;
-    char buffer[65536];
-    for (int idle = 0; idle < 400 && !stop_;) {  // at most 20 s without data
-      pollfd p{client, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) {
-        ++idle;
-        continue;
-      }
-      ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(client);
-    std::lock_guard lock(mutex_);
-    received_.push_back(std::move(bytes));
-    changed_.notify_all();
-  }
-
-  int fd_ = -1;
-  bool bound_ = false;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::atomic<std::size_t> accepted_{0};
-  std::thread accepter_;
-  std::vector<std::thread> readers_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> received_;
+  explicit Listener(int port = 0) : test_support::Listener(port, std::chrono::seconds(20)) {}
 };
 
 // A loopback port with nothing listening on it.

@@ -2,7 +2,7 @@
 // opens its window, serves pages, answers bridge calls and ends as it should.
 // Needs DISPLAY (scripts/test.sh starts Xvfb and a D-Bus session).
 
-#include "../support/spawn_with_output.hpp"
+#include "../support/child.hpp"
 
 #include "../support/needs.hpp"
 
@@ -34,98 +34,38 @@ const std::string kHost = TAMREL_TEST_HOST;
 const std::string kPages = TAMREL_SHELL_PAGES;
 const std::string kProbes = std::string(TAMREL_SHELL_PAGES) + "/../probes";
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tamrel::test_support::Child;
+using tamrel::test_support::slurp;
 
-// One run of the test host with its output in files.
-class HostRun {
+// One run of the test host with its output in the work folder.
+class HostRun : public Child {
  public:
-  HostRun(const fs::path& work, std::vector<std::string> args, bool with_display = true,
-          std::map<std::string, std::optional<std::string>> env = {})
-      : out_(work / "out"), err_(work / "err") {
-    std::vector<std::string> words{kHost};
-    words.insert(words.end(), args.begin(), args.end());
-    tamrel::test_support::SpawnRequest request{words, out_, err_, false, false, std::move(env)};
-    if (!with_display) request.env["DISPLAY"] = std::nullopt;
-    pid_ = tamrel::test_support::spawn_with_output(request);
-  }
-  ~HostRun() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  HostRun(const HostRun&) = delete;
-  HostRun& operator=(const HostRun&) = delete;
+  HostRun(const fs::path& work, const std::vector<std::string>& args, bool with_display = true, Env env = {})
+      : Child(words(args), with_display ? env : without_display(env), work / "out", work / "err",
+              /*own_group=*/false) {}
 
-  // The exit status, or -1 when it did not end in time (it is then killed).
-  int wait(std::chrono::milliseconds limit = 30s) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (status_ < 0 && pid_ > 0) {
-      int raw = 0;
-      pid_t done = waitpid(pid_, &raw, WNOHANG);
-      if (done == pid_) {
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        break;
-      }
-      if (std::chrono::steady_clock::now() > until) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return status_;
+  int wait(std::chrono::milliseconds limit = 30s) { return Child::wait(limit); }
+  [[nodiscard]] std::optional<std::string> line(const std::string& tag, std::chrono::milliseconds limit = 30s) const {
+    return Child::line(tag, limit);
   }
-  // The rest of the first stdout line starting with tag, waiting for it.
-  std::optional<std::string> line(const std::string& tag, std::chrono::milliseconds limit = 30s) const {
-    auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      std::istringstream lines(slurp(out_));
-      for (std::string l; std::getline(lines, l);) {
-        if (l.starts_with(tag + " ") || l == tag) return l.size() > tag.size() ? l.substr(tag.size() + 1) : "";
-      }
-      if (std::chrono::steady_clock::now() > until) return std::nullopt;
-      std::this_thread::sleep_for(50ms);
-    }
+  [[nodiscard]] std::optional<std::string> after(const std::string& marker,
+                                                 std::chrono::milliseconds limit = 30s) const {
+    return Child::after(marker, limit);
   }
-  // The rest of the first line of either stream that contains marker (WebKit writes
-  // the page's console lines to one or the other).
-  std::optional<std::string> after(const std::string& marker, std::chrono::milliseconds limit = 30s) const {
-    auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      std::istringstream lines(slurp(out_) + "\n" + slurp(err_));
-      for (std::string l; std::getline(lines, l);) {
-        if (auto at = l.find(marker); at != std::string::npos) return l.substr(at + marker.size());
-      }
-      if (std::chrono::steady_clock::now() > until) return std::nullopt;
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  [[nodiscard]] pid_t pid() const { return pid_; }
-  [[nodiscard]] std::string out() const { return slurp(out_); }
-  [[nodiscard]] std::string err() const { return slurp(err_); }
 
  private:
-  fs::path out_, err_;
-  pid_t pid_ = -1;
-  int status_ = -1;
+  static std::vector<std::string> words(const std::vector<std::string>& args) {
+    std::vector<std::string> all{kHost};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+  static Env without_display(Env env) {
+    env["DISPLAY"] = std::nullopt;
+    return env;
+  }
 };
 
-std::string command_output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
+std::string command_output(const std::string& command) { return tamrel::test_support::stdout_of(command).text; }
 
 class ShellUnderX : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 // tamrel-desktop itself (not the test host) under X: what only the shipped program
 // does at start-up.
 
-#include "../support/spawn_with_output.hpp"
+#include "../support/child.hpp"
 
 #include "../support/needs.hpp"
 
@@ -26,22 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tamrel::test_support::Child;
+using tamrel::test_support::port_answers;
+using tamrel::test_support::slurp;
 
-std::string command_output(const std::string& command) {
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-  }
-  return text;
-}
+std::string command_output(const std::string& command) { return tamrel::test_support::stdout_of(command).text; }
 
 // A loopback port nothing listens on (taken and given back at once).
 int free_port() {
@@ -54,17 +43,6 @@ int free_port() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size);
   close(fd);
   return ntohs(addr.sin_port);
-}
-
-bool port_answers(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
 }
 
 // The environments of this process's children, NUL-separated.
@@ -93,24 +71,27 @@ TEST(ShippedProgram, IgnoresTheRemoteInspectorSettings) {
   fs::create_directories(work / "home");
   const int http_port = free_port();
   const int inspector_port = free_port();
-  tamrel::test_support::SpawnRequest request{.argv = {TAMREL_DESKTOP}, .out = work / "out", .err = work / "err"};
-  request.env = {{"HOME", (work / "home").string()},
+  Child program({TAMREL_DESKTOP},
+                {{"HOME", (work / "home").string()},
                  {"XDG_DATA_HOME", (work / "home/data").string()},
                  {"XDG_CACHE_HOME", (work / "home/cache").string()},
                  {"WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(http_port)},
-                 {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector_port)}};
-  pid_t pid = tamrel::test_support::spawn_with_output(request);
-  ASSERT_GT(pid, 0);
+                 {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector_port)}},
+                work / "out", work / "err", /*own_group=*/false);
+  ASSERT_TRUE(program.started());
+  const pid_t pid = program.pid();
 
   auto window = command_output("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
                                " --name '^Tamrel$' 2>/dev/null | head -n1");
   while (!window.empty() && (window.back() == '\n')) window.pop_back();
   // The page has had time to start: WebKit would have opened its servers by now.
   std::vector<std::string> environments;
-  for (int i = 0; i < 50 && environments.size() < 2; ++i) {
-    std::this_thread::sleep_for(100ms);
-    environments = child_environments(pid);
-  }
+  tamrel::test_support::until(
+      [&] {
+        environments = child_environments(pid);
+        return environments.size() >= 2;
+      },
+      5s, 100ms);
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(window.empty()) << slurp(work / "err");
   EXPECT_FALSE(port_answers(http_port)) << "the inspector's HTTP server is open";
@@ -119,19 +100,7 @@ TEST(ShippedProgram, IgnoresTheRemoteInspectorSettings) {
   for (const auto& env : environments) EXPECT_EQ(env.find("WEBKIT_INSPECTOR"), std::string::npos);
 
   if (!window.empty()) command_output("xdotool windowfocus --sync " + window + " key ctrl+q 2>&1");
-  int status = -1;
-  for (int i = 0; i < 200; ++i) {
-    int raw = 0;
-    if (waitpid(pid, &raw, WNOHANG) == pid) {
-      status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-      break;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  if (status < 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
+  const int status = program.wait(20s);
   EXPECT_EQ(status, 0) << slurp(work / "err");
   std::error_code ignored;
   fs::remove_all(work, ignored);

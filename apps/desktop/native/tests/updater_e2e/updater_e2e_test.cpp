@@ -11,7 +11,7 @@
 
 #include "test_support.hpp"
 
-#include "../support/spawn_with_output.hpp"
+#include "../support/child.hpp"
 
 #include "../support/needs.hpp"
 
@@ -93,19 +93,19 @@ class InstalledRun {
 
   // The last "RESULT" line whose JSON holds `key`, waiting up to `limit`.
   std::optional<json> result_with(const std::string& key, std::chrono::seconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::istringstream lines(out());
-      std::optional<json> found;
-      for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("RESULT ")) continue;
-        auto value = json::parse(line.substr(7), nullptr, false);
-        if (value.is_object() && value.contains(key)) found = value;
-      }
-      if (found) return found;
-      std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
+    std::optional<json> found;
+    tamrel::test_support::until(
+        [&] {
+          std::istringstream lines(out());
+          for (std::string line; std::getline(lines, line);) {
+            if (!line.starts_with("RESULT ")) continue;
+            auto value = json::parse(line.substr(7), nullptr, false);
+            if (value.is_object() && value.contains(key)) found = value;
+          }
+          return found.has_value();
+        },
+        limit, 100ms);
+    return found;
   }
 
   // The updater's start-up lines, one per process that ran.

@@ -1,20 +1,13 @@
 // Deletes the signed-in account through Ayarlar → Profilim → "Hesabımı sil…" and
 // waits for the sign-in form.
-const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
-    const value = check();
-    if (value || Date.now() > end) return value || null;
-  }
-};
-const buttonNamed = (scope, name) => [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === name);
 const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const email = user.textContent;
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Ayarlar')?.click();
 const nav = await until(() => document.querySelector('nav[aria-label=Ayarlar]'), 20000);
 if (!nav) return { signedIn: true, problem: 'no settings navigation' };
-buttonNamed(nav, 'Profilim')?.click();
-const ask = await until(() => buttonNamed(document, 'Hesabımı sil…'), 10000);
+buttonNamed('Profilim', nav)?.click();
+const ask = await until(() => buttonNamed('Hesabımı sil…', document), 10000);
 if (!ask) return { signedIn: true, problem: 'no delete button' };
 ask.click();
 const dialog = await until(() => document.querySelector('dialog[open]'), 10000);
@@ -24,7 +17,7 @@ if (!field) return { signedIn: true, problem: 'no confirmation field' };
 Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, 'SİL');
 field.dispatchEvent(new Event('input', { bubbles: true }));
 const confirm = await until(() => {
-  const button = buttonNamed(dialog, 'Hesabımı kalıcı olarak sil');
+  const button = buttonNamed('Hesabımı kalıcı olarak sil', dialog);
   return button && !button.disabled ? button : null;
 }, 5000);
 if (!confirm) return { signedIn: true, problem: 'confirmation stayed disabled' };

@@ -2,12 +2,6 @@
 // with the real pointer (after "E2E-STAGE notify {x,y}"), then "Tarayıcıda aç" in
 // the tracking dialog (after "E2E-STAGE tracking {x,y}"); the page reports what the
 // addresses must be.
-const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
-    const value = check();
-    if (value || Date.now() > end) return value || null;
-  }
-};
 const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
 if (!user) return { signedIn: false };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Servis')?.click();
@@ -21,13 +15,12 @@ const centre = (el) => {
   const r = el.getBoundingClientRect();
   return { x: Math.round((r.x + r.width / 2) * scale), y: Math.round(chrome + (r.y + r.height / 2) * scale) };
 };
-const buttonNamed = (root, text) => [...root.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 let whatsApp = null;
 for (const row of [...document.querySelectorAll('.rp-row')].slice(0, 15)) {
   row.click();
   const ticket = row.querySelector('.rp-row-ticket').textContent.trim();
   const pane = await until(() => document.querySelector('.rp-detail h2')?.textContent.includes(ticket + ' ') && document.querySelector('.rp-detail .rp-notify'), 10000);
-  const button = pane && buttonNamed(document.querySelector('.rp-detail'), 'WhatsApp ile gönder');
+  const button = pane && buttonNamed('WhatsApp ile gönder', document.querySelector('.rp-detail'));
   if (button && !button.disabled) {
     whatsApp = button;
     break;
@@ -40,10 +33,10 @@ const repairId = location.pathname.split('/').pop();
 const heading = document.querySelector('.rp-detail h2').textContent;
 console.log('E2E-STAGE notify ' + JSON.stringify(centre(whatsApp)));
 await new Promise((r) => setTimeout(r, 3000));
-buttonNamed(document.querySelector('.rp-detail'), 'Takip Linki').click();
+buttonNamed('Takip Linki', document.querySelector('.rp-detail')).click();
 const dialog = await until(() => document.querySelector('dialog[open]'), 5000);
 const link = dialog.querySelector('.rp-link-button').textContent.trim();
-const open = buttonNamed(dialog, 'Tarayıcıda aç');
+const open = buttonNamed('Tarayıcıda aç', dialog);
 console.log('E2E-STAGE tracking ' + JSON.stringify(centre(open)));
 await new Promise((r) => setTimeout(r, 3000));
 return { signedIn: true, repairId, heading, link };

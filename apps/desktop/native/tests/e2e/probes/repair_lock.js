@@ -1,16 +1,9 @@
 // An open ticket with a PIN lock: the page reveals it, and the test presses "Kopyala"
 // with the real pointer (after "E2E-STAGE lock {x,y}"); the page reports the value.
-const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
-    const value = check();
-    if (value || Date.now() > end) return value || null;
-  }
-};
 const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
 if (!user) return { signedIn: false };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Servis')?.click();
 await until(() => document.querySelector('.rp-row'), 20000);
-const buttonNamed = (root, text) => [...root.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 let card = null;
 for (const row of [...document.querySelectorAll('.rp-row')].slice(0, 40)) {
   row.click();
@@ -23,8 +16,8 @@ for (const row of [...document.querySelectorAll('.rp-row')].slice(0, 40)) {
   }
 }
 if (!card) return { signedIn: true, problem: 'no open ticket with a PIN', titles: [...document.querySelectorAll('.ui-card-title')].map((t) => t.textContent) };
-buttonNamed(card, 'Göster').click();
-const copy = await until(() => buttonNamed(card, 'Kopyala'), 10000);
+buttonNamed('Göster', card).click();
+const copy = await until(() => buttonNamed('Kopyala', card), 10000);
 const value = card.querySelector('.rp-secret-shown').textContent;
 copy.scrollIntoView({ block: 'center' });
 await new Promise((r) => setTimeout(r, 300));
@@ -32,5 +25,5 @@ const scale = window.outerWidth / window.innerWidth;
 const chrome = window.outerHeight - window.innerHeight * scale;
 const r = copy.getBoundingClientRect();
 console.log('E2E-STAGE lock ' + JSON.stringify({ x: Math.round((r.x + r.width / 2) * scale), y: Math.round(chrome + (r.y + r.height / 2) * scale) }));
-const copied = await until(() => buttonNamed(card, 'Kopyalandı'), 10000);
+const copied = await until(() => buttonNamed('Kopyalandı', card), 10000);
 return { signedIn: true, value, copied: Boolean(copied) };

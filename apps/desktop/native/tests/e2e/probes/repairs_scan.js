@@ -1,12 +1,6 @@
 // Opens the service desk, leaves nothing focused and tells the test which ticket's
 // label to scan ("E2E-STAGE repairs-ready <id>"); waits for that ticket's pane, says
 // so ("E2E-STAGE ticket-open"), then waits for Ctrl+N to reach the new form.
-const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
-    const value = check();
-    if (value || Date.now() > end) return value || null;
-  }
-};
 const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const link = [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Servis');

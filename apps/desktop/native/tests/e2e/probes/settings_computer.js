@@ -1,20 +1,13 @@
 // Opens Ayarlar → Bu bilgisayar, reads the program's version line, then opens the
 // printer settings from there and reports the dialog's title.
-const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
-    const value = check();
-    if (value || Date.now() > end) return value || null;
-  }
-};
-const buttonNamed = (scope, name) => [...scope.querySelectorAll('button')].find((b) => b.textContent.trim() === name);
 const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Ayarlar')?.click();
 const nav = await until(() => document.querySelector('nav[aria-label=Ayarlar]'), 20000);
 if (!nav) return { signedIn: true, problem: 'no settings navigation' };
-buttonNamed(nav, 'Bu bilgisayar')?.click();
+buttonNamed('Bu bilgisayar', nav)?.click();
 const version = await until(() => document.querySelector('.settings-version'), 10000);
-const open = await until(() => buttonNamed(document.querySelector('.settings-content'), 'Yazıcı ayarları'), 10000);
+const open = await until(() => buttonNamed('Yazıcı ayarları', document.querySelector('.settings-content')), 10000);
 open?.click();
 const dialog = await until(() => document.querySelector('dialog[open]'), 10000);
 return {

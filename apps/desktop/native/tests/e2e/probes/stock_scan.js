@@ -1,11 +1,5 @@
 // Opens the stock screen, leaves nothing focused and tells the test to scan
 // ("E2E-STAGE stock-ready"); then waits for the scanned device's detail.
-const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
-    const value = check();
-    if (value || Date.now() > end) return value || null;
-  }
-};
 const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const link = [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Stok');
