@@ -279,6 +279,12 @@ Result<uid_t> reset_helper_process() {
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &plain, nullptr);  // refused for the few it may not change
+  // Where a limit could not be lifted (no right to raise it), a write past it fails
+  // as an error, which the helper cleans up after, rather than ending it halfway;
+  // so does a write to a closed stream.
+  struct sigaction ignored {};
+  ignored.sa_handler = SIG_IGN;
+  for (int sig : {SIGXFSZ, SIGPIPE}) ::sigaction(sig, &ignored, nullptr);
 
   // Standard streams that were closed would otherwise be reused by the first files opened.
   for (int fd = 0; fd <= 2; ++fd)
