@@ -119,10 +119,11 @@ Result<void> FolderInstaller::install(const fs::path& verified_archive, const st
   if (!fs::is_directory(install, ec)) return make_error("installation folder not found: " + install.string());
 
   const fs::path parent = install.parent_path();
-  // Without the right to write beside the installation the administrator step does
-  // everything, from its own copy of the package: nothing the user's process
-  // unpacked or verified is handed to it.
-  if (!ops_.writable(parent)) return install_as_admin(verified_archive, signature);
+  // Without the right to write beside the installation and in it (moving a folder to
+  // another folder rewrites its ".."), the administrator step does everything, from
+  // its own copy of the package: nothing the user's process unpacked or verified is
+  // handed to it.
+  if (!ops_.writable(parent) || !ops_.writable(install)) return install_as_admin(verified_archive, signature);
 
   // Unpacked beside the installation, so that the exchange stays on one file system.
   auto parent_folder = open_folder(AT_FDCWD, parent.string());

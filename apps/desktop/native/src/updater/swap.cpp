@@ -61,16 +61,23 @@ int walk_below(int folder, const Visit& visit) {
   return 0;
 }
 
-int sync_entry(int folder, const char* name, const struct stat& st) {
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 0;  // a link lives in its folder, flushed with it
-  UniqueFd entry(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!entry.valid()) return errno;
-  return ::fsync(entry.get()) == 0 ? 0 : errno;
-}
-
-// Every file and folder of the tree, and the tree itself, on disk.
+// Every file and folder of the tree, and the tree itself, on disk. An entry this
+// process may not open (a file without read permission) is flushed with the whole
+// file system instead.
 int flush_tree(int tree) {
-  if (int err = walk_below(tree, sync_entry); err != 0) return err;
+  bool unopened = false;
+  int err = walk_below(tree, [&unopened](int folder, const char* name, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 0;  // a link lives in its folder, flushed with it
+    UniqueFd entry(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!entry.valid() && errno == EACCES) {
+      unopened = true;
+      return 0;
+    }
+    if (!entry.valid()) return errno;
+    return ::fsync(entry.get()) == 0 ? 0 : errno;
+  });
+  if (err == 0 && unopened && ::syncfs(tree) != 0) err = errno;
+  if (err != 0) return err;
   return ::fsync(tree) == 0 ? 0 : errno;
 }
 
