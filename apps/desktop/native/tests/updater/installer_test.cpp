@@ -148,8 +148,10 @@ class InstallerTest : public testing::Test {
                           std::chrono::minutes leftover_age = std::chrono::minutes(60)) {
     FileOps ops = as_admin ? parent_not_writable() : system_file_ops();
     ops.before = std::move(before);
-    if (!as_admin) return installer(elevation(), ops).install(dir_ / "good.tar.gz", signature_of(dir_ / "good.tar.gz"));
-    auto request = privileged_request(dir_ / "good.tar.gz", ops);
+    if (good_signature_.empty()) good_signature_ = signature_of(dir_ / "good.tar.gz");
+    if (!as_admin) return installer(elevation(), ops).install(dir_ / "good.tar.gz", good_signature_);
+    PrivilegedInstall request = privileged_request(dir_ / "good.tar.gz", ops);
+    request.signature = good_signature_;
     request.leftover_age = leftover_age;
     auto outcome = install_privileged(request);
     if (outcome.status != 0) return make_error(outcome.error);
@@ -159,6 +161,7 @@ class InstallerTest : public testing::Test {
   TempDir dir_;
   KeyPair key_;
   fs::path install_;
+  std::string good_signature_;  // made once, on first use
 };
 
 // The two routes an installation takes: the user's own process beside a folder it
