@@ -48,6 +48,7 @@ const std::string kNewProgram = "#!/bin/sh\necho new program\n";
 class TestUser {
  public:
   TestUser() : name_("tamrel-test-" + std::to_string(::getpid())) {
+    if (::getpwnam(name_.c_str()) != nullptr) run("userdel " + name_);  // left by an earlier run that died
     for (int attempt = 0; attempt < 20 && !made_; ++attempt) {
       made_ = run("useradd --system --no-create-home --user-group --shell /usr/sbin/nologin " + name_);
       if (!made_) std::this_thread::sleep_for(250ms);
