@@ -1,5 +1,9 @@
-import { useState } from "react";
+// The one way a form moves money or stock: one idempotency key per opening, one
+// submission at a time, and after an answer that leaves the outcome unknown the
+// screen reads again what the submission changes before it takes input again.
+import { useCallback, useRef, useState } from "react";
 import { newIdempotencyKey } from "./api";
+import { errorMessage, keyReused, outcomeUnknown } from "./errors";
 
 /**
  * The Idempotency-Key of a form or dialog that creates money movements or deals:
@@ -12,3 +16,59 @@ export function useIdempotencyKey(): string {
 }
 
 export const idempotencyHeader = (key: string) => ({ "Idempotency-Key": key });
+
+export interface SubmissionSetup {
+  /** Reads again what the submission changes (the cached queries it touches). */
+  refresh: () => Promise<unknown>;
+  /** The text of a failure; `errorMessage` unless the form names some failures better. */
+  failureText?: (error: unknown) => string;
+}
+
+export interface Submission {
+  /** This opening's key, the same on every retry. */
+  readonly key: string;
+  /** True from the press until the answer is handled (and, when unknown, the screen read again). */
+  readonly pending: boolean;
+  readonly error: string | null;
+  clearError(): void;
+  /**
+   * Sends under the key unless a submission runs. `done` handles the answer while
+   * the guard still holds. A failure shows its text; when the answer leaves it
+   * unknown whether the submission was recorded, or a retry with other entries
+   * found the first one recorded, the refresh ends before the form is free again.
+   */
+  submit<T>(send: (key: string) => Promise<T>, done?: (answer: T) => unknown): Promise<void>;
+}
+
+/** Mount it with the form or dialog: each opening has its own key. */
+export function useSubmission({ refresh, failureText = errorMessage }: SubmissionSetup): Submission {
+  const key = useIdempotencyKey();
+  const running = useRef(false);
+  const [pending, setPending] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  // The latest setup, so that a submission started before a re-render uses current callbacks.
+  const setup = useRef({ refresh, failureText });
+  setup.current = { refresh, failureText };
+
+  const submit = useCallback(
+    async <T>(send: (key: string) => Promise<T>, done?: (answer: T) => unknown) => {
+      if (running.current) return;
+      running.current = true;
+      setPending(true);
+      setError(null);
+      try {
+        const answer = await send(key);
+        await done?.(answer);
+      } catch (failure) {
+        setError(setup.current.failureText(failure));
+        if (outcomeUnknown(failure) || keyReused(failure)) await setup.current.refresh().catch(() => undefined);
+      } finally {
+        running.current = false;
+        setPending(false);
+      }
+    },
+    [key],
+  );
+  const clearError = useCallback(() => setError(null), []);
+  return { key, pending, error, clearError, submit };
+}

@@ -1,10 +1,9 @@
 // The money of a repair: the payments card (take a payment, void one) and the
 // delivery that closes the ticket with its final price and last payments.
 import { useQueryClient } from "@tanstack/react-query";
-import { useRef, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { errorMessage } from "../data/errors";
-import { useIdempotencyKey } from "../data/idempotency";
-import { repairKeys } from "../data/queryKeys";
+import { useSubmission } from "../data/idempotency";
 import { amountToInput, formatMoney } from "../domain/money";
 import { repairPrice } from "../domain/repairs";
 import { PAYMENT_METHODS, paymentMethodLabels, type DeliveryOutcome, type PaymentMethod } from "../domain/vocabulary";
@@ -14,9 +13,8 @@ import { Button, ChoiceGroup, cx, FormError, TextField } from "../ui/FormKit";
 import { PaymentChoice } from "../ui/PaymentChoice";
 import { initialPaymentChoice, type PaymentChoiceState } from "../ui/payment";
 import { Card, KeyValue } from "../ui/pieces";
-import { useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
+import { afterVoid, useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
 import { defaultFinalPrice, deliveryValues, paymentLine } from "./detailRules";
-import { isNetworkFailure } from "./NewRepairForm";
 import { isClosed, type Payment, type Repair } from "./record";
 import { moneyTexts } from "./texts";
 
@@ -35,10 +33,6 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
       : repair.approvedPrice !== null
         ? moneyTexts.approvedPrice
         : moneyTexts.estimatedPrice;
-  // After a lost answer the payment may have landed: show the record as it now stands.
-  const refreshAfter = (error: unknown) => {
-    if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
-  };
 
   return (
     <Card title={moneyTexts.title}>
@@ -79,13 +73,7 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
       )}
       {!voiding && voidCall.error && <FormError text={errorMessage(voidCall.error)} />}
       {!closed && (
-        <Button
-          kind="second"
-          onClick={() => {
-            pay.reset();
-            setCollecting(true);
-          }}
-        >
+        <Button kind="second" onClick={() => setCollecting(true)}>
           {moneyTexts.collect}
         </Button>
       )}
@@ -101,16 +89,11 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
       <CollectPaymentDialog
         open={collecting}
         suggested={rest !== null && rest > 0 ? rest : null}
-        pending={pay.isPending}
-        error={pay.error ? errorMessage(pay.error) : null}
         onClose={() => setCollecting(false)}
-        onSubmit={(payment, idempotencyKey) => {
-          if (pay.isPending) return;
-          pay.mutate(
-            { body: { amount: payment.amount, method: payment.method }, idempotencyKey },
-            { onSuccess: () => setCollecting(false), onError: refreshAfter },
-          );
-        }}
+        onSubmit={(payment, idempotencyKey) =>
+          pay.mutateAsync({ body: { amount: payment.amount, method: payment.method }, idempotencyKey })
+        }
+        refresh={() => afterVoid(queryClient)}
       />
     </Card>
   );
@@ -127,8 +110,7 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
   const queryClient = useQueryClient();
   const deliver = useDeliverRepair(shopId, repair.id);
   // One key for this opening: a retry after a lost answer cannot book the money twice.
-  const idempotencyKey = useIdempotencyKey();
-  const sending = useRef(false);
+  const submission = useSubmission({ refresh: () => afterVoid(queryClient) });
   const giveBack = repair.status === "returned_unrepaired";
   const [outcome, setOutcome] = useState<DeliveryOutcome>(giveBack ? "unrepaired" : "repaired");
   const [finalText, setFinalText] = useState(() =>
@@ -156,29 +138,14 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
 
   const submit = (event?: FormEvent) => {
     event?.preventDefault();
-    if (!values.canSubmit || values.final === null || deliver.isPending || sending.current) return;
-    sending.current = true;
-    deliver.mutate(
-      {
-        body: {
-          outcome,
-          finalPrice: values.final,
-          ...(outcome === "repaired" ? { warrantyDays: Number(warrantyText.trim()) } : {}),
-          payments: values.sent,
-        },
-        idempotencyKey,
-      },
-      {
-        onSuccess: onClose,
-        onError: (error) => {
-          if (isNetworkFailure(error))
-            void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
-        },
-        onSettled: () => {
-          sending.current = false;
-        },
-      },
-    );
+    if (!values.canSubmit || values.final === null) return;
+    const body = {
+      outcome,
+      finalPrice: values.final,
+      ...(outcome === "repaired" ? { warrantyDays: Number(warrantyText.trim()) } : {}),
+      payments: values.sent,
+    };
+    void submission.submit((idempotencyKey) => deliver.mutateAsync({ body, idempotencyKey }), onClose);
   };
 
   const methodOptions = PAYMENT_METHODS.map((method) => ({ value: method, label: paymentMethodLabels[method] }));
@@ -186,7 +153,7 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
     <Dialog
       open
       wide
-      onClose={() => !deliver.isPending && onClose()}
+      onClose={() => !submission.pending && onClose()}
       title={giveBack ? moneyTexts.giveBack : moneyTexts.deliver}
     >
       <form className="rp-deliver" onSubmit={submit} noValidate>
@@ -266,8 +233,8 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
           values.final !== null &&
           values.credit === 0 && <p className="rp-ok">{moneyTexts.allPaid}</p>
         )}
-        {deliver.error && <FormError text={errorMessage(deliver.error)} />}
-        <Button type="submit" disabled={!values.canSubmit || deliver.isPending}>
+        <FormError text={submission.error} />
+        <Button type="submit" disabled={!values.canSubmit || submission.pending}>
           {moneyTexts.complete}
         </Button>
       </form>

@@ -260,6 +260,7 @@ export function afterRepairChange(queryClient: QueryClient, shopId: string, repa
   return invalidate(queryClient, ["repairs", "summary", "contact"]);
 }
 
+/** The ticket and everything its money shows in, read again (after a void, or a change of unknown outcome). */
 export function afterVoid(queryClient: QueryClient): Promise<unknown> {
   return invalidate(queryClient, ["repair", "repairs", "contact", "contacts", "summary"]);
 }
