@@ -24,7 +24,14 @@ export interface SubmissionSetup {
   failureText?: (error: unknown) => string;
 }
 
-export interface Submission {
+/**
+ * How the answer came: `sent` for the answer to this press; `recorded` when this
+ * press, with other entries, found an earlier press of the same opening recorded,
+ * whose answer was then asked for again (its own entries under the same key).
+ */
+export type AnswerWay = "sent" | "recorded";
+
+export interface Submission<T> {
   /** This opening's key, the same on every retry. */
   readonly key: string;
   /** True from the press until the answer is handled (and, when unknown, the screen read again). */
@@ -34,16 +41,18 @@ export interface Submission {
   /**
    * Sends under the key unless a submission runs. `done` handles the answer while
    * the guard still holds. A failure shows its text; when the answer leaves it
-   * unknown whether the submission was recorded, or a retry with other entries
-   * found the first one recorded, the refresh ends before the form is free again.
+   * unknown whether the submission was recorded, the refresh ends before the form
+   * is free again.
    */
-  submit<T>(send: (key: string) => Promise<T>, done?: (answer: T) => unknown): Promise<void>;
+  submit(send: (key: string) => Promise<T>, done?: (answer: T, way: AnswerWay) => unknown): Promise<void>;
 }
 
 /** Mount it with the form or dialog: each opening has its own key. */
-export function useSubmission({ refresh, failureText = errorMessage }: SubmissionSetup): Submission {
+export function useSubmission<T = unknown>({ refresh, failureText = errorMessage }: SubmissionSetup): Submission<T> {
   const key = useIdempotencyKey();
   const running = useRef(false);
+  // The presses whose outcome stayed unknown, oldest first: one of them may be the recorded one.
+  const unanswered = useRef<(() => Promise<T>)[]>([]);
   const [pending, setPending] = useState(false);
   const [error, setError] = useState<string | null>(null);
   // The latest setup, so that a submission started before a re-render uses current callbacks.
@@ -51,15 +60,21 @@ export function useSubmission({ refresh, failureText = errorMessage }: Submissio
   setup.current = { refresh, failureText };
 
   const submit = useCallback(
-    async <T>(send: (key: string) => Promise<T>, done?: (answer: T) => unknown) => {
+    async (send: (key: string) => Promise<T>, done?: (answer: T, way: AnswerWay) => unknown) => {
       if (running.current) return;
       running.current = true;
       setPending(true);
       setError(null);
       try {
         const answer = await send(key);
-        await done?.(answer);
+        await done?.(answer, "sent");
       } catch (failure) {
+        const recorded = keyReused(failure) ? await answerOfRecorded(unanswered.current) : null;
+        if (recorded) {
+          await done?.(recorded.answer, "recorded");
+          return;
+        }
+        if (outcomeUnknown(failure)) unanswered.current.push(() => send(key));
         setError(setup.current.failureText(failure));
         if (outcomeUnknown(failure) || keyReused(failure)) await setup.current.refresh().catch(() => undefined);
       } finally {
@@ -71,4 +86,16 @@ export function useSubmission({ refresh, failureText = errorMessage }: Submissio
   );
   const clearError = useCallback(() => setError(null), []);
   return { key, pending, error, clearError, submit };
+}
+
+/** The answer of the earlier press that was recorded: sent again as it was, the API answers it again. */
+async function answerOfRecorded<T>(presses: readonly (() => Promise<T>)[]): Promise<{ answer: T } | null> {
+  for (const press of presses) {
+    try {
+      return { answer: await press() };
+    } catch {
+      // Not this one (or no answer again): the next.
+    }
+  }
+  return null;
 }

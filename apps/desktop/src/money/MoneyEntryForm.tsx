@@ -15,6 +15,7 @@ import { useReadyShop } from "../data/shop";
 import { DateField } from "../ui/DatePicker";
 import { Dialog } from "../ui/Dialog";
 import { Button, ChoiceGroup, FormError, TextField, cx } from "../ui/FormKit";
+import { noteFirstRecorded } from "../ui/toasts";
 import { useCreateMoneyEntry, useMoneyCategories, useRefreshMoney, type MoneyEntry } from "./moneyData";
 import { amountProblem, categoryChoice, initialMoneyForm, moneyBody, type MoneyFormState } from "./moneyForm";
 import { moneyTexts } from "./texts";
@@ -34,7 +35,7 @@ export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) 
   const create = useCreateMoneyEntry(shopId);
   const refresh = useRefreshMoney();
   // One key for this opening: a retried save cannot record the entry twice.
-  const submission = useSubmission({ refresh });
+  const submission = useSubmission<MoneyEntry | null>({ refresh });
   const saving = submission.pending;
   const body = moneyBody(form, branch.branchId);
   const touched = form.amountText.trim() !== "" || form.category !== "";
@@ -43,7 +44,13 @@ export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) 
 
   const save = () => {
     if (!body) return;
-    void submission.submit((key) => create.mutateAsync({ body, key }), onSaved);
+    void submission.submit(
+      (key) => create.mutateAsync({ body, key }),
+      (entry, way) => {
+        noteFirstRecorded(way);
+        onSaved(entry);
+      },
+    );
   };
   const close = () => {
     if (!saving) onClose();

@@ -24,7 +24,7 @@ import {
   type RepairForm,
   type RepairFormCheck,
 } from "./formModel";
-import { faultLabel } from "./record";
+import { faultLabel, type Repair } from "./record";
 import { FaultsStep, TermsStep } from "./steps";
 import { formTexts } from "./texts";
 
@@ -66,7 +66,7 @@ export function NewRepairForm() {
   const [createdId, setCreatedId] = useState<string | null>(null);
   const create = useCreateRepair(shopId);
   // One key for this opening of the form: a retry after a lost answer cannot open a second ticket.
-  const submission = useSubmission({ refresh: () => afterCreate(queryClient) });
+  const submission = useSubmission<Repair>({ refresh: () => afterCreate(queryClient) });
 
   // The customer named by the address is taken once, with their visit count.
   const preset = useQuery(contactQuery(shopId, presetId));

@@ -8,6 +8,7 @@ import { Button, ChoiceGroup, FormError, TextField } from "./FormKit";
 import { formStyles } from "./formStyles";
 import type { PaymentNow } from "./payment";
 import { paymentTexts } from "./texts";
+import { noteFirstRecorded } from "./toasts";
 
 export interface TillBranch {
   id: string;
@@ -60,7 +61,13 @@ function CollectPaymentOpening({
       setAmountError(paymentTexts.invalidAmount);
       return;
     }
-    void submission.submit((key) => onSubmit({ amount, method }, key, branchId), onClose);
+    void submission.submit(
+      (key) => onSubmit({ amount, method }, key, branchId),
+      (_answer, way) => {
+        noteFirstRecorded(way);
+        onClose();
+      },
+    );
   };
 
   return (

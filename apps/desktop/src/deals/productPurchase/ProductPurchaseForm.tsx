@@ -107,7 +107,9 @@ export function ProductPurchaseForm() {
   const queryClient = useQueryClient();
   const branch = useBranchChoice();
   // One key for this form: a retried save cannot record the purchase twice.
-  const submission = useSubmission({ refresh: () => refreshAfterStockChange(queryClient) });
+  const submission = useSubmission<Awaited<ReturnType<typeof createProductPurchase>>>({
+    refresh: () => refreshAfterStockChange(queryClient),
+  });
   const [seller, setSeller] = useState<ContactSummary | null>(null);
   const [lines, setLines] = useState<PurchaseLine[]>([]);
   const [payment, setPayment] = useState<PaymentChoiceState>(initialPaymentChoice);

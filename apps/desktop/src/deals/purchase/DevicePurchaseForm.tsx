@@ -51,7 +51,9 @@ export function DevicePurchaseForm() {
   const queryClient = useQueryClient();
   const branch = useBranchChoice();
   // One key for this form: a retried save cannot record the purchase twice.
-  const submission = useSubmission({ refresh: () => refreshAfterStockChange(queryClient) });
+  const submission = useSubmission<Awaited<ReturnType<typeof createDevicePurchase>>>({
+    refresh: () => refreshAfterStockChange(queryClient),
+  });
 
   // Seller: undefined until the user picks or clears one; the preselected contact stands in.
   const presetId = search.get("contactId");

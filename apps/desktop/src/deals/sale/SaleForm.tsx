@@ -5,6 +5,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { useNavigate } from "react-router-dom";
 import { useSubmission } from "../../data/idempotency";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
 import { CustomerPicker, type ContactSummary } from "../../contacts";
@@ -73,7 +74,7 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
   const [choice, setChoice] = useState<PaymentChoiceState>(initialPaymentChoice);
   const [saved, setSaved] = useState(false);
   // One key for this form: a retried save cannot record the sale twice.
-  const submission = useSubmission({
+  const submission = useSubmission<Awaited<ReturnType<typeof createSale>>>({
     refresh: () => refreshAfterStockChange(queryClient),
     failureText: (error) => saleErrorText(error, lines),
   });
@@ -104,7 +105,8 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
     const sale = { branchId, ...(buyer ? { contactId: buyer.id } : {}), lines: body, payments: payment.entries };
     void submission.submit(
       (idempotencyKey) => createSale(shopId, sale, idempotencyKey),
-      (answer) => {
+      (answer, way) => {
+        noteFirstRecorded(way);
         void refreshAfterStockChange(queryClient);
         const firstDevice = lines.find((l) => l.kind === "device");
         if (firstDevice) saleWarrantyMemory.write(firstDevice.warrantyDays);

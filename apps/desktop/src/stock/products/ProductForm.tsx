@@ -40,7 +40,7 @@ function startingInput(product: Product | undefined, initial: ProductFormProps["
 export function ProductForm({ product, initial, onClose, onSaved }: ProductFormProps) {
   const shop = useReadyShop();
   const queryClient = useQueryClient();
-  const submission = useSubmission({ refresh: () => refreshAfterStockChange(queryClient) });
+  const submission = useSubmission<Product>({ refresh: () => refreshAfterStockChange(queryClient) });
   const categoryId = useId();
   const descriptionId = useId();
   const [input, setInput] = useState(() => startingInput(product, initial));
