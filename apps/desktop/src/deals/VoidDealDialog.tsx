@@ -7,6 +7,7 @@ import { refreshAfterStockChange } from "../stock";
 import type { DealKind } from "../domain/vocabulary";
 import { Dialog } from "../ui/Dialog";
 import { Button, FormError, TextField } from "../ui/FormKit";
+import { noteFirstRecorded } from "../ui/toasts";
 import { useVoidDeal, voidErrorText, voidReason, type DealLine } from "./api";
 import { dealDetailTexts as T } from "./texts";
 import "./deals.css";
@@ -42,7 +43,13 @@ export function VoidDealDialog({
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!reason) return;
-    void submission.submit(() => voiding.mutateAsync({ kind, id, reason }), onClose);
+    void submission.submit(
+      () => voiding.mutateAsync({ kind, id, reason }),
+      (_answer, way) => {
+        noteFirstRecorded(way);
+        onClose();
+      },
+    );
   };
 
   return (

@@ -13,6 +13,7 @@ import { ChoiceGroup } from "../ui/FormKit";
 import { ShieldCheckIcon } from "../ui/icons";
 import { Step, StepLayout, StepList, StepPage, StepSummary, type StepState, type SummaryLine } from "../ui/StepForm";
 import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
+import { noteFirstRecorded } from "../ui/toasts";
 import { afterCreate, useCreateRepair } from "./api";
 import {
   anyFailed,
@@ -112,7 +113,10 @@ export function NewRepairForm() {
     setFormError(null);
     void submission.submit(
       (idempotencyKey) => create.mutateAsync({ body, idempotencyKey }),
-      (repair) => setCreatedId(repair.id),
+      (repair, way) => {
+        noteFirstRecorded(way);
+        setCreatedId(repair.id);
+      },
     );
   };
 

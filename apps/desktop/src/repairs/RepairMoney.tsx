@@ -13,6 +13,7 @@ import { Button, ChoiceGroup, cx, FormError, TextField } from "../ui/FormKit";
 import { PaymentChoice } from "../ui/PaymentChoice";
 import { initialPaymentChoice, type PaymentChoiceState } from "../ui/payment";
 import { Card, KeyValue } from "../ui/pieces";
+import { noteFirstRecorded } from "../ui/toasts";
 import { afterVoid, useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
 import { defaultFinalPrice, deliveryValues, paymentLine } from "./detailRules";
 import { isClosed, type Payment, type Repair } from "./record";
@@ -145,7 +146,13 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
       ...(outcome === "repaired" ? { warrantyDays: Number(warrantyText.trim()) } : {}),
       payments: values.sent,
     };
-    void submission.submit((idempotencyKey) => deliver.mutateAsync({ body, idempotencyKey }), onClose);
+    void submission.submit(
+      (idempotencyKey) => deliver.mutateAsync({ body, idempotencyKey }),
+      (_repair, way) => {
+        noteFirstRecorded(way);
+        onClose();
+      },
+    );
   };
 
   const methodOptions = PAYMENT_METHODS.map((method) => ({ value: method, label: paymentMethodLabels[method] }));

@@ -8,6 +8,7 @@ import { useNavigate } from "react-router-dom";
 import { CustomerPicker, type ContactSummary } from "../../contacts";
 import { useBranchChoice } from "../../data/branchChoice";
 import { useSubmission } from "../../data/idempotency";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
 import { refreshAfterStockChange } from "../../stock";
@@ -135,7 +136,8 @@ export function ProductPurchaseForm() {
     };
     void submission.submit(
       (idempotencyKey) => createProductPurchase(shopId, purchase, idempotencyKey),
-      async (answer) => {
+      async (answer, way) => {
+        noteFirstRecorded(way);
         // The leave guard must know the form is saved before the navigation below.
         flushSync(() => setSaved(true));
         await refreshAfterStockChange(queryClient);

@@ -14,6 +14,7 @@ import { Button, TextField } from "../../ui/FormKit";
 import { initialPaymentChoice } from "../../ui/payment";
 import { Step, StepLayout, StepList, StepPage, StepSummary } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { contactQuery, CustomerPicker, NationalIdReveal, type ContactSummary } from "../../contacts";
 import { deviceChoiceCategory, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../../models";
 import { ImeiRegistryCheck, useImeiRegistry, type RegistryEntry } from "../../registry";
@@ -150,7 +151,8 @@ export function DevicePurchaseForm() {
     const purchase = { ...body, branchId: branch.branchId, ...(seller ? { contactId: seller.id } : {}) };
     await submission.submit(
       (idempotencyKey) => createDevicePurchase(shopId, purchase, idempotencyKey),
-      async (answer) => {
+      async (answer, way) => {
+        noteFirstRecorded(way);
         // The leave guard must know the form is saved before the navigation below: the
         // refresh can settle within the same task when nothing on screen shows stock.
         flushSync(() => setSaved(true));

@@ -8,6 +8,7 @@ import { productCategoryLabels, sortProductCategories, type ProductCategory } fr
 import { Dialog } from "../../ui/Dialog";
 import { Button, FormError, TextField } from "../../ui/FormKit";
 import { formStyles } from "../../ui/formStyles";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { refreshAfterStockChange } from "../api";
 import { createProduct, updateProduct, type Product } from "./api";
 import { openingBranches, readProductForm, type ProductFormInput } from "./productRules";
@@ -67,7 +68,8 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
         product
           ? updateProduct(shop.shopId, product.id, result.fields)
           : createProduct(shop.shopId, { ...result.fields, ...opened }, idempotencyKey),
-      async (saved) => {
+      async (saved, way) => {
+        noteFirstRecorded(way);
         await refreshAfterStockChange(queryClient);
         onSaved(saved);
       },

@@ -11,6 +11,7 @@ import {
 } from "../../domain/vocabulary";
 import { Dialog } from "../../ui/Dialog";
 import { Button, ChoiceGroup, FormError, TextField } from "../../ui/FormKit";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { refreshAfterStockChange } from "../api";
 import { adjustStock, type StockLevel } from "./api";
 import { adjustBranchOptions, adjustValueError, readAdjustValue, startingAdjustBranch } from "./productRules";
@@ -52,7 +53,8 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
     const change = { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) };
     void submission.submit(
       (idempotencyKey) => adjustStock(shop.shopId, productId, change, idempotencyKey),
-      async () => {
+      async (_answer, way) => {
+        noteFirstRecorded(way);
         await refreshAfterStockChange(queryClient);
         onClose();
       },
