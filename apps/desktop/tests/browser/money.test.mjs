@@ -253,8 +253,11 @@ describe("a save whose answer is lost", () => {
     // A new opening makes a new key.
     await fillEntry({ amount: "10", category: "Kargo", note: "yeni-anahtar" });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
-    await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
-    const last = (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).at(-1);
+    const last = await until(
+      async () =>
+        (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).find((r) => r.body.note === "yeni-anahtar"),
+      { what: "the new opening's save" },
+    );
     assert.notEqual(last.idempotencyKey, posts[0].idempotencyKey);
   });
 });
