@@ -42,9 +42,13 @@ export interface Submission<T> {
    * Sends under the key unless a submission runs. `done` handles the answer while
    * the guard still holds. A failure shows its text; when the answer leaves it
    * unknown whether the submission was recorded, the refresh ends before the form
-   * is free again.
+   * is free again. Resolves with the failure's text, null once `done` ran, and
+   * undefined when nothing was sent because a submission runs.
    */
-  submit(send: (key: string) => Promise<T>, done?: (answer: T, way: AnswerWay) => unknown): Promise<void>;
+  submit(
+    send: (key: string) => Promise<T>,
+    done?: (answer: T, way: AnswerWay) => unknown,
+  ): Promise<string | null | undefined>;
 }
 
 /** Mount it with the form or dialog: each opening has its own key. */
@@ -61,22 +65,25 @@ export function useSubmission<T = unknown>({ refresh, failureText = errorMessage
 
   const submit = useCallback(
     async (send: (key: string) => Promise<T>, done?: (answer: T, way: AnswerWay) => unknown) => {
-      if (running.current) return;
+      if (running.current) return undefined;
       running.current = true;
       setPending(true);
       setError(null);
       try {
         const answer = await send(key);
         await done?.(answer, "sent");
+        return null;
       } catch (failure) {
         const recorded = keyReused(failure) ? await answerOfRecorded(unanswered.current) : null;
         if (recorded) {
           await done?.(recorded.answer, "recorded");
-          return;
+          return null;
         }
         if (outcomeUnknown(failure)) unanswered.current.push(() => send(key));
-        setError(setup.current.failureText(failure));
+        const text = setup.current.failureText(failure);
+        setError(text);
         if (outcomeUnknown(failure) || keyReused(failure)) await setup.current.refresh().catch(() => undefined);
+        return text;
       } finally {
         running.current = false;
         setPending(false);

@@ -2,7 +2,6 @@
 // delivery that closes the ticket with its final price and last payments.
 import { useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
-import { errorMessage } from "../data/errors";
 import { useSubmission } from "../data/idempotency";
 import { amountToInput, formatMoney } from "../domain/money";
 import { repairPrice } from "../domain/repairs";
@@ -24,7 +23,7 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
   const [collecting, setCollecting] = useState(false);
   const [voiding, setVoiding] = useState<Payment | null>(null);
   const pay = useAddRepairPayment(shopId, repair.id);
-  const voidCall = useVoidPayment(shopId);
+  const [voidError, setVoidError] = useState<string | null>(null);
   const closed = isClosed(repair);
   const price = repairPrice(repair);
   const rest = price === null ? null : price - repair.paid;
@@ -60,7 +59,7 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
                     aria-label={moneyTexts.voidLabel}
                     title={moneyTexts.voidLabel}
                     onClick={() => {
-                      voidCall.reset();
+                      setVoidError(null);
                       setVoiding(payment);
                     }}
                   >
@@ -72,21 +71,22 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
           })}
         </ul>
       )}
-      {!voiding && voidCall.error && <FormError text={errorMessage(voidCall.error)} />}
+      {!voiding && <FormError text={voidError} />}
       {!closed && (
         <Button kind="second" onClick={() => setCollecting(true)}>
           {moneyTexts.collect}
         </Button>
       )}
-      <ConfirmDialog
-        open={voiding !== null}
-        title={moneyTexts.voidLabel}
-        body={voiding ? moneyTexts.voidBody(formatMoney(voiding.amount)) : ""}
-        actionLabel={moneyTexts.voidLabel}
-        pending={voidCall.isPending}
-        onCancel={() => setVoiding(null)}
-        onConfirm={() => voiding && voidCall.mutate({ paymentId: voiding.id }, { onSettled: () => setVoiding(null) })}
-      />
+      {voiding && (
+        <VoidPaymentConfirm
+          shopId={shopId}
+          payment={voiding}
+          onEnd={(error) => {
+            setVoidError(error);
+            setVoiding(null);
+          }}
+        />
+      )}
       <CollectPaymentDialog
         open={collecting}
         suggested={rest !== null && rest > 0 ? rest : null}
@@ -97,6 +97,38 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
         refresh={() => afterVoid(queryClient)}
       />
     </Card>
+  );
+}
+
+/** Mounted per opening: one key, and the confirmation closes when the void ends either way. */
+function VoidPaymentConfirm({
+  shopId,
+  payment,
+  onEnd,
+}: {
+  shopId: string;
+  payment: Payment;
+  onEnd: (error: string | null) => void;
+}) {
+  const queryClient = useQueryClient();
+  const voidCall = useVoidPayment(shopId);
+  const submission = useSubmission({ refresh: () => afterVoid(queryClient) });
+  const confirm = async () => {
+    const ended = await submission.submit((idempotencyKey) =>
+      voidCall.mutateAsync({ paymentId: payment.id, idempotencyKey }),
+    );
+    if (ended !== undefined) onEnd(ended);
+  };
+  return (
+    <ConfirmDialog
+      open
+      title={moneyTexts.voidLabel}
+      body={moneyTexts.voidBody(formatMoney(payment.amount))}
+      actionLabel={moneyTexts.voidLabel}
+      pending={submission.pending}
+      onCancel={() => onEnd(null)}
+      onConfirm={() => void confirm()}
+    />
   );
 }
 
