@@ -71,10 +71,27 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
   return bytes;
 }
 
+const WORKBOOK_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+/**
+ * The bytes as base64 text, encoded by the browser off the page's thread: a list of
+ * numbers would make a message four times the file and stop the window while it is
+ * built and read.
+ */
+export function base64Of(bytes: Uint8Array): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = String(reader.result);
+      resolve(url.slice(url.indexOf(",") + 1));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));
+    reader.readAsDataURL(new Blob([bytes as BlobPart], { type: WORKBOOK_TYPE }));
+  });
+}
+
 function download(bytes: Uint8Array, name: string): void {
-  const url = URL.createObjectURL(
-    new Blob([bytes as BlobPart], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" }),
-  );
+  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: WORKBOOK_TYPE }));
   const link = document.createElement("a");
   link.href = url;
   link.download = name;
@@ -111,8 +128,7 @@ export async function exportData(
     return null;
   }
   try {
-    // An array built element by element: spreading megabytes into a call overflows the stack.
-    return await invokeCommand<string>("save_download", { name, data: Array.from(bytes) });
+    return await invokeCommand<string>("save_download", { name, data: await base64Of(bytes) });
   } catch (error) {
     throw error instanceof Error ? error : new Error(String(error));
   }

@@ -43,6 +43,7 @@ Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text) {
 
   PageCall call;
   call.command = cmd->get<std::string>();
+  call.message_size = text.size();
   if (auto args = body.find("args"); args != body.end() && !args->is_null()) {
     if (!args->is_object()) return make_error("invalid args for command `" + call.command + "`: not an object");
     call.args = std::move(*args);
@@ -66,28 +67,20 @@ std::optional<std::pair<std::string_view, std::string_view>> split_service_comma
   return std::pair{name.substr(0, bar), name.substr(bar + 1)};
 }
 
-void ServiceRouter::add(std::shared_ptr<ShellService> service) {
-  std::string key(service->name());
-  services_.emplace(std::move(key), std::move(service));
-}
-
-void ServiceRouter::replace(std::shared_ptr<ShellService> service) {
-  std::string key(service->name());
-  services_[std::move(key)] = std::move(service);
-}
-
-ShellService* ServiceRouter::find(std::string_view service_name) const {
-  auto found = services_.find(service_name);
-  return found == services_.end() ? nullptr : found->second.get();
-}
-
-void ServiceRouter::route(std::string_view full_command, const nlohmann::json& args, const nlohmann::json& options,
-                          ServiceReply reply) const {
-  auto parts = split_service_command(full_command);
-  ShellService* service = parts ? find(parts->first) : nullptr;
-  if (service == nullptr) return reply(CommandResult::failure("not supported"));
-  ServiceCall call{std::string(parts->second), args, options};
-  if (!service->handle(call, reply)) reply(CommandResult::failure("not supported"));
+void add_service(CommandTable& table, std::shared_ptr<ShellService> service) {
+  const std::string prefix = std::string(kPluginPrefix) + std::string(service->name()) + "|";
+  for (auto name : service->commands()) {
+    Command entry;
+    entry.name = prefix + std::string(name);
+    entry.grant = Grant::capability;
+    entry.runs_on = RunsOn::main;
+    entry.max_message = kSmallMessage;
+    entry.run = [service, name = std::string(name)](const nlohmann::json& args, const nlohmann::json& options,
+                                                    const Reply& reply) {
+      if (!service->handle(ServiceCall{name, args, options}, reply)) reply(CommandResult::failure("not supported"));
+    };
+    table.add(std::move(entry));
+  }
 }
 
 std::string CallDispatcher::permission_text(std::string_view command) {
@@ -95,11 +88,30 @@ std::string CallDispatcher::permission_text(std::string_view command) {
   return text.append(" not allowed for this window");
 }
 
-void CallDispatcher::dispatch(std::string_view message, ServiceReply reply) const {
+void CallDispatcher::dispatch(std::string message, ServiceReply reply) const {
   reply = answer_once(std::move(reply));
-  auto parsed = parse_message(message);
-  if (!parsed) return reply(CommandResult::failure(parsed.error()));
-  dispatch(parsed.value().first, parsed.value().second, std::move(reply));
+  if (message.size() > table_.largest_message()) {
+    return reply(CommandResult::failure(too_large_text(message.size(), "the bridge", table_.largest_message())));
+  }
+  if (message.size() <= kReadOnMainLimit) {
+    auto parsed = parse_message(message);
+    if (!parsed) return reply(CommandResult::failure(parsed.error()));
+    return dispatch(parsed.value().first, parsed.value().second, std::move(reply));
+  }
+  // A long message is read on a worker; the call then goes on from the main thread.
+  auto text = std::make_shared<std::string>(std::move(message));
+  MainThread* main = &table_.main_thread();
+  table_.off_main(
+      [this, text, main, reply] {
+        auto parsed = std::make_shared<Result<std::pair<CallOrigin, PageCall>>>(parse_message(*text));
+        text->clear();
+        text->shrink_to_fit();
+        main->post([this, parsed, reply] {
+          if (!*parsed) return reply(CommandResult::failure(parsed->error()));
+          dispatch(parsed->value().first, parsed->value().second, reply);
+        });
+      },
+      [reply](std::string error) { reply(CommandResult::failure(std::move(error))); });
 }
 
 void CallDispatcher::dispatch(const CallOrigin& origin, const PageCall& call, ServiceReply reply) const {
@@ -108,13 +120,23 @@ void CallDispatcher::dispatch(const CallOrigin& origin, const PageCall& call, Se
     if (origin.origin != kAppOrigin || !origin.top_frame) {
       return reply(CommandResult::failure(refused_origin_text()));
     }
-    if (call.command.starts_with(kPluginPrefix)) {
-      if (!allowed_(call.command, origin)) return reply(CommandResult::failure(permission_text(call.command)));
-      return router_.route(call.command, call.args, call.options, reply);
+    const bool service_name = call.command.starts_with(kPluginPrefix);
+    // Service names are checked before they are looked up: an unknown one says no more than a refused one.
+    if (service_name && !allowed_(call.command, origin)) {
+      return reply(CommandResult::failure(permission_text(call.command)));
     }
-    if (!native_(call.command, call.args, reply)) {
-      reply(CommandResult::failure(CommandBridge::not_found_text(call.command)));
+    const Command* command = table_.find(call.command);
+    if (command == nullptr) {
+      return reply(
+          CommandResult::failure(service_name ? "not supported" : CommandBridge::not_found_text(call.command)));
     }
+    const bool granted = command->grant == Grant::capability ? service_name || allowed_(call.command, origin)
+                                                             : origin.window_label == "main";
+    if (!granted) return reply(CommandResult::failure(permission_text(call.command)));
+    if (call.message_size > command->max_message) {
+      return reply(CommandResult::failure(too_large_text(call.message_size, call.command, command->max_message)));
+    }
+    table_.run(*command, call.args, call.options, reply);
   } catch (...) {
     reply(failure_of_current_exception());
   }
