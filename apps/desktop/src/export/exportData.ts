@@ -74,15 +74,18 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
 const WORKBOOK_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 /**
- * The bytes as base64 text, encoded by the browser off the page's thread: a list of
- * numbers would make a message four times the file and stop the window while it is
- * built and read.
+ * The bytes as base64 text for the shell: a list of numbers would make a message
+ * four times the file and stop the window while it is built and read. The engine's
+ * own encoder takes milliseconds for megabytes; where it is missing the file reader
+ * encodes (slower, but off the page's thread).
  */
 export function base64Of(bytes: Uint8Array): Promise<string> {
+  const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
+  if (typeof native === "function") return Promise.resolve(native.call(bytes));
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => {
-      const url = String(reader.result);
+      const url = typeof reader.result === "string" ? reader.result : "";
       resolve(url.slice(url.indexOf(",") + 1));
     };
     reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));

@@ -23,10 +23,9 @@ void run_guarded(const Command& command, const nlohmann::json& args, const nlohm
 
 void CommandTable::add(Command command) {
   if (command.name.empty() || !command.run) throw std::logic_error("a command needs a name and a body");
+  if (commands_.contains(command.name)) throw std::logic_error("two commands named " + command.name);
   std::string name = command.name;
-  if (!commands_.emplace(std::move(name), std::move(command)).second) {
-    throw std::logic_error("two commands named " + command.name);
-  }
+  commands_.emplace(std::move(name), std::move(command));
 }
 
 const Command* CommandTable::find(std::string_view name) const {

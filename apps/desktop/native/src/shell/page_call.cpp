@@ -24,6 +24,72 @@ CommandResult failure_of_current_exception() {
 
 }  // namespace
 
+namespace {
+
+// The JSON reader takes a character at a time: half a second for a file's 14 MB of
+// base64. Long texts of plain printable ASCII without escapes (such a file) are cut
+// out before it reads the call and put back after, each in one copy.
+constexpr std::size_t kLongText = std::size_t{64} << 10;
+constexpr std::string_view kLiftedMark = "\\u0000lifted:";
+
+struct Lifted {
+  std::string json;                     // the call with each long text as a mark
+  std::vector<std::string_view> texts;  // the long texts, in order
+};
+
+Lifted lift_long_texts(std::string_view json) {
+  Lifted out;
+  std::size_t copied = 0;
+  for (std::size_t at = 0; at < json.size(); ++at) {
+    if (json[at] != '"') continue;
+    std::size_t end = at + 1;
+    bool plain = true;
+    while (end < json.size() && json[end] != '"' && json[end] != '\\') {
+      auto c = static_cast<unsigned char>(json[end]);
+      plain = plain && c >= 0x20 && c < 0x7F;
+      ++end;
+    }
+    if (end < json.size() && json[end] == '\\') {
+      // A text with escapes: skip it whole, escape by escape.
+      for (++end; end < json.size() && json[end] != '"'; ++end) {
+        if (json[end] == '\\') ++end;
+      }
+      at = end;
+      continue;
+    }
+    auto next = json.find_first_not_of(" \t\r\n", end + 1);
+    const bool is_key = next != std::string_view::npos && json[next] == ':';
+    if (plain && !is_key && end < json.size() && end - at - 1 >= kLongText) {
+      out.json.append(json.substr(copied, at + 1 - copied));
+      out.json.append(kLiftedMark).append(std::to_string(out.texts.size()));
+      out.texts.push_back(json.substr(at + 1, end - at - 1));
+      copied = end;
+    }
+    at = end;
+  }
+  if (out.texts.empty()) return out;
+  out.json.append(json.substr(copied));
+  return out;
+}
+
+// Puts the lifted texts back where their marks are.
+void restore_long_texts(nlohmann::json& value, const std::vector<std::string_view>& texts) {
+  if (value.is_structured()) {
+    for (auto& item : value) restore_long_texts(item, texts);
+    return;
+  }
+  if (!value.is_string()) return;
+  const auto& text = value.get_ref<const std::string&>();
+  const std::string_view mark("\0lifted:", 8);
+  if (!text.starts_with(mark)) return;
+  const std::string digits = text.substr(mark.size());
+  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return;
+  const auto index = std::stoul(digits);
+  if (index < texts.size()) value = std::string(texts[index]);
+}
+
+}  // namespace
+
 Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text) {
   auto first = text.find('\n');
   if (first == std::string_view::npos) return make_error("malformed bridge message");
@@ -34,9 +100,11 @@ Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text) {
   origin.origin = std::string(text.substr(0, first));
   origin.top_frame = text.substr(first + 1, second - first - 1) == "1";
 
-  auto parsed = json_text::parse(text.substr(second + 1));
+  auto lifted = lift_long_texts(text.substr(second + 1));
+  auto parsed = json_text::parse(lifted.texts.empty() ? text.substr(second + 1) : std::string_view(lifted.json));
   if (!parsed) return make_error("malformed bridge message: " + parsed.error());
   auto& body = parsed.value();
+  if (!lifted.texts.empty()) restore_long_texts(body, lifted.texts);
   if (!body.is_object()) return make_error("malformed bridge message");
   auto cmd = body.find("cmd");
   if (cmd == body.end() || !cmd->is_string()) return make_error("malformed bridge message: no command name");
@@ -67,7 +135,7 @@ std::optional<std::pair<std::string_view, std::string_view>> split_service_comma
   return std::pair{name.substr(0, bar), name.substr(bar + 1)};
 }
 
-void add_service(CommandTable& table, std::shared_ptr<ShellService> service) {
+void add_service(CommandTable& table, const std::shared_ptr<ShellService>& service) {
   const std::string prefix = std::string(kPluginPrefix) + std::string(service->name()) + "|";
   for (auto name : service->commands()) {
     Command entry;

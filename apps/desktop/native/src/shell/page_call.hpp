@@ -45,7 +45,7 @@ Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text);
 std::string encode_answer(const CommandResult& result);
 
 // Puts each of the service's commands in the table as "plugin:SERVICE|COMMAND".
-void add_service(CommandTable& table, std::shared_ptr<ShellService> service);
+void add_service(CommandTable& table, const std::shared_ptr<ShellService>& service);
 
 // Splits "plugin:opener|open_url" into {"opener", "open_url"}; nothing when malformed.
 std::optional<std::pair<std::string_view, std::string_view>> split_service_command(std::string_view name);

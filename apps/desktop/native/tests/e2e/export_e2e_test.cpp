@@ -259,6 +259,7 @@ TEST_F(ExportEndToEnd, DISABLED_BenchATenMegabyteExport) {
                 i < 3 ? "10 MB" : "50 MB", run["ms"].dump().c_str(), run["longestFrameGapMs"].dump().c_str(),
                 mb(above_idle[i]), size > 0 ? static_cast<double>(above_idle[i]) / static_cast<double>(size) : 0.0,
                 static_cast<std::uintmax_t>(size));
+    std::printf("         phases (ms): %s\n", run["phases"].dump().c_str());
   }
   std::printf("  10 MB download alone (fetch and read, nothing saved): %s ms; median %ju ms\n",
               (*r)["alone"].dump().c_str(), static_cast<std::uintmax_t>(median(alone)));

@@ -51,6 +51,29 @@ TEST(ParseMessage, RefusesMalformedMessages) {
   for (const char* text : cases) EXPECT_FALSE(parse_message(text).ok()) << text;
 }
 
+// A file's base64 is megabytes of text: it comes through exactly, as do long texts
+// with escapes or letters outside ASCII, long keys, and a page's own text that
+// looks like the reader's internal mark.
+TEST(ParseMessage, LongTextsComeThroughExactly) {
+  const std::string plain(200'000, 'A');
+  const std::string escaped = std::string(100'000, 'b') + R"(\"q\"\\n)" + std::string(100'000, 'c');
+  const std::string turkish = std::string(70'000, 'x') + "İndirilenler";
+  const std::string key(70'000, 'k');
+  const std::string call = R"({"cmd":"save_download","args":{"data":")" + plain + R"(","e":")" + escaped +
+                           R"(","t":")" + turkish + R"(","mark":"\u0000lifted:0","list":[")" + plain + R"(",")" + key +
+                           R"("],")" + key + R"(":1}})";
+  auto parsed = parse_message(message("shell://localhost", true, call));
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  const auto& args = parsed.value().second.args;
+  EXPECT_EQ(args["data"], plain);
+  EXPECT_EQ(args["e"], std::string(100'000, 'b') + R"("q"\n)" + std::string(100'000, 'c'));
+  EXPECT_EQ(args["t"], turkish);
+  EXPECT_EQ(args["mark"], plain) << "a mark in a message with long texts names one of its own texts";
+  EXPECT_EQ(args["list"], (nlohmann::json{plain, key}));
+  EXPECT_EQ(args[key], 1);
+  EXPECT_FALSE(parse_message(message("shell://localhost", true, R"({"cmd":"x","args":{"d":")" + plain)).ok());
+}
+
 TEST(EncodeAnswer, SuccessErrorAndBrokenUtf8) {
   auto parsed = [](const CommandResult& r) { return nlohmann::json::parse(encode_answer(r)); };
   EXPECT_EQ(parsed(CommandResult::success()), (nlohmann::json{{"ok", true}, {"value", nullptr}}));

@@ -13,6 +13,19 @@ window.fetch = (input, init) => {
   if (String(input).includes('/export')) exportRequest = { url: String(input), headers: init?.headers };
   return realFetch(input, init);
 };
+// Where the time goes: the body read (up to the encoding's start), the encoding, and
+// the bridge call (the message sent to its answer).
+const marks = {};
+const readAsDataURL = FileReader.prototype.readAsDataURL;
+FileReader.prototype.readAsDataURL = function (blob) {
+  marks.encodeStart = performance.now();
+  this.addEventListener('load', () => (marks.encoded = performance.now()), { once: true });
+  return readAsDataURL.call(this, blob);
+};
+window.addEventListener('__tamrel_call', (e) => {
+  if (String(e.detail).includes('save_download')) marks.sent = performance.now();
+});
+window.addEventListener('__tamrel_answer', () => marks.sent && !marks.answered && (marks.answered = performance.now()));
 openPath('/analytics');
 const exportButton = () => buttonNamed("Excel'e aktar");
 if (!(await until(exportButton, 30000))) return { signedIn: true, problem: 'no export button' };
@@ -30,6 +43,7 @@ for (let round = 1; round <= 4; round += 1) {
   exportButton().click();
   const dialog = await until(() => document.querySelector('dialog[open]'));
   const start = await until(() => buttonNamed('Excel olarak indir', dialog));
+  for (const key of Object.keys(marks)) delete marks[key];
   let clickedAt = null;
   start.addEventListener('click', (e) => e.isTrusted && (clickedAt = performance.now()), { capture: true, once: true });
   stage('start-' + round, await windowPoint(start));
@@ -53,6 +67,13 @@ for (let round = 1; round <= 4; round += 1) {
   runs.push({
     ms: savedAt === null ? null : Math.round(savedAt - clickedAt),
     longestFrameGapMs: Math.round(longestGap),
+    phases: {
+      read: Math.round(marks.encodeStart - clickedAt),
+      encode: Math.round(marks.encoded - marks.encodeStart),
+      toSend: Math.round(marks.sent - marks.encoded),
+      bridge: Math.round(marks.answered - marks.sent),
+      toShown: Math.round(savedAt - marks.answered),
+    },
     path: text(dialog.querySelector('.export-path')),
   });
   (buttonNamed('Kapat', dialog) ?? dialog.querySelector('.ui-dialog-close')).click();
