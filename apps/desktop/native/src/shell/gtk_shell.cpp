@@ -67,7 +67,7 @@ class Shell : public ServiceHost, public WebviewEvents {
 
  private:
   void register_services();
-  void add_service(std::shared_ptr<ShellService> service);
+  void add_service(const std::shared_ptr<ShellService>& service);
   Result<void> build_application();
   Result<void> create_window();
   Result<void> prepare_data_dirs(std::string& data, std::string& cache) const;
@@ -170,9 +170,9 @@ void Shell::register_services() {
       commands_);
 }
 
-void Shell::add_service(std::shared_ptr<ShellService> service) {
+void Shell::add_service(const std::shared_ptr<ShellService>& service) {
   services_.push_back(service);
-  shell::add_service(commands_, std::move(service));
+  shell::add_service(commands_, service);
 }
 
 Result<void> Shell::build_application() {
