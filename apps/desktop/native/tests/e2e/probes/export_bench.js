@@ -13,8 +13,9 @@ window.fetch = (input, init) => {
   if (String(input).includes('/export')) exportRequest = { url: String(input), headers: init?.headers };
   return realFetch(input, init);
 };
-// Where the time goes: the body read (up to the encoding's start), the encoding, and
-// the bridge call (the message sent to its answer).
+// Where the time goes: the body read and its encoding (up to the message sent; the
+// file reader's part, where it encodes, apart), and the bridge call (the message
+// sent to its answer).
 const marks = {};
 const readAsDataURL = FileReader.prototype.readAsDataURL;
 FileReader.prototype.readAsDataURL = function (blob) {
@@ -23,9 +24,15 @@ FileReader.prototype.readAsDataURL = function (blob) {
   return readAsDataURL.call(this, blob);
 };
 window.addEventListener('__tamrel_call', (e) => {
-  if (String(e.detail).includes('save_download')) marks.sent = performance.now();
+  const detail = String(e.detail);
+  if (!detail.includes('"save_download"')) return;
+  marks.sent = performance.now();
+  marks.call = detail.slice(0, detail.indexOf('\n'));
 });
-window.addEventListener('__tamrel_answer', () => marks.sent && !marks.answered && (marks.answered = performance.now()));
+window.addEventListener('__tamrel_answer', (e) => {
+  const detail = String(e.detail);
+  if (marks.call && detail.slice(0, detail.indexOf('\n')) === marks.call) marks.answered = performance.now();
+});
 openPath('/analytics');
 const exportButton = () => buttonNamed("Excel'e aktar");
 if (!(await until(exportButton, 30000))) return { signedIn: true, problem: 'no export button' };
@@ -68,9 +75,8 @@ for (let round = 1; round <= 4; round += 1) {
     ms: savedAt === null ? null : Math.round(savedAt - clickedAt),
     longestFrameGapMs: Math.round(longestGap),
     phases: {
-      read: Math.round(marks.encodeStart - clickedAt),
-      encode: Math.round(marks.encoded - marks.encodeStart),
-      toSend: Math.round(marks.sent - marks.encoded),
+      readAndEncode: Math.round(marks.sent - clickedAt),
+      fileReader: marks.encoded ? Math.round(marks.encoded - marks.encodeStart) : null,
       bridge: Math.round(marks.answered - marks.sent),
       toShown: Math.round(savedAt - marks.answered),
     },
