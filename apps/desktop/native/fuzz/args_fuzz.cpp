@@ -29,7 +29,10 @@ void read_every_way(const nlohmann::json& args, std::string_view key) {
   if (optional && optional.value()) fuzz::require(found && found->is_string(), "an optional text is a string");
 
   auto bytes = args::read_bytes(args, "fuzz", key);
-  if (bytes) {
+  if (bytes && found && found->is_string()) {
+    fuzz::require(found->get_ref<const std::string&>().size() / 4 * 3 >= bytes.value().size(),
+                  "base64 decodes to at most three bytes per four characters");
+  } else if (bytes) {
     fuzz::require(found && found->is_array() && found->size() == bytes.value().size(),
                   "read_bytes keeps one byte per element");
   }

@@ -73,6 +73,7 @@ NativeCommands describing_commands() {
 class EchoService : public shell::ShellService {
  public:
   [[nodiscard]] std::string_view name() const override { return "echo"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return {"text", "refused"}; }
   bool handle(const shell::ServiceCall& call, shell::ServiceReply reply) override {
     if (call.command != "text") return false;
     auto text = args::read_text(call.args, "plugin:echo|text", "text");
@@ -84,15 +85,13 @@ class EchoService : public shell::ShellService {
 struct World {
   QueueThread main;
   Runtime runtime;
-  CommandBridge bridge{describing_commands(), main, &runtime};
-  shell::ServiceRouter router;
+  CommandTable table{main, &runtime};
   shell::CallDispatcher dispatcher{
-      [](std::string_view command, const shell::CallOrigin&) { return command != "plugin:echo|refused"; },
-      [this](std::string_view name, const json& args, shell::ServiceReply reply) {
-        return bridge.handle(name, args, std::move(reply));
-      },
-      router};
-  World() { router.add(std::make_shared<EchoService>()); }
+      [](std::string_view command, const shell::CallOrigin&) { return command != "plugin:echo|refused"; }, table};
+  World() {
+    add_native_commands(table, describing_commands());
+    shell::add_service(table, std::make_shared<EchoService>());
+  }
 };
 
 }  // namespace
@@ -103,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Shared with the reply, which may outlive this call when a command is slow.
   auto answers = std::make_shared<std::vector<std::string>>();
-  world.dispatcher.dispatch(message,
+  world.dispatcher.dispatch(std::string(message),
                             [answers](CommandResult result) { answers->push_back(shell::encode_answer(result)); });
   fuzz::require(world.main.run_until([&] { return !answers->empty(); }), "every message is answered");
   fuzz::require(answers->size() == 1, "every message is answered once");

@@ -26,6 +26,8 @@ export function progressText(progress: ExportProgress): string {
   return exportTexts.receivedOf(formatSize(progress.received), formatSize(progress.total), percent);
 }
 
+const PROGRESS_EVERY_MS = 50;
+
 export function ExportDialog({ onClose }: { onClose: () => void }) {
   const { shopId, branch } = useReadyShop();
   const [nationalIds, setNationalIds] = useState(false);
@@ -42,9 +44,22 @@ export function ExportDialog({ onClose }: { onClose: () => void }) {
     controller.current = own;
     setFailure(null);
     setPhase({ step: "running", progress: null });
+    // At most one render per PROGRESS_EVERY_MS: a fast download brings hundreds of
+    // chunks a second, and a render for each would slow the download itself.
+    let latest: ExportProgress | null = null;
+    const showLatest = () => {
+      const progress = latest;
+      latest = null;
+      if (progress && !own.signal.aborted) {
+        setPhase((current) => (current.step === "running" ? { step: "running", progress } : current));
+      }
+    };
     exportData(shopId, nationalIds, {
       signal: own.signal,
-      onProgress: (progress) => !own.signal.aborted && setPhase({ step: "running", progress }),
+      onProgress: (progress) => {
+        if (latest === null) setTimeout(showLatest, PROGRESS_EVERY_MS);
+        latest = progress;
+      },
     }).then(
       (path) => {
         if (!own.signal.aborted) setPhase({ step: "done", path });

@@ -47,10 +47,9 @@ describe("exportData", () => {
     expect((init.headers as Record<string, string>)["x-desktop-version"]).toBeTruthy();
     expect(invoke).toHaveBeenCalledWith(
       "save_download",
-      { name: "tamrel-2025-03-13.xlsx", data: [...everyByte] },
+      { name: "tamrel-2025-03-13.xlsx", data: Buffer.from(everyByte).toString("base64") },
       undefined,
     );
-    expect(Array.isArray(invoke.mock.calls[0][1].data)).toBe(true);
     expect(progress).toEqual([100, 200, 256]);
   });
 

@@ -76,10 +76,30 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
   return bytes;
 }
 
+const WORKBOOK_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+/**
+ * The bytes as base64 text for the shell: a list of numbers would make a message
+ * four times the file and stop the window while it is built and read. The engine's
+ * own encoder takes milliseconds for megabytes; where it is missing the file reader
+ * encodes (slower, but off the page's thread).
+ */
+export function base64Of(bytes: Uint8Array): Promise<string> {
+  const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
+  if (typeof native === "function") return Promise.resolve(native.call(bytes));
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const url = typeof reader.result === "string" ? reader.result : "";
+      resolve(url.slice(url.indexOf(",") + 1));
+    };
+    reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));
+    reader.readAsDataURL(new Blob([bytes as BlobPart], { type: WORKBOOK_TYPE }));
+  });
+}
+
 function download(bytes: Uint8Array, name: string): void {
-  const url = URL.createObjectURL(
-    new Blob([bytes as BlobPart], { type: "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" }),
-  );
+  const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: WORKBOOK_TYPE }));
   const link = document.createElement("a");
   link.href = url;
   link.download = name;
@@ -116,8 +136,7 @@ export async function exportData(
     return null;
   }
   try {
-    // An array built element by element: spreading megabytes into a call overflows the stack.
-    return await invokeCommand<string>("save_download", { name, data: Array.from(bytes) });
+    return await invokeCommand<string>("save_download", { name, data: await base64Of(bytes) });
   } catch (error) {
     throw new SaveFailure(error instanceof Error ? error.message : String(error));
   }

@@ -41,7 +41,9 @@ beforeEach(() => {
   saved.length = 0;
   shell.calls.length = 0;
   shell.answer("save_download", ({ name, data }) => {
-    saved.push({ name, data });
+    // The file travels as base64 text, never as a list of numbers.
+    assert.equal(typeof data, "string");
+    saved.push({ name, data: Buffer.from(data, "base64") });
     return `/root/İndirilenler/${name}`;
   });
 });
@@ -88,7 +90,7 @@ describe("export in the desktop shell", () => {
     await exportDialog().getByText(`/root/İndirilenler/${name}`).waitFor();
     assert.equal(saved.length, 1);
     assert.equal(saved[0].name, name);
-    const bytes = Buffer.from(saved[0].data);
+    const bytes = saved[0].data;
     assert.ok(bytes.equals(await workbookFromStandIn("nationalIds=0")), "the bytes the stand-in sent, unchanged");
     const [request] = await standInCalls("GET", "/v1/shops/:shopId/export");
     assert.equal(request.query, "?nationalIds=0");
@@ -166,7 +168,7 @@ describe("export in the desktop shell", () => {
     assert.equal(request.query, "?nationalIds=1");
     assert.equal(request.branchId, seedIds.teknoKadikoy);
     const file = join(work, "kadikoy.xlsx");
-    await writeFile(file, Buffer.from(saved[0].data));
+    await writeFile(file, saved[0].data);
     const book = readWorkbook(file);
     const everywhere = readWorkbook(await writeBook("all.xlsx", await workbookFromStandIn("nationalIds=1")));
     assert.ok(book.rows["Ödemeler"].length > 0 && book.rows["Ödemeler"].every((row) => row[1] === "Kadıköy"));

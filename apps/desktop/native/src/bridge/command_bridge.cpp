@@ -5,37 +5,45 @@
 #include "lib/args.hpp"
 #include "secure_store/secure_store.hpp"
 
-#include <array>
-#include <exception>
-#include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace tamrel {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kCommandNames = {
-    "computer_name", "list_printers", "print_raw",     "printer_status", "secure_get",
-    "secure_set",    "secure_delete", "save_download", "edevlet_get",
-};
+using nlohmann::json;
+using Target = printer::PrintTarget;
 
-// Runs a command body, turning any escaping exception into an error answer.
-CommandResult guarded(const std::function<CommandResult()>& body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    return CommandResult::failure(e.what());
-  } catch (...) {
-    return CommandResult::failure("unexpected native error");
-  }
+constexpr Grant kApp = Grant::app_window;
+
+// Reads each argument in turn; the first that cannot be read is the answer.
+template <class... T>
+Result<std::tuple<T...>> all_of(Result<T>... read) {
+  std::string error;
+  ((error.empty() && !read ? (error = read.error(), 0) : 0), ...);
+  if (!error.empty()) return make_error(std::move(error));
+  return std::tuple<T...>{std::move(read).value()...};
 }
 
-Result<printer::PrintTarget> read_target(const NativeCommands& commands, const nlohmann::json& args,
-                                         std::string_view command) {
+Result<Target> read_target(const NativeCommands& commands, const json& args, std::string_view command) {
   auto found = args::lookup(args, command, "target");
   if (!found) return make_error(found.error());
   auto target = commands.read_print_target(*found.value());
   if (!target) return make_error(args::error_text(command, "target", target.error()));
   return target;
+}
+
+Command no_args(const char* name, std::function<CommandResult()> body) {
+  return command<std::tuple<>>(
+      name, kApp, RunsOn::main, kSmallMessage, [](const json&) -> Result<std::tuple<>> { return std::tuple<>{}; },
+      [body = std::move(body)](std::tuple<>&) { return body(); });
+}
+
+Command one_key(const char* name, std::function<CommandResult(const std::string&)> body) {
+  return command<std::string>(
+      name, kApp, RunsOn::main, kSmallMessage, [name](const json& a) { return args::read_text(a, name, "key"); },
+      [body = std::move(body)](std::string& key) { return body(key); });
 }
 
 }  // namespace
@@ -55,14 +63,69 @@ NativeCommands NativeCommands::platform() {
   return c;
 }
 
-CommandBridge::CommandBridge(NativeCommands commands, MainThread& main_thread, Runtime* runtime)
-    : commands_(std::move(commands)), main_thread_(main_thread), runtime_(runtime) {}
+void add_native_commands(CommandTable& table, const NativeCommands& c) {
+  table.add(no_args("computer_name", c.computer_name));
+  table.add(no_args("list_printers", c.list_printers));
+  table.add(one_key("secure_get", c.secure_get));
+  table.add(one_key("secure_delete", c.secure_delete));
 
-bool CommandBridge::is_native_command(std::string_view name) {
-  for (auto known : kCommandNames) {
-    if (known == name) return true;
-  }
-  return false;
+  using KeyValue = std::tuple<std::string, std::string>;
+  table.add(command<KeyValue>(
+      "secure_set", kApp, RunsOn::main, kSmallMessage,
+      [](const json& a) {
+        return all_of(args::read_text(a, "secure_set", "key"), args::read_text(a, "secure_set", "value"));
+      },
+      [body = c.secure_set](KeyValue& kv) { return body(std::get<0>(kv), std::get<1>(kv)); }));
+
+  // Off the main thread: decoding and writing megabytes would stop the window. One
+  // save at a time, so two saves of one name take their numbers in turn.
+  using NameBytes = std::tuple<std::string, std::vector<std::uint8_t>>;
+  auto one_at_a_time = std::make_shared<std::mutex>();
+  table.add(command<NameBytes>(
+      "save_download", kApp, RunsOn::worker, kSaveMessageLimit,
+      [](const json& a) {
+        return all_of(args::read_text(a, "save_download", "name"), args::read_bytes(a, "save_download", "data"));
+      },
+      [body = c.save_download, one_at_a_time](NameBytes& file) {
+        std::lock_guard lock(*one_at_a_time);
+        return body(std::get<0>(file), std::get<1>(file));
+      }));
+
+  using TargetData = std::tuple<Target, std::string>;
+  table.add(command<TargetData>(
+      "print_raw", kApp, RunsOn::worker, kPrintMessageLimit,
+      [c](const json& a) {
+        auto target = read_target(c, a, "print_raw");
+        if (!target) return Result<TargetData>(make_error(target.error()));
+        return all_of(std::move(target), args::read_text(a, "print_raw", "data"));
+      },
+      [body = c.print_raw](TargetData& job) { return body(std::get<0>(job), std::get<1>(job)); }));
+
+  table.add(command<Target>(
+      "printer_status", kApp, RunsOn::worker, kSmallMessage,
+      [c](const json& a) { return read_target(c, a, "printer_status"); },
+      [body = c.printer_status](Target& target) {
+        // A status check that cannot be made reads as "ready", never as an error.
+        try {
+          CommandResult status = body(target);
+          return status.ok() ? status : CommandResult::success(nullptr);
+        } catch (...) {
+          return CommandResult::success(nullptr);
+        }
+      }));
+
+  using UrlSession = std::tuple<std::string, std::optional<std::string>>;
+  table.add(command<UrlSession>(
+      "edevlet_get", kApp, RunsOn::worker, kSmallMessage,
+      [](const json& a) {
+        return all_of(args::read_text(a, "edevlet_get", "url"), args::read_optional_text(a, "edevlet_get", "session"));
+      },
+      [body = c.edevlet_get](UrlSession& request) { return body(std::get<0>(request), std::get<1>(request)); }));
+}
+
+CommandBridge::CommandBridge(const NativeCommands& commands, MainThread& main_thread, Runtime* runtime)
+    : table_(main_thread, runtime) {
+  add_native_commands(table_, commands);
 }
 
 std::string CommandBridge::not_found_text(std::string_view name) {
@@ -71,73 +134,10 @@ std::string CommandBridge::not_found_text(std::string_view name) {
   return text;
 }
 
-Runtime& CommandBridge::runtime() { return runtime_ != nullptr ? *runtime_ : Runtime::shared(); }
-
-void CommandBridge::run_async(std::function<CommandResult()> work, Reply reply) {
-  // The reply is shared so that it survives whichever path answers; exactly one does.
-  auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  MainThread* main = &main_thread_;
-  auto answer = [main, shared_reply](CommandResult result) {
-    main->post([shared_reply, result = std::move(result)]() mutable { (*shared_reply)(std::move(result)); });
-  };
-  try {
-    runtime().spawn_blocking([work = std::move(work), answer]() { answer(guarded(work)); });
-  } catch (const std::exception& e) {
-    answer(CommandResult::failure(e.what()));  // no thread could be started
-  }
-}
-
 bool CommandBridge::handle(std::string_view name, const nlohmann::json& args, Reply reply) {
-  if (!is_native_command(name)) return false;
-  const NativeCommands& c = commands_;
-  auto answer_now = [&reply](CommandResult result) { reply(std::move(result)); };
-
-  if (name == "computer_name") {
-    answer_now(guarded(c.computer_name));
-  } else if (name == "list_printers") {
-    answer_now(guarded(c.list_printers));
-  } else if (name == "secure_get" || name == "secure_delete") {
-    auto key = args::read_text(args, name, "key");
-    if (!key) return answer_now(CommandResult::failure(key.error())), true;
-    const auto& body = name == "secure_get" ? c.secure_get : c.secure_delete;
-    answer_now(guarded([&] { return body(key.value()); }));
-  } else if (name == "secure_set") {
-    auto key = args::read_text(args, name, "key");
-    if (!key) return answer_now(CommandResult::failure(key.error())), true;
-    auto value = args::read_text(args, name, "value");
-    if (!value) return answer_now(CommandResult::failure(value.error())), true;
-    answer_now(guarded([&] { return c.secure_set(key.value(), value.value()); }));
-  } else if (name == "save_download") {
-    auto file_name = args::read_text(args, name, "name");
-    if (!file_name) return answer_now(CommandResult::failure(file_name.error())), true;
-    auto data = args::read_bytes(args, name, "data");
-    if (!data) return answer_now(CommandResult::failure(data.error())), true;
-    answer_now(guarded([&] { return c.save_download(file_name.value(), data.value()); }));
-  } else {
-    // Asynchronous commands: the arguments are read on the runtime, off the main thread.
-    std::string command(name);
-    run_async(
-        [c, command, args]() -> CommandResult {
-          if (command == "edevlet_get") {
-            auto url = args::read_text(args, command, "url");
-            if (!url) return CommandResult::failure(url.error());
-            auto session = args::read_optional_text(args, command, "session");
-            if (!session) return CommandResult::failure(session.error());
-            return c.edevlet_get(url.value(), session.value());
-          }
-          auto target = read_target(c, args, command);
-          if (!target) return CommandResult::failure(target.error());
-          if (command == "printer_status") {
-            // A status check that cannot be made reads as "ready", never as an error.
-            CommandResult status = guarded([&] { return c.printer_status(target.value()); });
-            return status.ok() ? status : CommandResult::success(nullptr);
-          }
-          auto data = args::read_text(args, command, "data");
-          if (!data) return CommandResult::failure(data.error());
-          return c.print_raw(target.value(), data.value());
-        },
-        std::move(reply));
-  }
+  const Command* command = table_.find(name);
+  if (command == nullptr) return false;
+  table_.run(*command, args, nullptr, std::move(reply));
   return true;
 }
 

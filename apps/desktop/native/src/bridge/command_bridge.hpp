@@ -1,13 +1,15 @@
 #pragma once
-// The one handler through which the page reaches the program's nine native
-// commands: it matches the name, reads the named arguments, runs the command on
-// its thread and answers exactly once.
+// The program's nine native commands as entries of the command table: each names
+// its arguments, its thread and the largest message it takes. The shell puts them
+// in its one table beside its services; CommandBridge holds them alone for
+// tamrel-invoke and the tests.
 //
-// Threads: handle() is called on the main thread. Synchronous commands run there
-// and reply before handle() returns; asynchronous ones run on the runtime and
-// their reply is posted back to the main thread.
+// Threads: handle() is called on the main thread. Main-thread commands reply before
+// handle() returns; worker commands run on the runtime and their reply is posted
+// back to the main thread.
 
 #include "lib/command_result.hpp"
+#include "lib/command_table.hpp"
 #include "lib/result.hpp"
 #include "lib/runtime.hpp"
 #include "printer/printer.hpp"
@@ -23,7 +25,12 @@
 
 namespace tamrel {
 
-using Reply = std::function<void(CommandResult)>;
+// The largest save_download message: a file of 96 MiB as base64 text. A shop's
+// workbook is a few megabytes; a list of numbers (the older form, about 3.6 bytes
+// of message per byte of file) stays for small files.
+inline constexpr std::size_t kSaveMessageLimit = std::size_t{128} << 20;
+// print_raw carries a label's printer language, images included.
+inline constexpr std::size_t kPrintMessageLimit = std::size_t{16} << 20;
 
 // The nine commands; tests replace them with fakes.
 struct NativeCommands {
@@ -42,26 +49,25 @@ struct NativeCommands {
   static NativeCommands platform();
 };
 
+// Adds the nine entries to a table.
+void add_native_commands(CommandTable& table, const NativeCommands& commands);
+
 class CommandBridge {
  public:
-  // runtime may be null: the shared runtime is then created on the first asynchronous call.
-  CommandBridge(NativeCommands commands, MainThread& main_thread, Runtime* runtime = nullptr);
+  // runtime may be null: the shared runtime is then created on the first worker call.
+  CommandBridge(const NativeCommands& commands, MainThread& main_thread, Runtime* runtime = nullptr);
 
   // Takes the call (and replies exactly once) when name is one of the nine,
   // compared byte for byte; returns false otherwise and never calls reply.
   bool handle(std::string_view name, const nlohmann::json& args, Reply reply);
 
-  static bool is_native_command(std::string_view name);
-  // "Command NAME not found", the shell's answer to a declined call.
+  [[nodiscard]] const CommandTable& table() const { return table_; }
+
+  // "Command NAME not found", the answer to a name no entry has.
   static std::string not_found_text(std::string_view name);
 
  private:
-  Runtime& runtime();
-  void run_async(std::function<CommandResult()> work, Reply reply);
-
-  NativeCommands commands_;
-  MainThread& main_thread_;
-  Runtime* runtime_;
+  CommandTable table_;
 };
 
 }  // namespace tamrel

@@ -1,5 +1,7 @@
 #include "lib/args.hpp"
 
+#include "lib/base64.hpp"
+
 namespace tamrel::args {
 
 std::string describe(const nlohmann::json& value) {
@@ -70,6 +72,12 @@ Result<std::vector<std::uint8_t>> read_bytes(const nlohmann::json& args, std::st
   auto found = lookup(args, command, key);
   if (!found) return make_error(found.error());
   const nlohmann::json& value = *found.value();
+  if (value.is_string()) {
+    // Files travel as base64 text; the text is not repeated in the error (it may be megabytes).
+    auto decoded = base64::decode(value.get_ref<const std::string&>());
+    if (!decoded) return make_error(error_text(command, key, "invalid value: a string that is not base64"));
+    return std::move(*decoded);
+  }
   if (!value.is_array()) return make_error(error_text(command, key, invalid_type(value, "a sequence")));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value.size());

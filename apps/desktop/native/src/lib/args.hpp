@@ -29,7 +29,7 @@ Result<std::string> read_text(const nlohmann::json& args, std::string_view comma
 // Absent and null both read as no value.
 Result<std::optional<std::string>> read_optional_text(const nlohmann::json& args, std::string_view command,
                                                       std::string_view key);
-// An array of integers 0..255.
+// Bytes: a base64 text (padded, the standard alphabet), or an array of integers 0..255.
 Result<std::vector<std::uint8_t>> read_bytes(const nlohmann::json& args, std::string_view command,
                                              std::string_view key);
 

@@ -31,8 +31,6 @@ namespace tamrel::shell {
 
 namespace {
 
-constexpr const char* kAppRoot = "shell://localhost/";
-
 class Shell;
 
 class ViewZoom : public WebviewZoom {
@@ -59,7 +57,7 @@ class Shell : public ServiceHost, public WebviewEvents {
   void request_restart() override;
 
   // WebviewEvents
-  void on_message(std::string_view text, PageAnswer answer) override;
+  void on_message(std::string text, PageAnswer answer) override;
   void on_scheme_request(WebKitURISchemeRequest* request) override;
   void on_load_committed() override;
   void on_web_process_terminated(WebKitWebProcessTerminationReason reason) override;
@@ -69,6 +67,7 @@ class Shell : public ServiceHost, public WebviewEvents {
 
  private:
   void register_services();
+  void add_service(const std::shared_ptr<ShellService>& service);
   Result<void> build_application();
   Result<void> create_window();
   Result<void> prepare_data_dirs(std::string& data, std::string& cache) const;
@@ -85,9 +84,10 @@ class Shell : public ServiceHost, public WebviewEvents {
   std::string program_path_;
   GlibMainThread main_thread_;
   ResourceTable resources_;
-  ServiceRouter router_;
+  std::vector<std::shared_ptr<ShellService>> services_;
   std::shared_ptr<OpenerService> opener_service_;
-  std::unique_ptr<CommandBridge> bridge_;
+  // Every command the page can call, native and service alike.
+  CommandTable commands_{main_thread_};
   std::unique_ptr<CallDispatcher> dispatcher_;
   std::optional<context::AppContext> context_;
   std::shared_ptr<PageSource> source_;
@@ -157,20 +157,22 @@ void Shell::register_services() {
     if (!context_) return std::nullopt;
     return context_->permissions.url_to_open(url);
   });
-  router_.add(opener_service_);
-  router_.add(options_.updater ? options_.updater : std::make_shared<UpdaterPlaceholder>());
-  router_.add(std::make_shared<ProcessService>());
+  add_service(opener_service_);
+  add_service(options_.updater ? options_.updater : std::make_shared<UpdaterPlaceholder>());
+  add_service(std::make_shared<ProcessService>());
 
-  // 5: the command bridge handles every call that is not a service command.
-  bridge_ = std::make_unique<CommandBridge>(NativeCommands::platform(), main_thread_);
+  // 5: the native commands, in the same table.
+  add_native_commands(commands_, NativeCommands::platform());
   dispatcher_ = std::make_unique<CallDispatcher>(
       [this](std::string_view command, const CallOrigin& origin) {
         return context_->permissions.allows(command, origin.window_label, origin.origin == kAppOrigin);
       },
-      [this](std::string_view name, const nlohmann::json& args, ServiceReply reply) {
-        return bridge_->handle(name, args, std::move(reply));
-      },
-      router_);
+      commands_);
+}
+
+void Shell::add_service(const std::shared_ptr<ShellService>& service) {
+  services_.push_back(service);
+  shell::add_service(commands_, service);
 }
 
 Result<void> Shell::build_application() {
@@ -188,11 +190,12 @@ Result<void> Shell::build_application() {
   if (app_ == nullptr) return make_error("cannot create the application");
 
   // The shell's built-in services, then the ones registered at start-up, initialised in order.
-  router_.add(std::make_shared<AppService>());
-  router_.add(std::make_shared<WebviewService>(std::make_shared<ViewZoom>(*this)));
-  router_.add(std::make_shared<ResourcesService>());
-  for (const auto& [name, service] : router_.services()) {
-    if (auto ready = service->init(*this); !ready) return make_error(name + ": " + ready.error());
+  add_service(std::make_shared<AppService>());
+  add_service(std::make_shared<WebviewService>(std::make_shared<ViewZoom>(*this)));
+  add_service(std::make_shared<ResourcesService>());
+  for (const auto& service : services_) {
+    if (auto ready = service->init(*this); !ready)
+      return make_error(std::string(service->name()) + ": " + ready.error());
   }
   return {};
 }
@@ -258,7 +261,7 @@ Result<void> Shell::create_window() {
 
   paint_ground(window_, view_);
   const std::string& url = context_->window.url;
-  app_url_ = url.find("://") != std::string::npos ? url : kAppRoot + url;
+  app_url_ = url.find("://") != std::string::npos ? url : std::string(kAppRoot) + url;
   webkit_web_view_load_uri(view_, app_url_.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -325,7 +328,7 @@ void Shell::request_restart() {
 // ---------------------------------------------------------------------------
 // Page bridge, scheme and navigation
 
-void Shell::on_message(std::string_view text, PageAnswer answer_page) {
+void Shell::on_message(std::string text, PageAnswer answer_page) {
   std::thread::id main_id = main_id_;
   MainThread* main = &main_thread_;
   const std::uint64_t generation = page_generation_;
@@ -336,7 +339,7 @@ void Shell::on_message(std::string_view text, PageAnswer answer_page) {
     if (std::this_thread::get_id() == main_id) return deliver();
     main->post(std::move(deliver));
   };
-  dispatcher_->dispatch(text, std::move(answer));
+  dispatcher_->dispatch(std::move(text), std::move(answer));
 }
 
 void Shell::run_script(const std::string& script) {

@@ -1,5 +1,6 @@
 #include "shell/gtk_webview.hpp"
 
+#include "shell/app_origin.hpp"
 #include "shell/navigation.hpp"
 #include "shell/page_scripts.hpp"
 
@@ -71,7 +72,7 @@ struct PendingReply {
 gboolean take_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-  static_cast<WebviewEvents*>(data)->on_message(text != nullptr ? std::string_view(text) : std::string_view(),
+  static_cast<WebviewEvents*>(data)->on_message(text != nullptr ? std::string(text) : std::string(),
                                                 [pending](const std::string& answer) { pending->answer(answer); });
   g_free(text);
   return TRUE;
@@ -111,16 +112,17 @@ WebKitWebContext* create_web_context(const std::string& data_dir, const std::str
                                                                    "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  const std::string scheme(kAppScheme);
   webkit_web_context_register_uri_scheme(
-      web, "shell",
+      web, scheme.c_str(),
       [](WebKitURISchemeRequest* request, gpointer self) {
         static_cast<WebviewEvents*>(self)->on_scheme_request(request);
       },
       &events, nullptr);
   g_signal_connect(web, "download-started", G_CALLBACK(refuse_download), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "shell");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "shell");
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   return web;
 }
 

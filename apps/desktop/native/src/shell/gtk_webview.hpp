@@ -21,7 +21,7 @@ class WebviewEvents {
  public:
   virtual ~WebviewEvents() = default;
   // A call from the bridge world (empty when it was not a string); answered exactly once.
-  virtual void on_message(std::string_view text, PageAnswer answer) = 0;
+  virtual void on_message(std::string text, PageAnswer answer) = 0;
   virtual void on_scheme_request(WebKitURISchemeRequest* request) = 0;
   // The main frame shows a new document.
   virtual void on_load_committed() = 0;

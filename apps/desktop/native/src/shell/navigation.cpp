@@ -1,5 +1,7 @@
 #include "shell/navigation.hpp"
 
+#include "shell/app_origin.hpp"
+
 namespace tamrel::shell {
 
 namespace {
@@ -22,7 +24,7 @@ bool is_app_url(std::string_view uri, std::string_view root) {
 
 }  // namespace
 
-bool is_app_page(std::string_view uri) { return is_app_url(uri, "shell://localhost"); }
+bool is_app_page(std::string_view uri) { return is_app_url(uri, kAppOrigin); }
 
 Navigation decide_navigation(std::string_view uri) {
   if (is_app_page(uri)) return Navigation::allow;

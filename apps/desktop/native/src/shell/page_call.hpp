@@ -4,13 +4,14 @@
 // the one answer the page receives.
 
 #include "lib/command_result.hpp"
+#include "lib/command_table.hpp"
 #include "lib/result.hpp"
+#include "shell/app_origin.hpp"
 #include "shell/service.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +30,12 @@ struct PageCall {
   std::string command;
   nlohmann::json args = nlohmann::json::object();
   nlohmann::json options = nullptr;
+  std::size_t message_size = 0;  // the bridge message's length in bytes
 };
 
-inline constexpr std::string_view kAppOrigin = "shell://localhost";
+// Messages up to this size are read on the main thread; longer ones (a file being
+// saved) on a worker, so the window keeps painting.
+inline constexpr std::size_t kReadOnMainLimit = std::size_t{64} << 10;
 
 // Message text: "<origin>\n<1|0>\n<call JSON>", the call being
 // {"cmd": text, "args": object (absent = {}), "options": any}.
@@ -40,37 +44,24 @@ Result<std::pair<CallOrigin, PageCall>> parse_message(std::string_view text);
 // The page's view of an answer: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
 std::string encode_answer(const CommandResult& result);
 
-// Routes "plugin:SERVICE|COMMAND" calls to the registered services.
-class ServiceRouter {
- public:
-  void add(std::shared_ptr<ShellService> service);
-  // Replaces a service of the same name (used to plug a module's service in).
-  void replace(std::shared_ptr<ShellService> service);
-  [[nodiscard]] ShellService* find(std::string_view service_name) const;
-  [[nodiscard]] const std::map<std::string, std::shared_ptr<ShellService>, std::less<>>& services() const {
-    return services_;
-  }
-  // Answers exactly once: the service's answer, or "not supported".
-  void route(std::string_view full_command, const nlohmann::json& args, const nlohmann::json& options,
-             ServiceReply reply) const;
-
- private:
-  std::map<std::string, std::shared_ptr<ShellService>, std::less<>> services_;
-};
+// Puts each of the service's commands in the table as "plugin:SERVICE|COMMAND".
+void add_service(CommandTable& table, const std::shared_ptr<ShellService>& service);
 
 // Splits "plugin:opener|open_url" into {"opener", "open_url"}; nothing when malformed.
 std::optional<std::pair<std::string_view, std::string_view>> split_service_command(std::string_view name);
 
+// Every page call goes through here: the sender is checked, the message's size
+// against the bridge's and then the command's limit, the command is looked up in
+// the one table, its grant checked, and it runs on its thread.
 class CallDispatcher {
  public:
   using PermissionCheck = std::function<bool(std::string_view command, const CallOrigin& origin)>;
-  using NativeHandler = std::function<bool(std::string_view name, const nlohmann::json& args, ServiceReply reply)>;
 
-  CallDispatcher(PermissionCheck allowed, NativeHandler native, const ServiceRouter& router)
-      : allowed_(std::move(allowed)), native_(std::move(native)), router_(router) {}
+  CallDispatcher(PermissionCheck allowed, const CommandTable& table) : allowed_(std::move(allowed)), table_(table) {}
 
-  // Answers every message exactly once, whatever it holds.
-  void dispatch(std::string_view message, ServiceReply reply) const;
+  // Answers every message exactly once, whatever it holds. A message above the
+  // table's largest limit is refused unread.
+  void dispatch(std::string message, ServiceReply reply) const;
   void dispatch(const CallOrigin& origin, const PageCall& call, ServiceReply reply) const;
 
   static std::string refused_origin_text() { return "calls are accepted only from the application page"; }
@@ -78,8 +69,7 @@ class CallDispatcher {
 
  private:
   PermissionCheck allowed_;
-  NativeHandler native_;
-  const ServiceRouter& router_;
+  const CommandTable& table_;
 };
 
 // A reply that passes on only its first answer, and answers "the call was dropped"

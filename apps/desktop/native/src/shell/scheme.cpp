@@ -1,5 +1,7 @@
 #include "shell/scheme.hpp"
 
+#include "shell/app_origin.hpp"
+
 namespace tamrel::shell {
 
 namespace {
@@ -18,7 +20,7 @@ SchemeAnswer not_found() { return {404, "text/plain; charset=utf-8", "not found"
 
 SchemeAnswer answer_scheme_request(const PageSource& source, std::string_view host, std::string_view path,
                                    std::string_view page_csp) {
-  if (host != "localhost") return not_found();
+  if (host != kAppHost) return not_found();
   if (path.empty() || path == "/") path = kIndex;
   if (!source.contains(path)) {
     if (has_extension(path)) return not_found();

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamrel::shell {
 
@@ -96,11 +97,19 @@ class ServiceHost {
   virtual void request_restart() = 0;
 };
 
+// The updater service's commands, the same whether the updater is there or not.
+inline std::vector<std::string_view> updater_commands() {
+  return {"check", "download", "download_and_install", "install"};
+}
+
 class ShellService {
  public:
   virtual ~ShellService() = default;
   // The service's part of "plugin:NAME|command".
   [[nodiscard]] virtual std::string_view name() const = 0;
+  // The commands it takes: each becomes an entry of the command table (run on the
+  // main thread, granted by the window's capability, messages up to kSmallMessage).
+  [[nodiscard]] virtual std::vector<std::string_view> commands() const = 0;
   // Called once while the application is built, with the context available.
   virtual Result<void> init(ServiceHost& host) {
     (void)host;

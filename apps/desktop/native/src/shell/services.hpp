@@ -36,6 +36,7 @@ class OpenerService : public ShellService {
   OpenerService(std::shared_ptr<Opener> opener, UrlScope in_scope)
       : opener_(std::move(opener)), in_scope_(std::move(in_scope)) {}
   [[nodiscard]] std::string_view name() const override { return "opener"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return {"open_url", "reveal_item_in_dir"}; }
   bool handle(const ServiceCall& call, ServiceReply reply) override;
   // Opens the normalised form of url when it is in scope and, for mailto:, names no
   // attachment; the navigation guard uses this too.
@@ -55,6 +56,9 @@ class OpenerService : public ShellService {
 class AppService : public ShellService {
  public:
   [[nodiscard]] std::string_view name() const override { return "app"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override {
+    return {"version", "name", "identifier", "shell_version", "supports_multiple_windows"};
+  }
   Result<void> init(ServiceHost& host) override;
   bool handle(const ServiceCall& call, ServiceReply reply) override;
 
@@ -67,6 +71,7 @@ class WebviewService : public ShellService {
  public:
   explicit WebviewService(std::shared_ptr<WebviewZoom> zoom) : zoom_(std::move(zoom)) {}
   [[nodiscard]] std::string_view name() const override { return "webview"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return {"set_webview_zoom"}; }
   bool handle(const ServiceCall& call, ServiceReply reply) override;
 
  private:
@@ -77,6 +82,7 @@ class WebviewService : public ShellService {
 class ProcessService : public ShellService {
  public:
   [[nodiscard]] std::string_view name() const override { return "process"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return {"restart"}; }
   Result<void> init(ServiceHost& host) override;
   bool handle(const ServiceCall& call, ServiceReply reply) override;
 
@@ -88,6 +94,7 @@ class ProcessService : public ShellService {
 class ResourcesService : public ShellService {
  public:
   [[nodiscard]] std::string_view name() const override { return "resources"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return {"close"}; }
   Result<void> init(ServiceHost& host) override;
   bool handle(const ServiceCall& call, ServiceReply reply) override;
 
@@ -100,6 +107,7 @@ class ResourcesService : public ShellService {
 class UpdaterPlaceholder : public ShellService {
  public:
   [[nodiscard]] std::string_view name() const override { return "updater"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return updater_commands(); }
   bool handle(const ServiceCall& call, ServiceReply reply) override;
 };
 

@@ -35,6 +35,7 @@ class UpdaterService : public shell::ShellService {
   UpdaterService(Factory factory, Spawn spawn);
 
   [[nodiscard]] std::string_view name() const override { return "updater"; }
+  [[nodiscard]] std::vector<std::string_view> commands() const override { return shell::updater_commands(); }
   Result<void> init(shell::ServiceHost& host) override;
   bool handle(const shell::ServiceCall& call, shell::ServiceReply reply) override;
 

@@ -123,9 +123,15 @@ TEST(CommandBridge, ReadsArgumentsInOrderAndAnswersOnce) {
       {"save_download",
        {{"name", "a.txt"}, {"data", {-1}}},
        CommandResult::failure(arg_error("data", "save_download", "invalid value: integer `-1`, expected u8"))},
+      {"save_download", {{"name", "a.txt"}, {"data", "AP8="}}, CommandResult::success("a.txt:2")},
+      {"save_download", {{"name", "a.txt"}, {"data", ""}}, CommandResult::success("a.txt:0")},
       {"save_download",
        {{"name", "a.txt"}, {"data", "abc"}},
-       CommandResult::failure(arg_error("data", "save_download", "invalid type: string \"abc\", expected a sequence"))},
+       CommandResult::failure(arg_error("data", "save_download", "invalid value: a string that is not base64"))},
+      {"save_download",
+       {{"name", "a.txt"}, {"data", 7}},
+       CommandResult::failure(arg_error("data", "save_download", "invalid type: integer `7`, expected a sequence"))},
+      {"save_download", {{"data", "AP8="}}, CommandResult::failure(missing("name", "save_download"))},
       {"save_download", json::object(), CommandResult::failure(missing("name", "save_download"))},
       {"print_raw", {{"target", {{"kind", "system"}}}, {"data", "^XA"}}, CommandResult::success("printed ^XA")},
       {"print_raw", {{"data", "^XA"}}, CommandResult::failure(missing("target", "print_raw"))},
@@ -152,6 +158,55 @@ TEST(CommandBridge, ReadsArgumentsInOrderAndAnswersOnce) {
     EXPECT_EQ(answer.result.value(), c.expected.value());
     EXPECT_EQ(answer.result.error(), c.expected.error());
   }
+}
+
+// A file arrives as base64 text (or, from older pages, a list of numbers) with every
+// byte intact; it is decoded and written off the main thread, one save at a time so
+// that two saves of one name take their numbers in turn.
+TEST(CommandBridge, SavesDecodeOffTheMainThreadOneAtATime) {
+  FakeMainThread main;
+  NativeCommands c = echoing_commands();
+  std::mutex seen_lock;
+  std::vector<std::vector<std::uint8_t>> seen;
+  std::atomic<int> running{0};
+  std::atomic<int> peak{0};
+  std::atomic<bool> ran_on_caller{false};
+  const auto caller = std::this_thread::get_id();
+  c.save_download = [&](const std::string& name, const std::vector<std::uint8_t>& data) {
+    if (std::this_thread::get_id() == caller) ran_on_caller = true;
+    int now = ++running;
+    peak = std::max(peak.load(), now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+      std::lock_guard lock(seen_lock);
+      seen.push_back(data);
+    }
+    --running;
+    return CommandResult::success(name);
+  };
+  CommandBridge bridge(c, main);
+  std::string every_byte_base64 =
+      "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUV"
+      "JTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOk"
+      "paanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T1"
+      "9vf4+fr7/P3+/w==";
+  json every_byte_list = json::array();
+  for (int i = 0; i < 256; ++i) every_byte_list.push_back(i);
+  int answers = 0;
+  for (const json& data : {json(every_byte_base64), every_byte_list}) {
+    ASSERT_TRUE(bridge.handle("save_download", {{"name", "a.xlsx"}, {"data", data}}, [&](CommandResult r) {
+      EXPECT_TRUE(r.ok()) << r.error();
+      ++answers;
+    }));
+  }
+  EXPECT_EQ(answers, 0) << "nothing answers before the main thread drains";
+  main.drain(2);
+  EXPECT_EQ(answers, 2);
+  EXPECT_FALSE(ran_on_caller);
+  EXPECT_EQ(peak.load(), 1) << "two saves ran at once";
+  std::vector<std::uint8_t> every_byte(256);
+  for (int i = 0; i < 256; ++i) every_byte[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(seen, (std::vector<std::vector<std::uint8_t>>{every_byte, every_byte}));
 }
 
 TEST(CommandBridge, DeclinesUnknownNamesByteForByte) {

@@ -5,7 +5,13 @@
 
 #include "harness.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <thread>
 
 namespace {
 
@@ -143,9 +149,74 @@ TEST_F(ExportEndToEnd, CtrlNOnTheTillsScreenOpensTheEntryForm) {
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 }
 
-// A benchmark, run by apps/desktop/native/bench/real_window_bench.sh: a 10 MB export
-// in the real window from the click to "Dosya kaydedildi.", with the window's
-// longest gap between painted frames meanwhile. It prints; nothing is held against a limit.
+// The proportional memory (PSS, bytes) of a process and everything it started.
+std::uint64_t tree_memory(pid_t root) {
+  std::map<pid_t, std::vector<pid_t>> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    children[parent].push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  std::uint64_t total = 0;
+  std::vector<pid_t> todo{root};
+  while (!todo.empty()) {
+    pid_t pid = todo.back();
+    todo.pop_back();
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string key; rollup >> key;) {
+      std::uint64_t kb = 0;
+      if (key == "Pss:" && rollup >> kb) total += kb * 1024;
+      rollup.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    for (pid_t child : children[pid]) todo.push_back(child);
+  }
+  return total;
+}
+
+// The highest tree_memory() seen while it runs, sampled every 25 ms.
+class PeakMemory {
+ public:
+  explicit PeakMemory(pid_t root)
+      : sampler_([this, root] {
+          while (!done_) {
+            peak_ = std::max(peak_.load(), tree_memory(root));
+            std::this_thread::sleep_for(25ms);
+          }
+        }) {}
+  ~PeakMemory() { stop(); }
+  PeakMemory(const PeakMemory&) = delete;
+  PeakMemory& operator=(const PeakMemory&) = delete;
+  std::uint64_t stop() {
+    done_ = true;
+    if (sampler_.joinable()) sampler_.join();
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<std::uint64_t> peak_{0};
+  std::thread sampler_;
+};
+
+std::uint64_t median(std::vector<std::uint64_t> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A benchmark, run by apps/desktop/native/bench/real_window_bench.sh: three 10 MB
+// exports and one of 50 MB in the real window, each from the click to "Dosya
+// kaydedildi.", with the window's longest gap between painted frames, the process
+// tree's peak memory above what it held just before the click, and the same
+// download made alone. It prints the figures beside their goals; nothing fails on them.
 TEST_F(ExportEndToEnd, DISABLED_BenchATenMegabyteExport) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   armed_ = true;
@@ -154,19 +225,48 @@ TEST_F(ExportEndToEnd, DISABLED_BenchATenMegabyteExport) {
   auto program = start_program("data", "export_bench.js", true);
   auto window = window_of(*program);
   ASSERT_FALSE(window.empty()) << program->err();
-  for (int round = 1; round <= 3; ++round) {
-    auto start = stage(*program, "start-" + std::to_string(round), 120s);
+  std::vector<std::uint64_t> above_idle;
+  for (int round = 1; round <= 4; ++round) {
+    auto start = stage(*program, "start-" + std::to_string(round), 180s);
     ASSERT_TRUE(start) << program->out() << program->err();
+    if (round == 4) {
+      auto larger = stand_in("POST", "/__test/config", R"({"exportMinBytes":52428800})");
+      ASSERT_NE(larger.text.find("\"exportMinBytes\":52428800"), std::string::npos) << larger.text;
+    }
+    std::this_thread::sleep_for(500ms);  // the dialog settles before idle is taken
+    const auto idle = tree_memory(program->pid());
+    PeakMemory peak(program->pid());
     ASSERT_EQ(click(window, *start).status, 0);
+    ASSERT_TRUE(stage(*program, "saved-" + std::to_string(round), 300s)) << program->out() << program->err();
+    const auto highest = peak.stop();
+    above_idle.push_back(highest > idle ? highest - idle : 0);
   }
-  auto r = result_of(*program, 600s);
+  auto r = result_of(*program, 120s);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ(quit(*program, window), 0) << program->err();
-  std::cout << "10 MB export in the real window, click to \"Dosya kaydedildi.\":\n";
-  for (const auto& run : (*r)["runs"]) {
+
+  auto mb = [](std::uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); };
+  std::vector<std::uint64_t> alone;
+  for (const auto& run : (*r)["alone"]) alone.push_back(run["ms"].get<std::uint64_t>());
+  std::vector<std::uint64_t> ten_ms;
+  std::cout << "Export in the real window, click to \"Dosya kaydedildi.\" (goals: longest frame gap <= 250 ms, "
+               "click to saved <= 1.5x the download alone, peak memory <= 3x the file above idle):\n";
+  for (std::size_t i = 0; i < (*r)["runs"].size(); ++i) {
+    const auto& run = (*r)["runs"][i];
     auto size = run["path"].is_string() ? fs::file_size(run["path"].get<std::string>()) : 0;
-    std::printf("  %8s ms, longest frame gap %5s ms, %ju bytes saved\n", run["ms"].dump().c_str(),
-                run["longestFrameGapMs"].dump().c_str(), static_cast<std::uintmax_t>(size));
+    if (i < 3 && run["ms"].is_number()) ten_ms.push_back(run["ms"].get<std::uint64_t>());
+    std::printf("  %s: %8s ms, longest frame gap %5s ms, peak %6.1f MB above idle (%.1fx the file), %ju bytes saved\n",
+                i < 3 ? "10 MB" : "50 MB", run["ms"].dump().c_str(), run["longestFrameGapMs"].dump().c_str(),
+                mb(above_idle[i]), size > 0 ? static_cast<double>(above_idle[i]) / static_cast<double>(size) : 0.0,
+                static_cast<std::uintmax_t>(size));
+    std::printf("         phases (ms): %s\n", run["phases"].dump().c_str());
+  }
+  std::printf("  10 MB download alone (fetch and read, nothing saved): %s ms; median %ju ms\n",
+              (*r)["alone"].dump().c_str(), static_cast<std::uintmax_t>(median(alone)));
+  if (median(alone) > 0) {
+    std::printf("  10 MB click to saved, median %ju ms = %.2fx the download alone\n",
+                static_cast<std::uintmax_t>(median(ten_ms)),
+                static_cast<double>(median(ten_ms)) / static_cast<double>(median(alone)));
   }
 }
 

@@ -1,17 +1,56 @@
-// Measuring a large export: the analytics screen's export, three times. Each time
-// the test presses "Excel olarak indir" ("E2E-STAGE start-<n>"); the page reports
-// the time from that click to "Dosya kaydedildi." and the longest gap between two
-// painted frames meanwhile.
+// Measuring a large export: the analytics screen's export, four times (the test
+// makes the fourth file larger). Each time the test presses "Excel olarak indir"
+// ("E2E-STAGE start-<n>"); the page reports the time from that click to "Dosya
+// kaydedildi." and the longest gap between two painted frames meanwhile, and says
+// "E2E-STAGE saved-<n>" once the file is saved. After the third, the same request
+// is made alone (fetch and read the body, nothing saved) three times, for the time
+// the download itself takes.
 const user = await signedInFrame();
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
+const realFetch = window.fetch;
+let exportRequest = null;
+window.fetch = (input, init) => {
+  if (String(input).includes('/export')) exportRequest = { url: String(input), headers: init?.headers };
+  return realFetch(input, init);
+};
+// Where the time goes: the body read and its encoding (up to the message sent; the
+// file reader's part, where it encodes, apart), and the bridge call (the message
+// sent to its answer).
+const marks = {};
+const readAsDataURL = FileReader.prototype.readAsDataURL;
+FileReader.prototype.readAsDataURL = function (blob) {
+  marks.encodeStart = performance.now();
+  this.addEventListener('load', () => (marks.encoded = performance.now()), { once: true });
+  return readAsDataURL.call(this, blob);
+};
+window.addEventListener('__tamrel_call', (e) => {
+  const detail = String(e.detail);
+  if (!detail.includes('"save_download"')) return;
+  marks.sent = performance.now();
+  marks.call = detail.slice(0, detail.indexOf('\n'));
+});
+window.addEventListener('__tamrel_answer', (e) => {
+  const detail = String(e.detail);
+  if (marks.call && detail.slice(0, detail.indexOf('\n')) === marks.call) marks.answered = performance.now();
+});
 openPath('/analytics');
 const exportButton = () => buttonNamed("Excel'e aktar");
 if (!(await until(exportButton, 30000))) return { signedIn: true, problem: 'no export button' };
 const runs = [];
-for (let round = 1; round <= 3; round += 1) {
+const alone = [];
+for (let round = 1; round <= 4; round += 1) {
+  if (round === 4) {
+    for (let i = 0; i < 3; i += 1) {
+      const begun = performance.now();
+      const answer = await realFetch(exportRequest.url, { headers: exportRequest.headers });
+      const size = (await answer.arrayBuffer()).byteLength;
+      alone.push({ ms: Math.round(performance.now() - begun), bytes: size });
+    }
+  }
   exportButton().click();
   const dialog = await until(() => document.querySelector('dialog[open]'));
   const start = await until(() => buttonNamed('Excel olarak indir', dialog));
+  for (const key of Object.keys(marks)) delete marks[key];
   let clickedAt = null;
   start.addEventListener('click', (e) => e.isTrusted && (clickedAt = performance.now()), { capture: true, once: true });
   stage('start-' + round, await windowPoint(start));
@@ -26,17 +65,24 @@ for (let round = 1; round <= 3; round += 1) {
       if (named('p', 'Dosya kaydedildi.', dialog)) {
         savedAt = now;
         resolve();
-      } else if (now - clickedAt > 300000) resolve();
+      } else if (now - clickedAt > 300000 || dialog.textContent.includes('Dosya hazırlanamadı')) resolve();
       else requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
   });
+  stage('saved-' + round);
   runs.push({
     ms: savedAt === null ? null : Math.round(savedAt - clickedAt),
     longestFrameGapMs: Math.round(longestGap),
+    phases: {
+      readAndEncode: Math.round(marks.sent - clickedAt),
+      fileReader: marks.encoded ? Math.round(marks.encoded - marks.encodeStart) : null,
+      bridge: Math.round(marks.answered - marks.sent),
+      toShown: Math.round(savedAt - marks.answered),
+    },
     path: text(dialog.querySelector('.export-path')),
   });
   (buttonNamed('Kapat', dialog) ?? dialog.querySelector('.ui-dialog-close')).click();
   await until(() => !document.querySelector('dialog[open]'));
 }
-return { signedIn: true, runs };
+return { signedIn: true, runs, alone };
