@@ -33,14 +33,28 @@ export function arrivalScroll(
 /** Offsets of the pages visited in this run, by history entry. */
 const keptOffsets = new Map<string, number>();
 
-/** Scrolls to y once the page is tall enough for it (a list may paint a frame late), for up to a second. */
-function scrollWhenTallEnough(y: number) {
+const USER_SCROLLS = ["wheel", "keydown", "pointerdown", "touchstart"] as const;
+
+/**
+ * Holds the window at y for a second while the new screen settles: a list may paint a
+ * frame late, and a page that shrank for a frame can keep its old offset behind a
+ * clamped reading. The user's own wheel, key or touch ends the hold at once.
+ */
+function holdScroll(y: number) {
   const started = performance.now();
-  const attempt = () => {
-    window.scrollTo(0, y);
-    const reachable = document.documentElement.scrollHeight - window.innerHeight >= y;
-    if (!reachable && performance.now() - started < 1000) requestAnimationFrame(attempt);
+  let held = true;
+  const release = () => {
+    held = false;
+    for (const type of USER_SCROLLS) window.removeEventListener(type, release, true);
   };
+  for (const type of USER_SCROLLS) window.addEventListener(type, release, { capture: true, passive: true });
+  const attempt = () => {
+    if (!held) return;
+    if (Math.abs(window.scrollY - y) > 1) window.scrollTo(0, y);
+    if (performance.now() - started < 1000) requestAnimationFrame(attempt);
+    else release();
+  };
+  window.scrollTo(0, y);
   attempt();
 }
 
@@ -65,6 +79,6 @@ export function useScreenScroll() {
     current.current = { key: location.key, screen };
     if (!previous || previous.key === location.key) return;
     const y = arrivalScroll(type, previous.screen, screen, keptOffsets.get(location.key));
-    if (y !== null) scrollWhenTallEnough(y);
+    if (y !== null) holdScroll(y);
   }, [location.key, location.pathname, type]);
 }

@@ -194,7 +194,8 @@ function NewCustomerEntry({ shopId, prefill, onCancel, onPicked }: NewCustomerEn
   };
 
   const saveOnEnter = (event: KeyboardEvent) => {
-    if (event.key !== "Enter") return;
+    // Ctrl+Enter saves the form around the picker, not the new customer.
+    if (event.key !== "Enter" || event.ctrlKey || event.metaKey) return;
     event.preventDefault();
     void save();
   };

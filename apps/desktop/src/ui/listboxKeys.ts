@@ -16,6 +16,8 @@ export interface ListboxKeys {
 
 export function onListboxKey(event: KeyboardEvent<HTMLInputElement>, keys: ListboxKeys) {
   const { count, setHighlight } = keys;
+  // Ctrl+Enter or Cmd+Enter belongs to the form's save, not to the list.
+  if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) return;
   if (event.key === "ArrowDown") {
     event.preventDefault();
     keys.setOpened(true);

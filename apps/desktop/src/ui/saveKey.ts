@@ -25,7 +25,8 @@ export function useSaveKey(save: () => void, enabled: boolean) {
   latest.current = { save, enabled };
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
-      if (!isSaveKey(event) || event.defaultPrevented) return;
+      // Fields that keep a plain Enter to themselves (pickers, scanners) still let this through.
+      if (!isSaveKey(event)) return;
       if (event.target instanceof Element && event.target.closest("dialog")) return;
       event.preventDefault();
       if (latest.current.enabled) latest.current.save();
