@@ -110,8 +110,12 @@ describe("saving a dialog by keyboard", () => {
 describe("where a screen opens", () => {
   it("a screen from the sidebar starts at the top and Back returns to the list where it was", async () => {
     await page.setViewportSize({ width: 1366, height: 705 });
-    await freshSignIn(page, site.url, seedAccounts.demo, "/stock/devices");
-    await page.locator(".ui-row").nth(20).waitFor();
+    // Both screens seen once, so neither shows a loading frame that would hide the offset.
+    await freshSignIn(page, site.url, seedAccounts.demo, "/deals/sale");
+    await page.locator(".dl-row").nth(20).waitFor();
+    await page.locator("aside.frame-sidebar").getByRole("link", { name: "Stok" }).click();
+    await page.getByRole("heading", { name: "Stok" }).waitFor();
+    await page.locator(".st-row").nth(20).waitFor();
     await page.evaluate(() => window.scrollTo(0, 900));
     await until(async () => (await scrollY()) >= 600, { what: "the stock list scrolled" });
     const kept = await scrollY();
@@ -122,7 +126,7 @@ describe("where a screen opens", () => {
     await until(async () => (await scrollY()) === 0, { what: "the deals screen at the top" });
 
     await page.goBack();
-    await page.waitForURL(/\/stock\/devices$/);
+    await page.waitForURL(/\/stock(\/devices)?$/);
     await until(async () => Math.abs((await scrollY()) - kept) <= 2, { what: `the stock list back at ${kept}` });
     await page.setViewportSize({ width: 1280, height: 800 });
   });
