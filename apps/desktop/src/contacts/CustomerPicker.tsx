@@ -23,11 +23,23 @@ export interface CustomerPickerProps {
   shopId: string;
   value?: ContactSummary | null;
   onChange: (contact: ContactSummary | null) => void;
+  /**
+   * Whether the search takes the focus when the form opens; a form whose first
+   * field is elsewhere (the sale's basket) says no. After "Değiştir" it always does.
+   */
+  autoFocus?: boolean;
 }
 
-export function CustomerPicker({ shopId, value, onChange }: CustomerPickerProps) {
-  if (value) return <PickedCustomer value={value} onChange={onChange} />;
-  return <ChooseCustomer shopId={shopId} onChange={onChange} />;
+export function CustomerPicker({ shopId, value, onChange, autoFocus = true }: CustomerPickerProps) {
+  const [changing, setChanging] = useState(false);
+  if (value) {
+    const clear = () => {
+      setChanging(true);
+      onChange(null);
+    };
+    return <PickedCustomer value={value} onChange={clear} />;
+  }
+  return <ChooseCustomer shopId={shopId} onChange={onChange} autoFocus={autoFocus || changing} />;
 }
 
 /** "İlk kez geliyor", "Daha önce 3 kez geldi", or nothing when the count is not known. */
@@ -51,7 +63,13 @@ function PickedCustomer({ value, onChange }: { value: ContactSummary; onChange: 
   );
 }
 
-function ChooseCustomer({ shopId, onChange }: { shopId: string; onChange: (contact: ContactSummary) => void }) {
+interface ChooseCustomerProps {
+  shopId: string;
+  onChange: (contact: ContactSummary) => void;
+  autoFocus: boolean;
+}
+
+function ChooseCustomer({ shopId, onChange, autoFocus }: ChooseCustomerProps) {
   const [search, setSearch] = useState("");
   const [entry, setEntry] = useState<{ name: string; phone: string } | null>(null);
   const [closed, setClosed] = useState(false);
@@ -90,7 +108,7 @@ function ChooseCustomer({ shopId, onChange }: { shopId: string; onChange: (conta
           aria-controls={shown ? listId : undefined}
           aria-activedescendant={shown && highlight !== null ? listboxOptionId(listId, highlight) : undefined}
           placeholder={pickerTexts.search}
-          autoFocus
+          autoFocus={autoFocus}
           value={search}
           onChange={(event) => {
             setSearch(event.target.value);
