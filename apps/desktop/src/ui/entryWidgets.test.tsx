@@ -71,6 +71,7 @@ describe("step form", () => {
     const summary = (disabled: boolean) => (
       <>
         <input aria-label="Not" />
+        <input aria-label="Arama" onKeyDown={(event) => event.key === "Enter" && event.preventDefault()} />
         <dialog open>
           <input aria-label="İçerideki" />
         </dialog>
@@ -88,8 +89,11 @@ describe("step form", () => {
     fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
     fireEvent.keyDown(document.body, { key: "Enter", metaKey: true });
     expect(save).toHaveBeenCalledTimes(2);
+    // A picker's box keeps a plain Enter to itself, not the save.
+    fireEvent.keyDown(screen.getByRole("textbox", { name: "Arama" }), { key: "Enter", ctrlKey: true });
+    expect(save).toHaveBeenCalledTimes(3);
     fireEvent.keyDown(screen.getByRole("textbox", { name: "İçerideki" }), { key: "Enter", ctrlKey: true });
-    expect(save).toHaveBeenCalledTimes(2);
+    expect(save).toHaveBeenCalledTimes(3);
   });
 
   it("shows the error instead of the note", () => {
