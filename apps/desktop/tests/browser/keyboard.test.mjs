@@ -116,8 +116,15 @@ describe("where a screen opens", () => {
     await page.locator("aside.frame-sidebar").getByRole("link", { name: "Stok" }).click();
     await page.getByRole("heading", { name: "Stok" }).waitFor();
     await page.locator(".st-row").nth(20).waitFor();
-    await page.evaluate(() => window.scrollTo(0, 900));
-    await until(async () => (await scrollY()) >= 600, { what: "the stock list scrolled" });
+    // Scrolled by the wheel, as a user does (a user's scroll ends the new screen's hold at the top).
+    await page.mouse.move(800, 400);
+    await until(
+      async () => {
+        await page.mouse.wheel(0, 300);
+        return (await scrollY()) >= 900;
+      },
+      { what: "the stock list scrolled" },
+    );
     const kept = await scrollY();
 
     await page.locator("aside.frame-sidebar").getByRole("link", { name: "Alış-satış kayıtları" }).click();
