@@ -2,7 +2,7 @@
 import { useState, type ReactNode } from "react";
 import { useNavigate } from "react-router-dom";
 import { BarChart, ChartLegend, HorizontalBars, LineChart, type ChartSeries } from "../charts";
-import { formatMoney } from "../domain/money";
+import { formatMoney, signedMoney } from "../domain/money";
 import { faultLabels, type AnalyticsRange } from "../domain/vocabulary";
 import type { ModuleSet } from "../data/shop";
 import { cx } from "../ui/FormKit";
@@ -42,7 +42,6 @@ function AnCard({
 }
 
 const bucketColor = (bucket: AgeBucket) => (bucket === "90+" ? "var(--danger)" : "var(--chart-device)");
-const MINUS = "\u2212";
 
 export function ProfitCard({ report }: { report: AnalyticsReport }) {
   const range = report.range;
@@ -98,8 +97,8 @@ export function SourcesCard({ report, modules }: { report: AnalyticsReport; modu
           {modules.devices && <Row k={t.device} v={formatMoney(figures.device)} />}
           {modules.products && <Row k={t.product} v={formatMoney(figures.product)} />}
           {modules.repairs && <Row k={t.repair} v={formatMoney(figures.repair)} />}
-          <Row k={t.otherIncome} v={`+${formatMoney(figures.income)}`} />
-          <Row k={t.expense} v={`${MINUS}${formatMoney(figures.expense)}`} />
+          <Row k={t.otherIncome} v={signedMoney(figures.income)} />
+          <Row k={t.expense} v={signedMoney(-figures.expense)} />
           <hr className="an-rule" />
           <Row k={t.netProfit} v={formatMoney(figures.net)} strong danger={figures.net < 0} />
         </div>

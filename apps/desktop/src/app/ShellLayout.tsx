@@ -11,6 +11,7 @@ import { ToastStack } from "../ui/ToastStack";
 import { showToast } from "../ui/toasts";
 import { navItems } from "./navItems";
 import { screenFor } from "./screens";
+import { useScreenScroll } from "./screenScroll";
 import { Sidebar } from "./Sidebar";
 
 export function ShellLayout() {
@@ -33,6 +34,7 @@ function AddShop() {
 
 function ShellFrame({ shop }: { shop: ReadyShop }) {
   const items = navItems(shop.modules, shop.role);
+  useScreenScroll();
   // Signed in without a keyring: said once per run.
   useEffect(() => {
     if (takeSessionNotRememberedNotice()) showToast({ ok: false, title: sessionNotRememberedText });

@@ -7,6 +7,7 @@ import { formatPhone } from "../domain/phone";
 import { CONTACT_SORTS, type ContactSort } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
 import { formStyles } from "../ui/formStyles";
+import { useReportNoRecords } from "../ui/layout";
 import { SortSelect, useDebounced } from "../ui/listTools";
 import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { contactsQuery, type Contact } from "./api";
@@ -20,9 +21,10 @@ export interface ContactListProps {
   selectedId: string | null;
   /** While a form is open, typing elsewhere must not land in the search. */
   formOpen: boolean;
+  onNoRecords?: (none: boolean) => void;
 }
 
-export function ContactList({ shopId, selectedId, formOpen }: ContactListProps) {
+export function ContactList({ shopId, selectedId, formOpen, onNoRecords }: ContactListProps) {
   const navigate = useNavigate();
   const searchBox = useRef<HTMLInputElement>(null);
   const [search, setSearch] = useState("");
@@ -31,6 +33,7 @@ export function ContactList({ shopId, selectedId, formOpen }: ContactListProps) 
   const list = useInfiniteQuery({ ...contactsQuery(shopId, q, sort), placeholderData: keepPreviousData });
   const rows = list.data?.pages.flatMap((page) => page.contacts) ?? [];
   const stale = list.isPlaceholderData;
+  useReportNoRecords(q === "" && list.isSuccess && !stale && rows.length === 0, onNoRecords);
 
   const chooseSort = (next: ContactSort) => {
     writeContactSort(next);

@@ -1,7 +1,7 @@
 // The contacts screen: the list on the left, and on the right the pane the route
 // names (new form, edit form, one contact, or a hint). The list stays mounted, so
 // its search and order survive opening people; the panes are rebuilt per id.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate, useParams, useSearchParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import { Button } from "../ui/FormKit";
@@ -17,6 +17,7 @@ export function ContactsPage() {
   const { id, mode } = useParams();
   const [search] = useSearchParams();
   const navigate = useNavigate();
+  const [noRecords, setNoRecords] = useState(false);
   const shop = useReadyShop();
   const isNew = id === "new";
   const isEdit = Boolean(id) && !isNew && mode === "edit";
@@ -44,7 +45,7 @@ export function ContactsPage() {
   } else if (id) {
     pane = <ContactDetail key={id} contactId={id} />;
   } else {
-    pane = <MessageScreen body={contactTexts.choose} />;
+    pane = <MessageScreen body={noRecords ? contactTexts.noContacts : contactTexts.choose} />;
   }
 
   return (
@@ -58,7 +59,12 @@ export function ContactsPage() {
       </header>
       <div className="ui-panes">
         <div className="ui-list-pane">
-          <ContactList shopId={shop.shopId} selectedId={isNew ? null : (id ?? null)} formOpen={isNew || isEdit} />
+          <ContactList
+            shopId={shop.shopId}
+            selectedId={isNew ? null : (id ?? null)}
+            formOpen={isNew || isEdit}
+            onNoRecords={setNoRecords}
+          />
         </div>
         <div className="ui-panes-main ct-pane">{pane}</div>
       </div>

@@ -115,7 +115,7 @@ describe("CustomerPicker", () => {
     answers["GET /contacts"] = () => json(200, { contacts: [row("Ayşe Yıldız")], next: null });
     const { onChange, view } = renderPicker();
     await pass(350);
-    fireEvent.click(screen.getByRole("button", { name: /Ayşe Yıldız/ }));
+    fireEvent.click(screen.getByRole("option", { name: /Ayşe Yıldız/ }));
     const picked = onChange.mock.calls[0][0];
     expect(picked).toMatchObject({ name: "Ayşe Yıldız", repairCount: 3 });
     view.rerender(

@@ -1,7 +1,7 @@
 // What the contact screens compute without asking anyone: balance texts, ledger
 // line titles, the prefills of a new contact, the remembered order and the bodies.
 import { readLocal, storageKeys, writeLocal } from "../data/storage";
-import { formatMoney } from "../domain/money";
+import { formatMoney, signedMoney } from "../domain/money";
 import { digitsOnly, isValidNationalId, titleCaseName } from "../domain/identifiers";
 import { CONTACT_SORTS, paymentMethodLabels, type ContactSort } from "../domain/vocabulary";
 import type { PaymentDirection, PaymentMethod } from "../domain/vocabulary";
@@ -55,9 +55,9 @@ export function ledgerEntryContext(entry: TitledEntry): string {
   return ledgerTexts.account;
 }
 
-/** A signed amount as the ledger shows it: "+₺100" or "−₺100" (U+2212). */
+/** A signed amount as the ledger shows it: "+₺100", "−₺100" (U+2212) or "₺0". */
 export function signedAmount(amount: number): string {
-  return amount > 0 ? "+" + formatMoney(amount) : "\u2212" + formatMoney(Math.abs(amount));
+  return signedMoney(amount);
 }
 
 /** Whether the line offers its own void: an own, live payment on account or of a repair. */

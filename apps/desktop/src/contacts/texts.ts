@@ -13,6 +13,7 @@ export const contactTexts = {
   newButton: "+ Yeni kişi",
   newShortcut: "Ctrl/⌘ + N",
   choose: "Soldan bir kişi seçin ya da yeni kişi ekleyin.",
+  noContacts: "Henüz kişi yok. + Yeni kişi ile ilk müşterinizi ekleyin.",
 
   search: "İsim veya telefon ara",
   sort: "Sırala",

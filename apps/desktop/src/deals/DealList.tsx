@@ -10,7 +10,7 @@ import { formatMoney } from "../domain/money";
 import { DEAL_SORTS, type DealKind, type DealSort } from "../domain/vocabulary";
 import { cx } from "../ui/FormKit";
 import { ClockIcon, ShopIcon } from "../ui/icons";
-import { ListRows, ListSearch } from "../ui/layout";
+import { ListRows, ListSearch, useReportNoRecords } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge, FactChip } from "../ui/pieces";
 import { dealListQuery, type DealRow } from "./api";
@@ -32,7 +32,13 @@ export function whoText(row: Pick<DealRow, "kind" | "who">): string {
   return row.who ?? (row.kind === "sale" ? T.retail : T.noSeller);
 }
 
-export function DealList({ kind, openId }: { kind: DealKind; openId: string | null }) {
+export interface DealListProps {
+  kind: DealKind;
+  openId: string | null;
+  onNoRecords?: (none: boolean) => void;
+}
+
+export function DealList({ kind, openId, onNoRecords }: DealListProps) {
   const shop = useReadyShop();
   const [text, setText] = useState("");
   const [sort, setSort] = useState<DealSort>("newest");
@@ -41,6 +47,7 @@ export function DealList({ kind, openId }: { kind: DealKind; openId: string | nu
   const query = useInfiniteQuery(dealListQuery(shop.shopId, { kind, q, sort }));
   const rows = query.data?.pages.flatMap((page) => page.deals) ?? [];
   const showBranch = shop.branchCount > 1;
+  useReportNoRecords(q === "" && query.isSuccess && !query.isPlaceholderData && rows.length === 0, onNoRecords);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter") return;

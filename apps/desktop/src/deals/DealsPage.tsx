@@ -1,6 +1,6 @@
 // Sales and purchases: the history by kind with the open deal beside it, and the
 // entry forms, each filling the screen.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useLocation, useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import type { DealKind } from "../domain/vocabulary";
@@ -48,6 +48,7 @@ export function DealsPage() {
   const { id: segment, mode: second } = useParams();
   const { modules } = useReadyShop();
   const navigate = useNavigate();
+  const [noRecords, setNoRecords] = useState(false);
   const { pathname } = useLocation();
   const shown = dealsView(segment, second);
 
@@ -91,12 +92,12 @@ export function DealsPage() {
         </Button>
       </div>
       <div className="ui-split">
-        <DealList key={kind} kind={kind} openId={openId} />
+        <DealList key={kind} kind={kind} openId={openId} onNoRecords={setNoRecords} />
         <div className="dl-detail">
           {openId ? (
             <DealDetail key={`${kind}/${openId}`} kind={kind} id={openId} />
           ) : (
-            <MessageScreen body={T.pickDeal} />
+            <MessageScreen body={noRecords ? (kind === "sale" ? T.noSales : T.noPurchases) : T.pickDeal} />
           )}
         </div>
       </div>

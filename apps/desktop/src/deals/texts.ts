@@ -11,6 +11,8 @@ export const dealsTexts = {
   newSalePrefix: "+ ",
   newSaleKeys: "Ctrl/⌘ + N",
   pickDeal: "Soldan bir işlem seçin.",
+  noSales: "Henüz satış yok. + Yeni satış ile ilk satışı kaydedin.",
+  noPurchases: "Henüz alış yok. Cihaz al ya da Ürün al ile ilk alışı kaydedin.",
 } as const;
 
 export const dealListTexts = {

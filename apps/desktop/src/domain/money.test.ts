@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { amountToInput, formatMoney, optionalDifference, parseMoney } from "./money";
+import { amountToInput, formatMoney, optionalDifference, parseMoney, signedMoney } from "./money";
 
 describe("parseMoney", () => {
   it.each([
@@ -76,5 +76,18 @@ describe("optionalDifference", () => {
     expect(optionalDifference(0, 0)).toBe(0);
     expect(optionalDifference(null, 1000)).toBeNull();
     expect(optionalDifference(300, undefined)).toBeNull();
+  });
+});
+
+describe("signedMoney", () => {
+  it.each([
+    [25_000, "+₺250"],
+    [-25_000, "\u2212₺250"],
+    [0, "₺0"],
+    [-0, "₺0"],
+    [0.4, "₺0"],
+    [-0.4, "₺0"],
+  ])("writes %d kuruş as %s", (amount, text) => {
+    expect(signedMoney(amount)).toBe(text);
   });
 });

@@ -37,6 +37,13 @@ export function formatMoney(amount: number): string {
   return `₺${sign}${groupThousands(lira)}${decimals}`;
 }
 
+/** A gain or loss with its sign: "+₺250", "−₺250" (U+2212); nothing is simply "₺0". */
+export function signedMoney(amount: number): string {
+  const shown = formatMoney(Math.abs(amount));
+  if (Math.round(amount) === 0) return shown;
+  return `${amount > 0 ? "+" : "\u2212"}${shown}`;
+}
+
 /**
  * Kuruş to the text an amount input is prefilled with: decimal comma, no
  * thousands separator, no trailing zeros ("12,5", "12", "0,05"). None and 0

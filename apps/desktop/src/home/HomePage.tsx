@@ -3,7 +3,7 @@
 import type { ReactNode } from "react";
 import { Link, useNavigate } from "react-router-dom";
 import { LineChart } from "../charts";
-import { formatMoney } from "../domain/money";
+import { formatMoney, signedMoney } from "../domain/money";
 import { errorMessage } from "../data/errors";
 import { useReadyShop, type ModuleSet } from "../data/shop";
 import { cx } from "../ui/FormKit";
@@ -139,14 +139,11 @@ export function FinanceTile({
         ))}
         <Link className="home-hero-part home-hero-link" to="/money?kind=income">
           <span className="home-hero-part-label">{homeTexts.otherIncome} ›</span>
-          <span className="home-hero-part-value">+{formatMoney(finances.otherIncome30)}</span>
+          <span className="home-hero-part-value">{signedMoney(finances.otherIncome30)}</span>
         </Link>
         <Link className="home-hero-part home-hero-link" to="/money?kind=expense">
           <span className="home-hero-part-label">{homeTexts.expenses} ›</span>
-          <span className="home-hero-part-value">
-            {"\u2212"}
-            {formatMoney(finances.expenses30)}
-          </span>
+          <span className="home-hero-part-value">{signedMoney(-finances.expenses30)}</span>
         </Link>
       </div>
     </section>

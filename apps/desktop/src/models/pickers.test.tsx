@@ -145,7 +145,7 @@ describe("device picker", () => {
     wrap(<Harness start={emptyDeviceChoice} />);
     expect(screen.getByText("İşletmeye özel")).toBeTruthy();
     expect(screen.getByText("Telefon · 256 GB / 1 TB")).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: /iPhone 15 Pro/ }));
+    fireEvent.click(screen.getByRole("option", { name: /iPhone 15 Pro/ }));
     expect(seen.at(-1)).toEqual({ kind: "new", model: phone, storageGb: 256, color: "", identifiers: [] });
   });
 });

@@ -1,6 +1,6 @@
 import { Link } from "react-router-dom";
 import { shortDate } from "../domain/dates";
-import { formatMoney } from "../domain/money";
+import { signedMoney } from "../domain/money";
 import { moneyCategoryLabel, paymentMethodLabels } from "../domain/vocabulary";
 import { Badge } from "../ui/pieces";
 import { cx } from "../ui/FormKit";
@@ -9,7 +9,7 @@ import { moneyTexts } from "./texts";
 
 /** "+₺250" for income, "−₺250" (U+2212) for expense. */
 export function signedAmount(entry: Pick<MoneyEntry, "kind" | "amount">): string {
-  return `${entry.kind === "income" ? "+" : "\u2212"}${formatMoney(entry.amount)}`;
+  return signedMoney(entry.kind === "income" ? entry.amount : -entry.amount);
 }
 
 export function entryLabel(entry: MoneyEntry): string {

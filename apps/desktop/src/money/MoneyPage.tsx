@@ -56,6 +56,11 @@ export function MoneyPage() {
     ? undefined
     : list.data?.pages.flatMap((page) => page.entries).find((entry) => entry.id === id);
   const shown = loaded ?? (saved && saved.id === id ? saved : undefined);
+  const noRecords =
+    category === null &&
+    list.isSuccess &&
+    !list.isPlaceholderData &&
+    list.data.pages.every((page) => page.entries.length === 0);
 
   const onSaved = (entry: MoneyEntry | null) => {
     if (entry && tab !== "all" && tab !== entry.kind) setTab(entry.kind);
@@ -97,7 +102,9 @@ export function MoneyPage() {
           {shown ? (
             <MoneyEntryDetail key={shown.id} entry={shown} />
           ) : (
-            <MessageScreen body={id ? moneyTexts.notInList : moneyTexts.pickOne} />
+            <MessageScreen
+              body={id ? moneyTexts.notInList : noRecords ? moneyTexts.noEntries[tab] : moneyTexts.pickOne}
+            />
           )}
         </div>
       </div>

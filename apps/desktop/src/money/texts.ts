@@ -7,6 +7,11 @@ export const moneyTexts = {
   addTooltip: "Ctrl/⌘ + N",
   notInList: "Bu kayıt listede yok. Filtreyi değiştirip tekrar seçin.",
   pickOne: "Ayrıntısını görmek için soldan bir kayıt seçin.",
+  noEntries: {
+    all: "Henüz gelir veya gider kaydı yok. Sağ üstteki düğmeyle ilk kaydı ekleyin.",
+    income: "Henüz gelir kaydı yok. + Gelir ekle ile ilk geliri kaydedin.",
+    expense: "Henüz gider kaydı yok. + Gider ekle ile ilk gideri kaydedin.",
+  },
   sortLabel: "Sıralama",
   sorts: {
     newest: { label: "En yeni", short: "En yeni" },

@@ -26,7 +26,7 @@ import {
   type RepairForm,
   type RepairFormCheck,
 } from "./formModel";
-import { onSaveKey, stepMarks } from "./NewRepairForm";
+import { stepMarks } from "./NewRepairForm";
 import { isClosed, type Repair } from "./record";
 import { FaultsStep, TermsStep } from "./steps";
 import { formTexts } from "./texts";
@@ -104,7 +104,7 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
   const identifiers = repair.identifiers.map((identifier) => identifier.value).join(" · ");
 
   return (
-    <div className="rp-form" onKeyDown={onSaveKey(save)}>
+    <div className="rp-form">
       <UnsavedChangesGuard when={guarded} />
       <StepPage title={formTexts.editTitle(repair.ticketNo)}>
         <StepLayout>

@@ -1,6 +1,6 @@
 // The new ticket, filled in at the counter while the customer waits.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
 import { contactQuery, CustomerPicker, type ContactSummary } from "../contacts";
 import { useBranchChoice } from "../data/branchChoice";
@@ -30,15 +30,6 @@ import { FaultsStep, TermsStep } from "./steps";
 import { formTexts } from "./texts";
 
 type WarrantyAnswer = "yes" | "no" | null;
-
-/** Ctrl+Enter or Cmd+Enter saves from any field of a form. */
-export function onSaveKey(save: () => void) {
-  return (event: KeyboardEvent) => {
-    if (event.key !== "Enter" || !(event.ctrlKey || event.metaKey)) return;
-    event.preventDefault();
-    save();
-  };
-}
 
 /** The step marks of the two field steps and the "Eksik: " note. */
 export function stepMarks(lines: readonly SummaryLine[]) {
@@ -126,7 +117,7 @@ export function NewRepairForm() {
   const warranty = choice.kind === "existing" ? choice.warranty : null;
 
   return (
-    <div className="rp-form" onKeyDown={onSaveKey(save)}>
+    <div className="rp-form">
       <UnsavedChangesGuard when={guarded} />
       <StepPage title={formTexts.newTitle}>
         <StepLayout>

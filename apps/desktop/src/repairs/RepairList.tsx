@@ -15,7 +15,7 @@ import {
 } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
 import { formStyles } from "../ui/formStyles";
-import { SegmentTabs } from "../ui/layout";
+import { SegmentTabs, useReportNoRecords } from "../ui/layout";
 import { FilterToggle, ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { repairListQuery } from "./api";
@@ -25,7 +25,7 @@ import { listTexts } from "./texts";
 
 const sortOptions = REPAIR_SORTS.map((value) => ({ value, label: listTexts.sorts[value] }));
 
-export function RepairList() {
+export function RepairList({ onNoRecords }: { onNoRecords?: (none: boolean) => void }) {
   const { shopId, branches, branch } = useReadyShop();
   const navigate = useNavigate();
   const [address] = useSearchParams();
@@ -42,6 +42,13 @@ export function RepairList() {
   const query = useInfiniteQuery(repairListQuery(shopId, filter));
   const rows = query.data?.pages.flatMap((page) => page.repairs) ?? [];
   const counts = query.data?.pages[0]?.counts;
+  // The first view may be empty while closed tickets exist: only both empty mean none at all.
+  const firstViewEmpty =
+    view === "active" && !due && !searching && query.isSuccess && !query.isPlaceholderData && rows.length === 0;
+  const closedFilter = useMemo(() => repairListFilter({ view: "closed", due: null, sort, search: "" }), [sort]);
+  const closed = useInfiniteQuery({ ...repairListQuery(shopId, closedFilter), enabled: firstViewEmpty });
+  const noRecords = firstViewEmpty && closed.isSuccess && (closed.data?.pages[0]?.repairs.length ?? 0) === 0;
+  useReportNoRecords(noRecords, onNoRecords);
 
   const branchNames = useMemo(() => new Map(branches.map((b) => [b.id, b.name])), [branches]);
   const showBranch = branches.length > 1 && !branch;

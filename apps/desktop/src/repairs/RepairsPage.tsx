@@ -1,5 +1,5 @@
 // The service desk: the ticket list beside the chosen ticket, and the intake forms.
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { useNavigate, useParams } from "react-router-dom";
 import { MessageScreen } from "../ui/screens";
 import { EditRepairPage } from "./EditRepairForm";
@@ -26,6 +26,7 @@ function useNewTicketKey() {
 export function RepairsPage() {
   const { id, mode } = useParams();
   const navigate = useNavigate();
+  const [noRecords, setNoRecords] = useState(false);
   useNewTicketKey();
 
   if (id === "new") return <NewRepairForm />;
@@ -46,9 +47,13 @@ export function RepairsPage() {
         </button>
       </div>
       <div className="ui-panes">
-        <RepairList />
+        <RepairList onNoRecords={setNoRecords} />
         <div className="ui-panes-main">
-          {id ? <RepairDetail key={id} repairId={id} /> : <MessageScreen body={listTexts.noSelection} />}
+          {id ? (
+            <RepairDetail key={id} repairId={id} />
+          ) : (
+            <MessageScreen body={noRecords ? listTexts.noRepairs : listTexts.noSelection} />
+          )}
         </div>
       </div>
     </section>

@@ -27,6 +27,7 @@ export const listTexts = {
   } satisfies Record<RepairView, string>,
   more: "Daha fazla göster",
   noSelection: "Ayrıntıları görmek için soldan bir kayıt seçin.",
+  noRepairs: "Henüz servis kaydı yok. + Yeni kayıt ile ilk kaydı açın.",
   overdue: "Gecikti",
   deliveredTitle: "Teslim",
   promisedTitle: "Söz verilen teslim",

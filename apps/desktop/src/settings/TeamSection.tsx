@@ -1,6 +1,7 @@
 // The team: members with their roles and branches, the member editor, and joining
 // codes for new people.
 import { useEffect, useRef, useState } from "react";
+import { instantDate } from "../domain/dates";
 import { memberRoleLabels, type MemberRole } from "../domain/vocabulary";
 import {
   useCreateInvitation,
@@ -20,10 +21,10 @@ import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { useMembers, useRemoveMember, useUpdateMember, type Member } from "./api";
 import {
   canEditMember,
-  daysLeft,
   heldBackBranches,
+  invitableBranches,
   invitationShareText,
-  localNumericDate,
+  invitationTimeLeft,
   lockReason,
   mergedBranches,
   sameIdSet,
@@ -233,8 +234,9 @@ function InvitationPanel({ shop }: { shop: ReadyShop }) {
   const [chosen, setChosen] = useState<string[]>([]);
   const [made, setMade] = useState<Invitation | null>(null);
   const isOwner = shop.role === "owner";
-  const several = shop.branches.length > 1;
-  const branchIds = several ? chosen : shop.branches.map((branch) => branch.id);
+  const open = invitableBranches(shop.branches);
+  const several = open.length > 1;
+  const branchIds = several ? chosen : open.map((branch) => branch.id);
 
   const makeCode = () =>
     create.mutate({ role: isOwner ? role : "staff", branchIds }, { onSuccess: (invitation) => setMade(invitation) });
@@ -253,7 +255,7 @@ function InvitationPanel({ shop }: { shop: ReadyShop }) {
             <p className="settings-code" data-testid="invitation-code">
               {made.code}
             </p>
-            <p className="muted">{texts.validUntil(localNumericDate(made.expiresAt))}</p>
+            <p className="muted">{texts.validUntil(instantDate(made.expiresAt))}</p>
             <div className="settings-actions">
               <CopyButton text={invitationShareText(shop.shopName, made.code)} />
               <Button kind="second" onClick={startOver}>
@@ -274,7 +276,7 @@ function InvitationPanel({ shop }: { shop: ReadyShop }) {
             {several && (
               <ChipPicker
                 label={texts.inviteBranches}
-                options={branchOptions(shop.branches)}
+                options={branchOptions(open)}
                 selected={chosen}
                 onChange={setChosen}
               />
@@ -303,14 +305,18 @@ function PendingInvitations({ shop }: { shop: ReadyShop }) {
   const several = shop.branches.length > 1;
 
   const describe = (invitation: Invitation) => {
-    const left = daysLeft(invitation.expiresAt, loadedAt);
+    const left = invitationTimeLeft(invitation.expiresAt, loadedAt);
     const names = several
       ? shop.branches
           .filter((branch) => invitation.branchIds.includes(branch.id))
           .map((branch) => branch.name)
           .join(", ")
       : "";
-    return [memberRoleLabels[invitation.role], names, left <= 1 ? texts.lastDay : texts.daysLeft(left)]
+    return [
+      memberRoleLabels[invitation.role],
+      names,
+      "hours" in left ? texts.hoursLeft(left.hours) : texts.daysLeft(left.days),
+    ]
       .filter((part) => part !== "")
       .join(" · ");
   };

@@ -7,6 +7,8 @@ import {
   canEditMember,
   daysFieldText,
   daysLeft,
+  invitableBranches,
+  invitationTimeLeft,
   daysValue,
   heldBackBranches,
   invitationShareText,
@@ -147,6 +149,30 @@ describe("invitations", () => {
     [168, 7],
   ])("%i hours left count as %i days", (hours, days) => {
     expect(daysLeft(after(hours), loadedAt)).toBe(days);
+  });
+
+  it.each([
+    [20, { hours: 20 }],
+    [30, { hours: 30 }],
+    [47.5, { hours: 48 }],
+    [0.2, { hours: 1 }],
+    [48, { days: 2 }],
+    [168, { days: 7 }],
+  ])("%d hours left read as %j", (hours, left) => {
+    expect(invitationTimeLeft(after(hours), loadedAt)).toEqual(left);
+  });
+
+  it("offers only branches that take people", () => {
+    const branch = (name: string, closed: boolean, locked: boolean) => ({ name, closed, locked });
+    const open = branch("Merkez", false, false);
+    expect(
+      invitableBranches([
+        open,
+        branch("Eski depo", true, true),
+        branch("Kapalı", true, false),
+        branch("Kilitli", false, true),
+      ]),
+    ).toEqual([open]);
   });
 
   it("writes the share text exactly", () => {

@@ -2,6 +2,8 @@
 // checked on their own.
 import type { BusinessModule, MemberRole } from "../domain/vocabulary";
 import { DAY_MS } from "../domain/dates";
+
+const HOUR_MS = 3_600_000;
 import { formatPhone } from "../domain/phone";
 import type { Branch } from "../data/account";
 
@@ -130,16 +132,20 @@ export function daysLeft(expiresAt: string, loadedAt: number): number {
   return Math.ceil((Date.parse(expiresAt) - loadedAt) / DAY_MS);
 }
 
-export function invitationShareText(shopName: string, code: string): string {
-  return `${shopName} sizi Tamrel'e davet ediyor. Uygulamayı açıp "Davet kodum var" deyin ve bu kodu girin: ${code}`;
+/** Under two days an invitation counts its hours, else its days. */
+export function invitationTimeLeft(expiresAt: string, loadedAt: number): { hours: number } | { days: number } {
+  const left = Date.parse(expiresAt) - loadedAt;
+  if (left < 2 * DAY_MS) return { hours: Math.max(1, Math.ceil(left / HOUR_MS)) };
+  return { days: daysLeft(expiresAt, loadedAt) };
 }
 
-const numericDate = new Intl.DateTimeFormat("tr-TR", { day: "2-digit", month: "2-digit", year: "numeric" });
+/** The branches new people may be invited to: closed ones take no one. */
+export function invitableBranches<B extends Pick<Branch, "closed" | "locked">>(branches: readonly B[]): B[] {
+  return branches.filter((branch) => !branch.closed && !branch.locked);
+}
 
-/** A Turkish numeric date in the computer's own time zone. */
-export function localNumericDate(instant: string): string {
-  const date = new Date(instant);
-  return Number.isNaN(date.getTime()) ? "" : numericDate.format(date);
+export function invitationShareText(shopName: string, code: string): string {
+  return `${shopName} sizi Tamrel'e davet ediyor. Uygulamayı açıp "Davet kodum var" deyin ve bu kodu girin: ${code}`;
 }
 
 // Account ---------------------------------------------------------------------------

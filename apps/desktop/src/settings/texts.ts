@@ -75,7 +75,7 @@ export const settingsTexts = {
     newCode: "Yeni kod oluştur",
     pendingTitle: "Bekleyen davetler",
     noPending: "Bekleyen davet yok.",
-    lastDay: "Son gün",
+    hoursLeft: (n: number) => `${n} saat kaldı`,
     daysLeft: (n: number) => `${n} gün kaldı`,
     revoke: "İptal et",
     revokeBody: (code: string) => `${code} kodu iptal edilsin mi? Bu kodla artık katılınamaz.`,

@@ -14,7 +14,7 @@ import {
 } from "../domain/vocabulary";
 import { modelCategoriesQuery } from "../models";
 import { Button, cx } from "../ui/FormKit";
-import { ListRows, ListSearch } from "../ui/layout";
+import { ListRows, ListSearch, useReportNoRecords } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge } from "../ui/pieces";
 import { fetchStockPage, useStock, type StockFilter, type StockParams, type StockSort } from "./api";
@@ -34,7 +34,13 @@ export function scanTerm(text: string): string {
   return extractImei(text)[0] ?? text.trim();
 }
 
-export function DeviceStockList({ openId }: { openId: string | null }) {
+export function DeviceStockList({
+  openId,
+  onNoRecords,
+}: {
+  openId: string | null;
+  onNoRecords?: (none: boolean) => void;
+}) {
   const shop = useReadyShop();
   const navigate = useNavigate();
   const [text, setText] = useState("");
@@ -51,6 +57,7 @@ export function DeviceStockList({ openId }: { openId: string | null }) {
   const showBranch = shop.branchCount > 1 && shop.branch === null;
   const branchName = (id: string | null) => shop.branches.find((b) => b.id === id)?.name ?? null;
   const filtered = search !== "" || filter !== "stock" || category !== null;
+  useReportNoRecords(!filtered && query.isSuccess && !query.isPlaceholderData && rows.length === 0, onNoRecords);
 
   const onKeyDown = async (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key !== "Enter") return;

@@ -37,6 +37,7 @@ export function StockPage() {
   const { modules } = useReadyShop();
   const { id: routeSegment, mode: recordId } = useParams();
   const navigate = useNavigate();
+  const [noRecords, setNoRecords] = useState(false);
   const segment = stockSegment(modules, routeSegment);
   const both = modules.devices && modules.products;
   // The new-product form, open with what it starts from; devices enter stock only by purchase.
@@ -67,23 +68,23 @@ export function StockPage() {
       </div>
       {segment === "devices" ? (
         <div className="ui-split">
-          <DeviceStockList openId={recordId ?? null} />
+          <DeviceStockList openId={recordId ?? null} onNoRecords={setNoRecords} />
           <div className="st-detail">
             {recordId ? (
               <DeviceDetail key={recordId} itemId={recordId} />
             ) : (
-              <MessageScreen body={stockTexts.pickDevice} />
+              <MessageScreen body={noRecords ? stockTexts.noDevices : stockTexts.pickDevice} />
             )}
           </div>
         </div>
       ) : (
         <div className="ui-split">
-          <ProductList onNew={setNewProduct} />
+          <ProductList onNew={setNewProduct} onNoRecords={setNoRecords} />
           <div className="st-detail">
             {recordId ? (
               <ProductDetail key={recordId} productId={recordId} />
             ) : (
-              <MessageScreen body={stockTexts.pickProduct} />
+              <MessageScreen body={noRecords ? stockTexts.noProducts : stockTexts.pickProduct} />
             )}
           </div>
         </div>

@@ -30,6 +30,8 @@ export const stockTexts = {
   buyProduct: "Ürün al",
   pickDevice: "Soldan bir cihaz seçin. Barkod okuyucuyla IMEI okutunca cihaz açılır.",
   pickProduct: "Soldan bir ürün seçin. Barkod okutunca ürün açılır.",
+  noDevices: "Stokta cihaz yok. Cihaz al ile ilk cihazı stoğa ekleyin.",
+  noProducts: "Henüz ürün yok. Ürün al ile ilk ürünleri stoğa ekleyin.",
   search: "Model, IMEI veya not ara",
   sort: "Sırala",
   status: "Durum",

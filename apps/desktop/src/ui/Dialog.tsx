@@ -1,6 +1,7 @@
 // The modal dialog of the platform, and the confirmation built on it.
 import { useEffect, useId, useRef, type KeyboardEvent, type MouseEvent, type ReactNode } from "react";
 import { Button, cx } from "./FormKit";
+import { isSaveKey, submitDialogForm } from "./saveKey";
 import { kitTexts } from "./texts";
 
 export interface DialogProps {
@@ -15,6 +16,7 @@ export interface DialogProps {
  * Escape and a click on the backdrop only ask the owner to close (onClose);
  * the owner decides, so a dialog whose request is still running stays open.
  * The element marked `data-autofocus` takes the focus when the dialog opens.
+ * Ctrl+Enter or Cmd+Enter submits the dialog's form while its submit button is enabled.
  */
 export function Dialog({ open, onClose, title, children, wide }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null);
@@ -40,6 +42,13 @@ export function Dialog({ open, onClose, title, children, wide }: DialogProps) {
   }, []);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDialogElement>) => {
+    if (isSaveKey(event)) {
+      // The dialog's own form saves; the page under it must not.
+      event.preventDefault();
+      event.stopPropagation();
+      submitDialogForm(event.currentTarget, event.target);
+      return;
+    }
     if (event.key !== "Escape") return;
     event.preventDefault();
     event.stopPropagation();

@@ -1,7 +1,9 @@
 // The frame of the step forms: steps on the left, a sticky summary on the
-// right whose lines jump to their steps.
+// right whose lines jump to their steps and whose button saves (also on Ctrl+Enter).
 import type { ReactNode } from "react";
 import { Button, cx } from "./FormKit";
+import { useSaveKey } from "./saveKey";
+import { kitTexts } from "./texts";
 
 export type StepState = "done" | "todo" | "warn" | "bad" | "wait" | "skip";
 
@@ -21,11 +23,30 @@ const MARKS: Record<Exclude<StepState, "todo">, string> = {
   skip: "–",
 };
 
-export function stepMarkText(state: StepState, position: number): string {
-  return state === "todo" ? String(position) : MARKS[state];
+/** A step to do shows its number; a step without one (the branch) an empty mark. */
+export function stepMarkText(state: StepState, position: number | null): string {
+  if (state !== "todo") return MARKS[state];
+  return position === null ? "" : String(position);
 }
 
-export function StepMark({ state, position, small }: { state: StepState; position: number; small?: boolean }) {
+/** The branch step stands before the numbered steps and carries no number. */
+const UNNUMBERED_STEP = "step-branch";
+
+/**
+ * The number of the step each summary line belongs to, so that the summary reads
+ * the same numbers as the step cards: lines of one step share its number.
+ */
+export function summaryNumbers(lines: readonly Pick<SummaryLine, "id">[]): (number | null)[] {
+  const steps: string[] = [];
+  return lines.map((line) => {
+    const step = line.id.split("#")[0];
+    if (step === UNNUMBERED_STEP) return null;
+    if (!steps.includes(step)) steps.push(step);
+    return steps.indexOf(step) + 1;
+  });
+}
+
+export function StepMark({ state, position, small }: { state: StepState; position: number | null; small?: boolean }) {
   return (
     <span className={cx("ui-step-mark", `ui-step-${state}`, small && "ui-step-mark-small")} aria-hidden="true">
       {stepMarkText(state, position)}
@@ -97,13 +118,15 @@ export interface StepSummaryProps {
 }
 
 export function StepSummary({ title, lines, extra, note, error, action, secondary }: StepSummaryProps) {
+  useSaveKey(action.onClick, !action.disabled);
+  const numbers = summaryNumbers(lines);
   return (
     <aside className="ui-summary">
       <h2 className="ui-summary-title">{title}</h2>
       <div className="ui-summary-lines">
         {lines.map((line, index) => (
           <button key={line.id} type="button" className="ui-summary-line" onClick={() => scrollToStep(line.id)}>
-            <StepMark state={line.state} position={index + 1} small />
+            <StepMark state={line.state} position={numbers[index]} small />
             <span className="ui-summary-label">{line.label}</span>
             {line.value !== undefined && line.value !== null && line.value !== "" ? (
               <span className="ui-summary-value">{line.value}</span>
@@ -121,14 +144,21 @@ export function StepSummary({ title, lines, extra, note, error, action, secondar
       ) : (
         note && <p className="ui-summary-note">{note}</p>
       )}
-      <Button className="ui-summary-action" disabled={action.disabled} onClick={action.onClick} title={action.tooltip}>
-        {action.label}
-      </Button>
-      {secondary && (
-        <Button kind="ghost" onClick={secondary.onClick} disabled={secondary.disabled}>
-          {secondary.label}
+      <div className="ui-summary-actions">
+        <Button
+          className="ui-summary-action"
+          disabled={action.disabled}
+          onClick={action.onClick}
+          title={action.tooltip ?? kitTexts.saveKey}
+        >
+          {action.label}
         </Button>
-      )}
+        {secondary && (
+          <Button kind="ghost" onClick={secondary.onClick} disabled={secondary.disabled}>
+            {secondary.label}
+          </Button>
+        )}
+      </div>
     </aside>
   );
 }

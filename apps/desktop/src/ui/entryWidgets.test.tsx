@@ -7,7 +7,7 @@ import { ApiError, firstRecordedText, networkText } from "../data/errors";
 import { CollectPaymentDialog, type CollectPaymentDialogProps } from "./CollectPaymentDialog";
 import { initialPaymentChoice, type PaymentChoiceState } from "./payment";
 import { PaymentChoice } from "./PaymentChoice";
-import { Step, StepLayout, StepList, StepPage, StepSummary } from "./StepForm";
+import { Step, StepLayout, StepList, StepPage, StepSummary, summaryNumbers } from "./StepForm";
 import { installDialogSupport } from "./testSupport";
 
 beforeAll(installDialogSupport);
@@ -25,9 +25,9 @@ describe("step form", () => {
       <StepPage title="Yeni satış">
         <StepLayout>
           <StepList>
-            <Step id="step-branch" number={1} title="Şube" state="done" />
-            <Step id="step-basket" number={2} title="Sepet" state="todo" />
-            <Step id="step-payment" number={3} title="Ödeme" state="bad" />
+            <div id="step-branch">Şube</div>
+            <Step id="step-basket" number={1} title="Sepet" state="todo" />
+            <Step id="step-payment" number={2} title="Ödeme" state="bad" />
           </StepList>
           <StepSummary
             title="Özet"
@@ -45,14 +45,56 @@ describe("step form", () => {
     const payment = screen.getByRole("region", { name: "Ödeme" });
     expect(payment.id).toBe("step-payment");
     expect(within(payment).getByRole("heading").textContent).toBe("✕Ödeme");
-    expect(within(screen.getByRole("region", { name: "Sepet" })).getByRole("heading").textContent).toBe("2Sepet");
+    expect(within(screen.getByRole("region", { name: "Sepet" })).getByRole("heading").textContent).toBe("1Sepet");
 
     const lines = within(screen.getByRole("complementary")).getAllByRole("button");
-    expect(lines.map((line) => line.textContent)).toEqual(["✓ŞubeMerkez", "2Ürün—", "!ÜrünKılıf", "Kaydet"]);
+    expect(lines.map((line) => line.textContent)).toEqual(["✓ŞubeMerkez", "1Ürün—", "!ÜrünKılıf", "Kaydet"]);
     await user.click(lines[2]);
     expect(scrolled).toEqual(["step-basket"]);
     expect(screen.getByText("Eksik: Ödeme")).toBeTruthy();
     expect((screen.getByRole("button", { name: "Kaydet" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it.each([
+    ["the branch line takes no number", ["step-branch", "step-basket", "step-buyer", "step-payment"], [null, 1, 2, 3]],
+    ["a fixed branch belongs to the basket", ["step-basket#branch", "step-basket", "step-payment"], [1, 1, 2]],
+    [
+      "two lines of one step share its number",
+      ["step-branch", "step-customer", "step-device", "step-faults", "step-terms", "step-terms#price"],
+      [null, 1, 2, 3, 4, 4],
+    ],
+  ])("numbers summary lines as their step cards: %s", (_, ids, numbers) => {
+    expect(summaryNumbers(ids.map((id) => ({ id })))).toEqual(numbers);
+  });
+
+  it("saves on Ctrl+Enter or Cmd+Enter from anywhere while the save is enabled, never from a dialog", () => {
+    const save = vi.fn();
+    const summary = (disabled: boolean) => (
+      <>
+        <input aria-label="Not" />
+        <input aria-label="Arama" onKeyDown={(event) => event.key === "Enter" && event.preventDefault()} />
+        <dialog open>
+          <input aria-label="İçerideki" />
+        </dialog>
+        <StepSummary title="Özet" lines={[]} action={{ label: "Kaydet", onClick: save, disabled }} />
+      </>
+    );
+    const view = render(summary(true));
+    const field = screen.getByRole("textbox", { name: "Not" });
+    fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
+    expect(save).not.toHaveBeenCalled();
+    view.rerender(summary(false));
+    fireEvent.keyDown(field, { key: "Enter" });
+    fireEvent.keyDown(field, { key: "Enter", altKey: true, ctrlKey: true });
+    expect(save).not.toHaveBeenCalled();
+    fireEvent.keyDown(field, { key: "Enter", ctrlKey: true });
+    fireEvent.keyDown(document.body, { key: "Enter", metaKey: true });
+    expect(save).toHaveBeenCalledTimes(2);
+    // A picker's box keeps a plain Enter to itself, not the save.
+    fireEvent.keyDown(screen.getByRole("textbox", { name: "Arama" }), { key: "Enter", ctrlKey: true });
+    expect(save).toHaveBeenCalledTimes(3);
+    fireEvent.keyDown(screen.getByRole("textbox", { name: "İçerideki" }), { key: "Enter", ctrlKey: true });
+    expect(save).toHaveBeenCalledTimes(3);
   });
 
   it("shows the error instead of the note", () => {
@@ -196,6 +238,22 @@ describe("CollectPaymentDialog", () => {
     view.rerender(<CollectPaymentDialog open suggested={100} {...props} />);
     await user.click(screen.getByRole("button", { name: "Ödeme al" }));
     expect(onSubmit.mock.calls[2][1]).not.toBe(first[1]);
+  });
+
+  it("submits on Ctrl+Enter from any control of the dialog, not while its button is disabled", async () => {
+    const user = userEvent.setup();
+    const branches = [
+      { id: "b1", name: "Merkez" },
+      { id: "b2", name: "Kadıköy" },
+    ];
+    const { onSubmit } = open({ suggested: 5000, branches });
+    const card = screen.getByRole("radio", { name: "Kart" });
+    fireEvent.keyDown(card, { key: "Enter", ctrlKey: true });
+    expect(onSubmit).not.toHaveBeenCalled();
+    await user.click(screen.getByRole("radio", { name: "Merkez" }));
+    await user.click(card);
+    fireEvent.keyDown(card, { key: "Enter", metaKey: true });
+    expect(onSubmit).toHaveBeenCalledWith({ amount: 5000, method: "card" }, expect.any(String), "b1");
   });
 
   it("asks for the till's branch when several are open", async () => {

@@ -1,6 +1,6 @@
 // Screen scaffolding the families share: segment tabs, the search box that a scanner
 // types into, and a list's rows with their loading, error, empty and "more" states.
-import type { ReactNode, RefObject } from "react";
+import { useEffect, type ReactNode, type RefObject } from "react";
 import { errorMessage } from "../data/errors";
 import { Button, cx } from "./FormKit";
 import { ScannerKeyFocus } from "./ScannerKeyFocus";
@@ -125,4 +125,15 @@ export function ListRows({ query, count, busy, empty, texts, children }: ListRow
       )}
     </div>
   );
+}
+
+/**
+ * Reports to the screen whether its list pane holds no record at all (loaded, and no
+ * search or filter narrows it), so that the detail pane says how to start instead of
+ * asking to pick a row that is not there.
+ */
+export function useReportNoRecords(none: boolean, report: ((none: boolean) => void) | undefined) {
+  useEffect(() => {
+    report?.(none);
+  }, [none, report]);
 }

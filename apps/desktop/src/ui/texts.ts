@@ -5,6 +5,7 @@ export const kitTexts = {
   retry: "Tekrar dene",
   close: "Kapat",
   cancel: "Vazgeç",
+  saveKey: "Ctrl/⌘ + Enter",
 } as const;
 
 /** Where a screen or part of one has not come yet. */

@@ -198,7 +198,8 @@ describe("device stock", () => {
     await asOwner("PATCH", `/v1/shops/${seedIds.maviShop}`, { modules: ["products"] });
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await page.getByRole("link", { name: "Stok" }).click();
-    await page.getByText("Soldan bir ürün seçin. Barkod okutunca ürün açılır.").waitFor();
+    // No product yet: the pane says how to start instead of asking for a pick.
+    await page.getByText("Henüz ürün yok. Ürün al ile ilk ürünleri stoğa ekleyin.").waitFor();
     await page.getByRole("searchbox", { name: "Ürün adı veya barkod" }).waitFor();
     assert.equal(await page.getByRole("tab").count(), 0);
     await page.getByRole("button", { name: "Ürün al" }).waitFor();
@@ -218,11 +219,11 @@ describe("device picker in the repair intake", () => {
     await toDeviceStep();
     const search = page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" });
     await search.fill("galaxy s23");
-    await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
+    await page.getByRole("option", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
     await search.fill("");
-    await page.getByRole("button", { name: /Apple iPhone 6 Plus/ }).waitFor();
+    await page.getByRole("option", { name: /Apple iPhone 6 Plus/ }).waitFor();
     await search.fill("galaxy s23");
-    await page.getByRole("button", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
+    await page.getByRole("option", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
     await page.waitForTimeout(400);
     const asked = (await standInCalls("GET", `${shopPath}/models`)).map((c) => query(c).get("q"));
     assert.deepEqual(
@@ -246,7 +247,7 @@ describe("device picker in the repair intake", () => {
     await toDeviceStep();
     await page.getByRole("searchbox", { name: "Model ara (ör. iPhone 13, S23, PS5)" }).fill("iphone 13 pro max");
     await page
-      .getByRole("button", { name: /Apple iPhone 13 Pro Max/ })
+      .getByRole("option", { name: /Apple iPhone 13 Pro Max/ })
       .first()
       .click();
     const first = page.getByRole("textbox", { name: "IMEI 1" });

@@ -114,6 +114,7 @@ describe("sale", () => {
     // A device of the branch from the drop-down: below its cost.
     await searchBox().fill(imeiFrom(900_008));
     await page
+      .locator("#step-basket")
       .getByRole("listbox")
       .getByRole("option", { name: /iPhone 14 Pro Max/ })
       .click();
@@ -173,17 +174,17 @@ describe("sale", () => {
     // Typing clears the message; a text of many matches picks nothing.
     await searchBox().fill("i");
     assert.equal(await page.getByText("Bu ürün arşivde.").count(), 0);
-    await page.getByRole("listbox").getByRole("option").nth(1).waitFor();
+    await page.locator("#step-basket").getByRole("listbox").getByRole("option").nth(1).waitFor();
     await searchBox().press("Enter");
     await page.waitForTimeout(400);
     assert.equal(await page.locator("tr.sl-line").count(), 2);
     // Arrows and Enter pick the highlighted entry; Escape empties the box.
     await searchBox().fill("");
     await searchBox().press("ArrowDown");
-    const first = page.getByRole("listbox").getByRole("option").first();
+    const first = page.locator("#step-basket").getByRole("listbox").getByRole("option").first();
     await until(async () => (await first.getAttribute("aria-selected")) === "true", { what: "a highlight" });
     await searchBox().press("Escape");
-    assert.equal(await page.getByRole("listbox").count(), 0);
+    assert.equal(await page.locator("#step-basket").getByRole("listbox").count(), 0);
     // The same product twice: one line of two.
     await searchBox().fill(productSeedBarcodes.percentBarcode);
     await searchBox().press("Enter");

@@ -53,7 +53,7 @@ describe("scanner", () => {
     await basketSearch().waitFor();
     // The cable's barcode: a drop-down of exactly one entry.
     await basketSearch().fill(productSeedBarcodes.percentBarcode);
-    const options = page.getByRole("listbox").getByRole("option");
+    const options = page.locator("#step-basket").getByRole("listbox").getByRole("option");
     await until(async () => (await options.count()) === 1 && (await options.first().innerText()).includes("USB-C"), {
       what: "the cable as the only entry",
     });

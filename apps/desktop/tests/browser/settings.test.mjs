@@ -336,8 +336,13 @@ describe("team", () => {
     const panel = card("Çalışan davet et");
     const pending = card("Bekleyen davetler");
     const entry = (code) => pending.getByTestId("pending-invitation").filter({ hasText: code });
-    await entry("BEKLE234").getByText("Çalışan · Kadıköy · 2 gün kaldı").waitFor();
-    await entry("MUDUR567").getByText("Müdür · Merkez · Son gün").waitFor();
+    // Under two days left reads in hours.
+    await entry("BEKLE234").getByText("Çalışan · Kadıköy · 30 saat kaldı").waitFor();
+    await entry("MUDUR567").getByText("Müdür · Merkez · 20 saat kaldı").waitFor();
+    // The closed branch takes no one.
+    const offered = panel.getByRole("group", { name: "Hangi şubelerde çalışacak?" });
+    await button(offered, "Bornova").waitFor();
+    assert.equal(await offered.getByRole("button", { name: "Eski depo" }).count(), 0);
 
     assert.equal(await button(panel, "Davet kodu oluştur").isDisabled(), true);
     await panel.getByRole("radio", { name: "Müdür" }).click();
@@ -347,7 +352,10 @@ describe("team", () => {
     assert.match(code, /^[A-Z0-9]{8}$/);
     const [made] = await standInCalls("POST", "/v1/shops/:id/invitations");
     assert.deepEqual(made.body, { role: "manager", branchIds: [seedIds.teknoBornova] });
-    await panel.getByText(/^\d{2}\.\d{2}\.\d{4} tarihine kadar geçerli, tek kullanımlık\.$/).waitFor();
+    // The date as every other screen writes it ("24 Ara 2026").
+    await panel
+      .getByText(/^\d{1,2} [A-ZÇĞİÖŞÜ][a-zçğıöşü]{2} \d{4} tarihine kadar geçerli, tek kullanımlık\.$/)
+      .waitFor();
     await button(panel, "Kopyala").click();
     await button(panel, "Kopyalandı").waitFor();
     assert.equal(

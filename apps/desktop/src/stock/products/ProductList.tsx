@@ -13,7 +13,7 @@ import {
   type ProductSort,
 } from "../../domain/vocabulary";
 import { Button, cx } from "../../ui/FormKit";
-import { ListRows, ListSearch } from "../../ui/layout";
+import { ListRows, ListSearch, useReportNoRecords } from "../../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../../ui/listTools";
 import { Badge } from "../../ui/pieces";
 import { findProductByBarcode, productsQuery, type ProductListParams } from "./api";
@@ -36,9 +36,10 @@ export function newProductLabel(search: string, emptyAnswer: boolean): string {
 
 export interface ProductListProps {
   onNew: (initial: { barcode: string } | { name: string }) => void;
+  onNoRecords?: (none: boolean) => void;
 }
 
-export function ProductList({ onNew }: ProductListProps) {
+export function ProductList({ onNew, onNoRecords }: ProductListProps) {
   const shop = useReadyShop();
   const navigate = useNavigate();
   const { mode: openId } = useParams();
@@ -54,6 +55,7 @@ export function ProductList({ onNew }: ProductListProps) {
   const rows = query.data?.pages.flatMap((page) => page.products) ?? [];
   const categories = (query.data?.pages[0]?.categories ?? []).filter(isCategory);
   const settled = query.isSuccess && !query.isPlaceholderData;
+  useReportNoRecords(settled && search === "" && !archived && category === null && rows.length === 0, onNoRecords);
   const filtered = search !== "" || category !== null || archived;
 
   const onKeyDown = async (event: KeyboardEvent<HTMLInputElement>) => {
