@@ -238,7 +238,9 @@ TEST_F(ShellUnderX, APageThatKeepsLeavingIsBroughtBackOnceThenOffersToQuit) {
   ASSERT_TRUE(window) << host.err();
   auto notice = notice_beside(*window);
   ASSERT_FALSE(notice.empty()) << "no notice window: " << host.err();
-  EXPECT_EQ(count_of(host.out(), "STAGE leaving"), 2U) << host.out();
+  EXPECT_EQ(count_of(host.out(), "COMMITTED shell://localhost/index.html"), 2U) << "loaded again more than once\n"
+                                                                                << host.out();
+  EXPECT_EQ(count_of(host.out(), "COMMITTED about:blank"), 2U) << host.out();
   EXPECT_EQ(count_of(host.err(), "the window left the application for about:blank"), 2U) << host.err();
   command_output("xdotool windowfocus --sync " + notice + " key Return 2>&1");
   EXPECT_EQ(host.wait(20s), 0) << host.err();

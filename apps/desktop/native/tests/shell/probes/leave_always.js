@@ -1,5 +1,4 @@
 // Runs on every page the window shows (--each-page): every page leaves the
 // application for about:blank at once, as a page gone wrong would keep doing.
-console.log('STAGE leaving');
 location.href = 'about:blank';
 await new Promise(() => {});
