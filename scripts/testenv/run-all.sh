@@ -58,7 +58,16 @@ release_build() {
 }
 run_suite "native Release build (-O3)" release_build
 run_suite "native fuzz smoke (30 s each)" env TAMREL_FUZZ_PARALLEL=4 bash "$here/scripts/fuzz.sh" 30
-run_suite "native (ctest)" ctest --test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300
+native_tests() {
+  local args=(--test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300)
+  if [ "$(id -u)" = 0 ]; then
+    # A loopback network of its own: see isolated-ctest.sh.
+    "$here/scripts/isolated.sh" dbus-run-session -- bash "$here/scripts/testenv/isolated-ctest.sh" "${args[@]}"
+  else
+    ctest "${args[@]}"
+  fi
+}
+run_suite "native (ctest)" native_tests
 run_suite "page format, lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent format:check && npm run --silent lint && npx tsc --noEmit"
 run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
 if (cd "$here/apps/desktop" && node -e 'process.exit(require("./package.json").scripts?.["test:browser"] ? 0 : 1)'); then

@@ -257,6 +257,22 @@ TEST_F(UpdaterTest, AToolStartedDuringTheDownloadInheritsNothing) {
   EXPECT_EQ(*seen, std::vector<std::string>{});
 }
 
+// Sets an environment variable for a scope, then puts back what was there.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const std::string& value) : name_(name) {
+    if (const char* was = std::getenv(name)) previous_ = was;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvOverride() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
 // The names in folder (none when it is missing).
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -268,8 +284,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 TEST_F(UpdaterTest, TheDownloadGoesToAFolderOfTheUsersOwnNotTheSharedTemporaryOne) {
   fs::create_directories(dir_ / "tmp");
-  ::setenv("TMPDIR", (dir_ / "tmp").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+  EnvOverride tmp("TMPDIR", (dir_ / "tmp").string());
+  EnvOverride cache("XDG_CACHE_HOME", (dir_ / "cache").string());
   auto package = make_package();
   publish("0.1.3", package, sign_release(package, "0.1.3"));
   auto updater = make_updater();
@@ -281,8 +297,6 @@ TEST_F(UpdaterTest, TheDownloadGoesToAFolderOfTheUsersOwnNotTheSharedTemporaryOn
     shared = names_in(dir_ / "tmp");
     own = names_in(dir_ / "cache/tamrel");
   });
-  ::unsetenv("TMPDIR");
-  ::unsetenv("XDG_CACHE_HOME");
   ASSERT_TRUE(result.ok()) << result.error();
   ASSERT_TRUE(shared && own) << "no progress message";
   EXPECT_EQ(*shared, std::vector<std::string>{});
