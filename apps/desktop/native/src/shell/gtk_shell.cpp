@@ -7,6 +7,7 @@
 #include "shell/shell.hpp"
 
 #include "bridge/command_bridge.hpp"
+#include "lib/system_text.hpp"
 #include "shell/channel.hpp"
 #include "shell/gtk_scheme.hpp"
 #include "shell/gtk_startup.hpp"
@@ -222,7 +223,7 @@ Result<void> Shell::prepare_data_dirs(std::string& data, std::string& cache) con
   }
   for (const auto* dir : {&data, &cache}) {
     if (g_mkdir_with_parents(dir->c_str(), 0700) != 0) {
-      return make_error("cannot create " + *dir + ": " + std::strerror(errno));
+      return make_error("cannot create " + *dir + ": " + system_text(errno));
     }
   }
   return {};
