@@ -14,5 +14,6 @@ if [ "${TAMREL_PAGE_MODE:-}" = release ]; then
 else
   (cd "$here/apps/desktop" && npm run --silent build)
 fi
-cmake -S "$here/apps/desktop/native" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors in our own builds (off by default for other builders).
+cmake -S "$here/apps/desktop/native" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMREL_WERROR=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"

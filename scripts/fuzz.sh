@@ -22,7 +22,7 @@ flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefine
 if [ ! -f "$build/CMakeCache.txt" ]; then
   mkdir -p "$build"
   CC=clang CXX=clang++ cmake -S "$native" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAMREL_FUZZ=ON \
-    -DTAMREL_BUILD_TESTS=OFF "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >"$build/configure.log" 2>&1 ||
+    -DTAMREL_BUILD_TESTS=OFF -DTAMREL_WERROR=ON "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; exit 1; }
 fi
 cmake --build "$build" --target tamrel_fuzz -j"$jobs" >"$build/fuzz-build.log" 2>&1 || {

@@ -49,8 +49,25 @@ run_suite() {  # name command...
 }
 run_suite "node choice (install-deps)" bash "$here/scripts/tests/node-choice.sh"
 run_suite "native format and static checks" bash "$here/scripts/native-checks.sh"
+# What a packager builds: Release (-O3) of the program, compiled clean with warnings as errors.
+release_build() {
+  local dir=$TAMREL_BUILD_DIR-release
+  cmake -S "$here/apps/desktop/native" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTAMREL_WERROR=ON \
+    -DTAMREL_BUILD_TESTS=OFF >"$work/release-configure.log" 2>&1 || { cat "$work/release-configure.log"; return 1; }
+  cmake --build "$dir" -j"$(nproc)" >"$work/release-build.log" 2>&1 || { grep -E 'error|warning' "$work/release-build.log" | head -n 40; return 1; }
+}
+run_suite "native Release build (-O3)" release_build
 run_suite "native fuzz smoke (30 s each)" env TAMREL_FUZZ_PARALLEL=4 bash "$here/scripts/fuzz.sh" 30
-run_suite "native (ctest)" ctest --test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300
+native_tests() {
+  local args=(--test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300)
+  if [ "$(id -u)" = 0 ]; then
+    # A loopback network of its own: see isolated-ctest.sh.
+    "$here/scripts/isolated.sh" dbus-run-session -- bash "$here/scripts/testenv/isolated-ctest.sh" "${args[@]}"
+  else
+    ctest "${args[@]}"
+  fi
+}
+run_suite "native (ctest)" native_tests
 run_suite "page format, lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent format:check && npm run --silent lint && npx tsc --noEmit"
 run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
 if (cd "$here/apps/desktop" && node -e 'process.exit(require("./package.json").scripts?.["test:browser"] ? 0 : 1)'); then

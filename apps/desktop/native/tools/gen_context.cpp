@@ -259,7 +259,8 @@ std::vector<Asset> pack_assets(const fs::path& dist, std::string& hash) {
   std::vector<Asset> assets;
   for (const auto& item : fs::recursive_directory_iterator(dist)) {
     if (!item.is_regular_file()) continue;
-    auto key = "/" + item.path().lexically_relative(dist).generic_string();
+    std::string key = "/";  // appended: GCC 12 at -O3 misreads "/" + text (-Wrestrict)
+    key += item.path().lexically_relative(dist).generic_string();
     auto bytes = read_file(item.path());
     if (key == entry) hash = script_hash(bytes);
     assets.push_back({key, brotli(bytes), bytes.size()});

@@ -113,7 +113,11 @@ std::optional<std::string> normalise_port(std::string_view port, std::string_vie
     if (value > 65535) return std::nullopt;
   }
   if ((scheme == "https" && value == 443) || (scheme == "http" && value == 80)) return std::string();
-  return ":" + std::to_string(value);
+  // Appended rather than ":" + text: GCC 12 at -O3 misreads that concatenation
+  // (a -Wrestrict report from inside the standard library).
+  std::string with_colon = ":";
+  with_colon += std::to_string(value);
+  return with_colon;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "downloads/file_system.hpp"
 
+#include "lib/files.hpp"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
@@ -9,8 +11,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace tamrel::downloads {
@@ -84,14 +84,7 @@ class PosixFileSystem final : public FileSystem {
     return is_directory(path) ? std::string() : describe_errno(ENOTDIR);
   }
 
-  std::optional<std::string> read_file(const std::string& path) override {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-  }
+  std::optional<std::string> read_file(const std::string& path) override { return tamrel::read_file(path); }
 
   Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>& bytes) override {
     // A short fixed prefix: the export's own name could make the hidden one too long.

@@ -1,5 +1,7 @@
 #include "lib/process.hpp"
 
+#include "lib/system_text.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 
 #include <algorithm>
@@ -22,8 +23,6 @@ extern char** environ;  // NOLINT(readability-redundant-declaration)
 namespace tamrel::process {
 
 namespace {
-
-std::string system_text(int code) { return std::strerror(code); }
 
 // A file descriptor closed when it goes out of scope.
 class Fd {
@@ -175,8 +174,21 @@ bool drain_into(Fd& fd, std::string& sink, int& error) {
   return false;
 }
 
-// Ends the tool and everything in its process group.
+// Whether pid is still our unreaped child, so that its id (and its group's) names
+// no one else. After a failed wait it may have been reaped elsewhere (SIGCHLD
+// ignored, a wait for any child) and the id handed to an unrelated process.
+bool still_ours(pid_t pid) {
+  siginfo_t info{};
+  int waited = -1;
+  do {
+    waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (waited < 0 && errno == EINTR);
+  return waited == 0;
+}
+
+// Ends the tool and everything in its process group, while the id is still ours.
 void kill_tool(pid_t pid) {
+  if (!still_ours(pid)) return;
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
 }
@@ -201,7 +213,11 @@ int wait_for_end(pid_t pid, const std::optional<std::chrono::steady_clock::time_
 }
 
 // Starts the command's program with setup; 0 or the system's error number.
-int spawn(const Command& command, const SpawnSetup& setup, pid_t& pid) {
+int spawn(const Command& command, SpawnSetup& setup, pid_t& pid) {
+  // Last of the file actions: only the standard streams reach the program; a
+  // descriptor some library opened without close-on-exec (curl's wake-up pair, say)
+  // stays with us.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions_, STDERR_FILENO + 1);
   std::vector<std::string> argv_words;
   argv_words.push_back(command.program);
   argv_words.insert(argv_words.end(), command.args.begin(), command.args.end());
@@ -220,7 +236,17 @@ void finish(pid_t pid, const std::optional<std::chrono::steady_clock::time_point
   auto end_program = [&] { own_group ? kill_tool(pid) : static_cast<void>(::kill(pid, SIGKILL)); };
   // A tool may close its output and go on running: the time limit holds for its
   // end too, not only for its output.
-  if (wait_for_end(pid, timed_out ? std::nullopt : deadline) == 0) {
+  const int ended = wait_for_end(pid, timed_out ? std::nullopt : deadline);
+  if (ended < 0) {
+    // Not ours to wait for any more: its id may name another process (or group)
+    // by now, so nothing is signalled.
+    if (result.ok()) {
+      result.failure = Failure::Wait;
+      result.error = system_text(errno);
+    }
+    return;
+  }
+  if (ended == 0) {
     timed_out = true;
     end_program();
   }
@@ -361,6 +387,14 @@ Run SpawnRunner::run(const Command& command) {
           result.error = system_text(read_error);
         }
       }
+    }
+    if (result.output.out.size() + result.output.err.size() > command.output_limit) {
+      if (result.ok()) {
+        result.failure = Failure::TooMuchOutput;
+        result.error = "output larger than " + std::to_string(command.output_limit) + " bytes";
+      }
+      kill_tool(pid);
+      break;
     }
   }
 

@@ -9,6 +9,7 @@
 #include "lib/result.hpp"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ enum class Streams {
   inherited,
 };
 
+// Far above what the tools the program starts write (queue lists, status lines).
+inline constexpr std::size_t kOutputLimit = std::size_t{16} << 20;
+
 struct Command {
   std::string program;                                   // looked up on PATH unless it holds a "/"
   std::vector<std::string> args;                         // without the program name
@@ -33,6 +37,9 @@ struct Command {
   std::optional<std::string> input;                      // standard input; none: connected to nothing
   std::optional<std::chrono::milliseconds> time_limit;   // the program is killed when it runs longer
   Streams streams = Streams::captured;
+  // Captured output (standard output and error together) beyond this many bytes
+  // ends the program: a tool gone wrong cannot fill the memory.
+  std::size_t output_limit = kOutputLimit;
 };
 
 struct Output {
@@ -46,10 +53,11 @@ struct Output {
 
 enum class Failure {
   None,
-  Start,     // the program could not be started (not found, not executable, no resources)
-  Input,     // writing standard input failed; the program was still waited for
-  Wait,      // waiting for the program or reading its output failed
-  TimedOut,  // the time limit passed; the program was killed and waited for
+  Start,          // the program could not be started (not found, not executable, no resources)
+  Input,          // writing standard input failed; the program was still waited for
+  Wait,           // waiting for the program or reading its output failed
+  TimedOut,       // the time limit passed; the program was killed and waited for
+  TooMuchOutput,  // it wrote more than Command::output_limit; it was killed and waited for
 };
 
 struct Run {

@@ -1,6 +1,7 @@
 #include "net/http_client.hpp"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -133,6 +134,7 @@ class Exchange {
       curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());
       curl_easy_setopt(h, CURLOPT_NOPROXY, "*");  // straight to the loopback server
     }
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &Exchange::open_socket);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Exchange::on_header_line);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Exchange::on_body);
@@ -149,6 +151,12 @@ class Exchange {
   }
 
  private:
+  // The connection's socket is close-on-exec, so that a tool started meanwhile
+  // (lp, lpstat) never holds it.
+  static curl_socket_t open_socket(void* /*self*/, curlsocktype /*purpose*/, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
+
   static std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* self) {
     auto* exchange = static_cast<Exchange*>(self);
     std::string_view line(data, size * count);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 namespace tamrel::printer::os {
 
@@ -48,10 +49,19 @@ bool is_job_of(std::string_view word, std::string_view name) {
   return std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// Built anew rather than replaced in place, which GCC 12 at -O3 misreads (a
+// -Wrestrict report from inside the standard library).
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+  if (from.empty()) return;
+  std::string replaced;
+  std::size_t start = 0;
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+    replaced.append(text, start, at - start);
+    replaced.append(to);
+    start = at + from.size();
   }
+  replaced.append(text, start);
+  text = std::move(replaced);
 }
 
 }  // namespace

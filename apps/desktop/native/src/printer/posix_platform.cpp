@@ -1,6 +1,8 @@
 #include "printer/posix_platform.hpp"
 
+#include "lib/files.hpp"
 #include "lib/process.hpp"
+#include "lib/system_text.hpp"
 
 #include <cups/cups.h>
 #include <dirent.h>
@@ -16,18 +18,11 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace tamrel::printer {
 
 namespace {
-
-std::string system_text(int code) {
-  char buffer[256];
-  return ::strerror_r(code, buffer, sizeof buffer);  // the GNU form: the text, in buffer or static
-}
 
 class SocketConnection : public Connection {
  public:
@@ -138,13 +133,7 @@ Result<std::unique_ptr<Connection>> PosixNetwork::connect(const Address& address
   return std::unique_ptr<Connection>(std::move(connection));
 }
 
-std::optional<std::string> LocalFiles::read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
-  return bytes;
-}
+std::optional<std::string> LocalFiles::read(const std::string& path) { return read_file(path); }
 
 std::optional<std::vector<std::string>> LocalFiles::list(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());

@@ -30,6 +30,7 @@ Result<std::string> submit(Platform& platform, const std::string& name, std::str
     case process::Failure::Input:
     case process::Failure::Wait:
     case process::Failure::TimedOut:
+    case process::Failure::TooMuchOutput:
       return make_error(run.error);
   }
   if (!run.output.success()) {

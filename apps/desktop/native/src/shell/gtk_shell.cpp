@@ -7,6 +7,7 @@
 #include "shell/shell.hpp"
 
 #include "bridge/command_bridge.hpp"
+#include "lib/system_text.hpp"
 #include "shell/channel.hpp"
 #include "shell/gtk_scheme.hpp"
 #include "shell/gtk_startup.hpp"
@@ -74,6 +75,7 @@ class Shell : public ServiceHost, public WebviewEvents {
   MenuActions menu_actions();
   void run_script(const std::string& script);
   void load_app();
+  void reload_or_give_up();
   void quit();
   void fail_startup(const std::string& line);
 
@@ -101,7 +103,8 @@ class Shell : public ServiceHost, public WebviewEvents {
   // channel or an answer belongs to the document it was made for and is dropped
   // once another one is there, so it can never reach a callback id of the next page.
   std::uint64_t page_generation_ = 0;
-  std::optional<std::chrono::steady_clock::time_point> last_crash_;
+  ForcedReloads forced_reloads_;
+  bool notice_shown_ = false;
   bool fullscreen_ = false;
   bool restart_ = false;
   int status_ = 0;
@@ -223,7 +226,7 @@ Result<void> Shell::prepare_data_dirs(std::string& data, std::string& cache) con
   }
   for (const auto* dir : {&data, &cache}) {
     if (g_mkdir_with_parents(dir->c_str(), 0700) != 0) {
-      return make_error("cannot create " + *dir + ": " + std::strerror(errno));
+      return make_error("cannot create " + *dir + ": " + system_text(errno));
     }
   }
   return {};
@@ -302,21 +305,21 @@ void Shell::on_load_committed() {
   // The main frame shows the application or nothing: a blank or made-up document
   // there would leave a window without the page and its bridge.
   std::cerr << "the window left the application for " << (uri != nullptr ? uri : "(none)") << "; loading it again\n";
-  main_thread_.post([this] { load_app(); });
+  main_thread_.post([this] { reload_or_give_up(); });
 }
 
 void Shell::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
   ++page_generation_;
-  const auto now = std::chrono::steady_clock::now();
   std::cerr << "the page's web process ended ("
             << (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash") << ")\n";
-  // Once is bad luck; twice within a minute would only repeat itself.
-  if (last_crash_ && now - *last_crash_ < std::chrono::minutes(1)) {
-    if (window_ != nullptr) show_crash_notice(window_, *context_, [this] { quit(); });
-    return;
-  }
-  last_crash_ = now;
-  load_app();
+  reload_or_give_up();
+}
+
+void Shell::reload_or_give_up() {
+  if (forced_reloads_.allow(ForcedReloads::Clock::now())) return load_app();
+  if (notice_shown_ || window_ == nullptr) return;
+  notice_shown_ = true;
+  show_crash_notice(window_, *context_, [this] { quit(); });
 }
 
 void Shell::request_restart() {

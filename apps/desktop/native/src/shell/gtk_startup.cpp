@@ -1,6 +1,7 @@
 #include "shell/gtk_startup.hpp"
 
 #include "lib/process.hpp"
+#include "lib/system_text.hpp"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -94,7 +95,7 @@ Result<context::AppContext> context_on_startup_thread(StartupFault fault) {
   pthread_t thread{};
   if (rc == 0) rc = fault == StartupFault::thread ? EAGAIN : pthread_create(&thread, &attr, build_context, &job);
   pthread_attr_destroy(&attr);
-  if (rc != 0) return make_error(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  if (rc != 0) return make_error(std::string("unable to create thread with 8MiB stack: ") + system_text(rc));
   pthread_join(thread, nullptr);
   if (!job.result || !job.result->ok()) {
     std::string why = job.result ? job.result->error() : "no result";

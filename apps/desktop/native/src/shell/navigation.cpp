@@ -37,4 +37,10 @@ Navigation decide_navigation(std::string_view uri) {
   return Navigation::refuse;
 }
 
+bool ForcedReloads::allow(Clock::time_point now) {
+  if (last_ && now - *last_ < kWindow) return false;
+  last_ = now;
+  return true;
+}
+
 }  // namespace tamrel::shell

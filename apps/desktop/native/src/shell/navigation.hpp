@@ -9,6 +9,8 @@
 // commits anything but an application page (about:blank, say) is taken back to the
 // application at once (is_app_page).
 
+#include <chrono>
+#include <optional>
 #include <string_view>
 
 namespace tamrel::shell {
@@ -24,5 +26,20 @@ Navigation decide_navigation(std::string_view uri);
 // Whether uri is one of the application's own pages, the only documents the main
 // frame may show.
 bool is_app_page(std::string_view uri);
+
+// The page loaded again by force: after its web process was lost, or after the main
+// frame left the application. Once is bad luck; a second time within a minute would
+// only repeat itself (a page that keeps leaving, a process that keeps dying), so
+// the window shows its notice instead.
+class ForcedReloads {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::minutes kWindow{1};
+  // Whether a forced reload may happen at `now`; one that may is counted.
+  bool allow(Clock::time_point now);
+
+ private:
+  std::optional<Clock::time_point> last_;
+};
 
 }  // namespace tamrel::shell

@@ -148,7 +148,8 @@ Result<void> verify_bytes(const PublicKey& key, const Signature& sig, std::span<
 
 Result<void> verify_file(const PublicKey& key, const Signature& sig, const std::filesystem::path& file) {
   if (auto id = check_key_id(key, sig); !id) return id;
-  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+  // "e": close-on-exec, so that a tool started meanwhile (lp, lpstat) never holds the package.
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rbe"), &std::fclose);
   if (!in) return make_error("cannot read the downloaded update: " + system_text(errno));
   std::vector<std::uint8_t> chunk(1 << 16);
   if (sig.prehashed) {

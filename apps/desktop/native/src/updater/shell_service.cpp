@@ -2,6 +2,7 @@
 
 #include "lib/args.hpp"
 #include "lib/runtime.hpp"
+#include "updater/scratch.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -170,9 +171,10 @@ void UpdaterService::download_and_install(const shell::ServiceCall& call, shell:
 std::shared_ptr<shell::ShellService> make_shell_service() {
   auto factory = [](const context::AppContext& context) -> Result<std::shared_ptr<Updater>> {
     std::shared_ptr<Installer> installer;
-    std::error_code ec;
     auto layout = layout_for_program(startup_program_path());
-    remove_update_leftovers(layout ? &layout.value() : nullptr, std::filesystem::temp_directory_path(ec));
+    // Beside the installation here; the downloads' leftovers in the user's own folder.
+    remove_update_leftovers(layout ? &layout.value() : nullptr, {});
+    if (auto scratch = scratch_folder(ScratchEnvironment::current())) remove_scratch_leftovers(scratch.value());
     if (layout)
       installer = std::make_shared<FolderInstaller>(layout.value(), make_program_runner());
     else

@@ -1,15 +1,10 @@
 #pragma once
-// The system's text of an error number, safe on any thread (strerror is not).
+// The system's text of an error number, safe on any thread: the program's one.
 
-#include <string.h>
-
-#include <string>
+#include "lib/system_text.hpp"
 
 namespace tamrel::updater {
 
-inline std::string system_text(int code) {
-  char buffer[256];
-  return ::strerror_r(code, buffer, sizeof buffer);  // the GNU form: the text, in buffer or static
-}
+using ::tamrel::system_text;
 
 }  // namespace tamrel::updater

@@ -1,5 +1,6 @@
 #include "updater/updater.hpp"
 
+#include "updater/scratch.hpp"
 #include "updater/system_text.hpp"
 
 #include <unistd.h>
@@ -36,8 +37,9 @@ class InstallGuard {
 class ScratchFolder {
  public:
   static Result<std::unique_ptr<ScratchFolder>> make() {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "tamrel-download-XXXXXX").string();
+    auto own = scratch_folder(ScratchEnvironment::current());
+    if (!own) return make_error("cannot create a folder for the download: " + own.error());
+    std::string pattern = (own.value() / "tamrel-download-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
       return make_error("cannot create a folder for the download: " + system_text(errno));
     return std::unique_ptr<ScratchFolder>(new ScratchFolder(pattern));
@@ -178,7 +180,8 @@ Result<std::optional<Release>> Updater::check(const std::vector<net::Header>& he
 
 Result<void> Updater::download(const Release& release, const std::vector<net::Header>& headers, const fs::path& into,
                                const EventSink& on_event) {
-  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(into.c_str(), "wbx"), &std::fclose);
+  // "e": close-on-exec, so that a tool started meanwhile (lp, lpstat) never holds the package.
+  std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(into.c_str(), "wbxe"), &std::fclose);
   if (!out) return make_error("cannot store the download: " + system_text(errno));
 
   net::Request request;

@@ -2,6 +2,9 @@
 
 #include "temp_home.hpp"
 
+#include "../support/descriptors.hpp"
+#include "downloads/file_system.hpp"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -299,6 +302,16 @@ TEST(SaveDownloadRaces, FailuresAnswerTheSystemTextAndLeaveNothing) {
   EXPECT_EQ(unmade.error(), "Permission denied");
   EXPECT_EQ(making.made, std::vector<std::string>{"/home/u/Downloads"});
   EXPECT_TRUE(making.attempts.empty());
+}
+
+TEST(DownloadsFileSystem, AToolStartedWhileAFileIsReadInheritsNothing) {
+  testing::TempHome home;
+  std::optional<std::string> got;
+  auto seen = test_support::descriptors_while_reading(
+      home.path() / "user-dirs.fifo", "XDG_DOWNLOAD_DIR=x\n",
+      [&](const std::string& path) { got = system_file_system().read_file(path); });
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(got, "XDG_DOWNLOAD_DIR=x\n");
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(LabelPrinting, NetworkTargetsWriteStraightToPort9100) {
   const PrintTarget loopback{PrintTarget::Kind::Network, "127.0.0.1"};
   {
     Listener printer(9100);  // the port is fixed, so the stand-in printer must sit there
-    if (!printer.bound()) GTEST_SKIP() << "port 9100 on loopback is in use";
+    if (!printer.bound()) TAMREL_MISSING() << "port 9100 on loopback is in use";
     EXPECT_EQ(printer_status(loopback).value(), nullptr);
     auto answer = print_raw(loopback, kLabel);
     ASSERT_TRUE(answer.ok()) << answer.error();

@@ -2,6 +2,9 @@
 // through pipes without deadlock, failures by kind, time limits, concurrent runs.
 
 #include "lib/process.hpp"
+#include "printer/posix_platform.hpp"
+
+#include "../support/descriptors.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,11 +13,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace tamrel::process {
@@ -216,6 +221,74 @@ TEST(Start, StartsTheProgramWithoutWaitingAndAMissingOneSaysWhy) {
   auto missing = start(command("/nonexistent/tamrel-program", {}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), std::strerror(ENOENT));
+}
+
+TEST(SpawnRunner, OutputPastTheCapEndsTheToolWithAnError) {
+  // The default cap: a tool writing more than it is cut off, not collected whole.
+  auto flood = command("head", {"-c", std::to_string(kOutputLimit + 4'000'000), "/dev/zero"});
+  flood.time_limit = 60s;
+  auto r = run(flood);
+  EXPECT_EQ(r.failure, Failure::TooMuchOutput) << r.error;
+  EXPECT_EQ(r.error, "output larger than " + std::to_string(kOutputLimit) + " bytes");
+  EXPECT_LE(r.output.out.size(), kOutputLimit + 65536);
+
+  // A command's own cap counts both streams; output up to it is kept whole.
+  struct Case {
+    std::string script;
+    bool fits;
+  };
+  for (const auto& [script, fits] : {Case{"head -c 1000 /dev/zero", true}, Case{"head -c 1001 /dev/zero", false},
+                                     Case{"head -c 600 /dev/zero; head -c 600 /dev/zero >&2", false}}) {
+    auto c = command("sh", {"-c", script});
+    c.output_limit = 1000;
+    auto capped = run(c);
+    EXPECT_EQ(capped.ok(), fits) << script << ": " << capped.error;
+    if (fits) {
+      EXPECT_EQ(capped.output.out.size(), 1000U) << script;
+    } else {
+      EXPECT_EQ(capped.failure, Failure::TooMuchOutput) << script;
+    }
+  }
+}
+
+// Whether the process ends (or is a zombie) within limit.
+bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z') return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+TEST(SpawnRunner, AfterAFailedWaitNothingIsSignalled) {
+  // With SIGCHLD ignored the system reaps the tool itself and the wait fails: the
+  // tool's id, and its group's, may then name another process. Here a helper the
+  // tool left in its group stands for whoever holds the id now.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+  auto r = run(command("sh", {"-c", "sleep 60 >/dev/null 2>&1 & echo $!"}));
+  ::sigaction(SIGCHLD, &previous, nullptr);
+
+  EXPECT_EQ(r.failure, Failure::Wait) << r.error;
+  ASSERT_FALSE(r.output.out.empty());
+  const pid_t other = std::stoi(r.output.out);
+  EXPECT_FALSE(ends_within(other, 1500ms)) << "a process group was signalled after the wait failed";
+  ::kill(other, SIGKILL);
+}
+
+TEST(StartedTools, InheritNoDescriptorOfAFileThePrinterCodeReads) {
+  auto fifo = std::filesystem::path(fresh_file("tamrel-fifo"));
+  std::optional<std::string> got;
+  auto seen = test_support::descriptors_while_reading(
+      fifo, "usb-serial", [&](const std::string& path) { got = printer::LocalFiles().read(path); });
+  std::filesystem::remove(fifo);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(got, "usb-serial");
 }
 
 }  // namespace

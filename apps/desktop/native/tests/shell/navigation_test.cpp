@@ -44,5 +44,17 @@ TEST(Navigation, OnlyAppPagesMayBeTheMainFrame) {
   }
 }
 
+TEST(ForcedReloads, ASecondWithinAMinuteIsRefused) {
+  using namespace std::chrono_literals;
+  const auto start = ForcedReloads::Clock::now();
+  ForcedReloads reloads;
+  EXPECT_TRUE(reloads.allow(start));
+  EXPECT_FALSE(reloads.allow(start + 1s));
+  EXPECT_FALSE(reloads.allow(start + 59s)) << "a refused one does not restart the minute either way";
+  EXPECT_TRUE(reloads.allow(start + 61s));
+  EXPECT_FALSE(reloads.allow(start + 61s + 30s));
+  EXPECT_TRUE(reloads.allow(start + 61s + 60s));
+}
+
 }  // namespace
 }  // namespace tamrel::shell

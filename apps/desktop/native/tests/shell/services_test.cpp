@@ -1,5 +1,7 @@
 #include "shell/services.hpp"
 
+#include "context/app_context.hpp"
+
 #include "fakes.hpp"
 
 #include <gmock/gmock.h>
@@ -34,23 +36,13 @@ CommandResult call(ShellService& service, std::string command, nlohmann::json ar
 
 struct OpenerFixture : ::testing::Test {
   std::shared_ptr<MockOpener> opener = std::make_shared<MockOpener>();
-  // Stands in for the real scope: reads the URL its own way (lower case, one blank
-  // less) and answers that reading when it is allowed.
-  OpenerService service{opener, [](std::string_view url) -> std::optional<std::string> {
-                          std::string canonical;
-                          for (char c : url) {
-                            if (c != ' ') canonical += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                          }
-                          if (canonical.starts_with("https://tamrel.example/") || canonical.starts_with("mailto:")) {
-                            return canonical;
-                          }
-                          return std::nullopt;
-                        }};
+  // The shipped scope, as the program builds its opener.
+  OpenerService service{opener, [](std::string_view url) { return context::Permissions().url_to_open(url); }};
 };
 
 TEST_F(OpenerFixture, OpensTheUrlAsCheckedNotAsSent) {
-  EXPECT_CALL(*opener, open_uri("https://tamrel.example/indir/")).WillOnce(Return(Result<void>{}));
-  EXPECT_TRUE(call(service, "open_url", {{"url", "HTTPS://Tamrel.Example/indir/ "}}).ok());
+  EXPECT_CALL(*opener, open_uri("https://tamrel.app/indir/")).WillOnce(Return(Result<void>{}));
+  EXPECT_TRUE(call(service, "open_url", {{"url", "HTTPS://Tamrel.App:443/yardim/../indir/"}}).ok());
 }
 
 TEST_F(OpenerFixture, RefusesMailtoLinksThatAskForAttachments) {
@@ -70,8 +62,8 @@ TEST_F(OpenerFixture, RefusesMailtoLinksThatAskForAttachments) {
 }
 
 TEST_F(OpenerFixture, OpensOnlyUrlsInScope) {
-  EXPECT_CALL(*opener, open_uri("https://tamrel.example/indir/")).WillOnce(Return(Result<void>{}));
-  EXPECT_TRUE(call(service, "open_url", {{"url", "https://tamrel.example/indir/"}}).ok());
+  EXPECT_CALL(*opener, open_uri("https://tamrel.app/indir/")).WillOnce(Return(Result<void>{}));
+  EXPECT_TRUE(call(service, "open_url", {{"url", "https://tamrel.app/indir/"}}).ok());
 
   auto refused = call(service, "open_url", {{"url", "https://elsewhere.example/"}});
   EXPECT_EQ(refused.error(), "Not allowed to open url https://elsewhere.example/");
@@ -79,7 +71,7 @@ TEST_F(OpenerFixture, OpensOnlyUrlsInScope) {
 
 TEST_F(OpenerFixture, ReportsTheSystemsFailure) {
   EXPECT_CALL(*opener, open_uri(_)).WillOnce(Return(Result<void>(make_error("no handler"))));
-  EXPECT_EQ(call(service, "open_url", {{"url", "https://tamrel.example/"}}).error(), "no handler");
+  EXPECT_EQ(call(service, "open_url", {{"url", "https://tamrel.app/"}}).error(), "no handler");
 }
 
 TEST_F(OpenerFixture, RefusesBadArgumentsBeforeOpening) {

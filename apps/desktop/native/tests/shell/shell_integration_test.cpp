@@ -212,6 +212,40 @@ std::vector<pid_t> web_processes_of(pid_t parent) {
   return found;
 }
 
+// A shown window titled as the program other than `window`: the notice, once it is there.
+std::string notice_beside(const std::string& window, std::chrono::milliseconds limit = 30s) {
+  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+    std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
+    for (std::string id; std::getline(ids, id);) {
+      if (!id.empty() && id != window) return id;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  return "";
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST_F(ShellUnderX, APageThatKeepsLeavingIsBroughtBackOnceThenOffersToQuit) {
+  auto args = page_args();
+  args.insert(args.end(), {"--script", kProbes + "/leave_always.js", "--each-page"});
+  HostRun host(work_, args);
+  auto window = host.line("WINDOW");
+  ASSERT_TRUE(window) << host.err();
+  auto notice = notice_beside(*window);
+  ASSERT_FALSE(notice.empty()) << "no notice window: " << host.err();
+  EXPECT_EQ(count_of(host.out(), "COMMITTED shell://localhost/index.html"), 2U) << "loaded again more than once\n"
+                                                                                << host.out();
+  EXPECT_EQ(count_of(host.out(), "COMMITTED about:blank"), 2U) << host.out();
+  EXPECT_EQ(count_of(host.err(), "the window left the application for about:blank"), 2U) << host.err();
+  command_output("xdotool windowfocus --sync " + notice + " key Return 2>&1");
+  EXPECT_EQ(host.wait(20s), 0) << host.err();
+}
+
 TEST_F(ShellUnderX, AKilledWebProcessBringsThePageBackOnceThenOffersToQuit) {
   auto args = page_args();
   args.insert(args.end(), {"--script", kProbes + "/crash.js", "--each-page"});
@@ -233,14 +267,7 @@ TEST_F(ShellUnderX, AKilledWebProcessBringsThePageBackOnceThenOffersToQuit) {
   web = web_processes_of(host.pid());
   ASSERT_EQ(web.size(), 1U) << host.err();
   ASSERT_EQ(kill(web[0], SIGKILL), 0);
-  std::string notice;
-  for (int i = 0; i < 100 && notice.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
-    for (std::string id; std::getline(ids, id);) {
-      if (!id.empty() && id != *window) notice = id;
-    }
-  }
+  auto notice = notice_beside(*window);
   ASSERT_FALSE(notice.empty()) << "no notice window: " << host.err();
   EXPECT_EQ(host.out().find("RESULT {\"visits\":3"), std::string::npos) << "loaded a third time";
   command_output("xdotool windowfocus --sync " + notice + " key Return 2>&1");

@@ -2,6 +2,7 @@
 
 #include "test_support.hpp"
 
+#include "../support/descriptors.hpp"
 #include "../support/needs.hpp"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,20 @@ TEST_F(MinisignTest, ReadsEveryFormOfThePublicKey) {
   EXPECT_EQ(configured.value().key, file.value().key);
   EXPECT_EQ(configured.value().key_id, line.value().key_id);
   for (const char* bad : {"", "abc", "dW50cnVzdGVkIGNvbW1lbnQ6IHgK"}) EXPECT_FALSE(parse_public_key(bad).ok()) << bad;
+}
+
+TEST_F(MinisignTest, TheToolStartedWhileThePackageIsReadInheritsNothing) {
+  const std::string content = std::string(100'000, 'x') + "end";
+  const std::string signature = sign(key_, package_);
+  Result<void> verified = make_error("not run");
+  auto seen =
+      tamrel::test_support::descriptors_while_reading(dir_ / "package.fifo", content, [&](const std::string& path) {
+        auto pub = parse_public_key(key_.configured);
+        auto sig = parse_signature(signature);
+        if (pub && sig) verified = verify_file(pub.value(), sig.value(), path);
+      });
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_TRUE(verified.ok()) << verified.error();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "release_fixture.hpp"
 
+#include "../support/descriptors.hpp"
+
 namespace tamrel::updater {
 namespace {
 
@@ -235,6 +237,72 @@ TEST_F(UpdaterTest, AFailedDownloadSendsNoProgressAndChangesNothing) {
   EXPECT_NE(result.error().find("HTTP 404"), std::string::npos) << result.error();
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(untouched());
+}
+
+TEST_F(UpdaterTest, AToolStartedDuringTheDownloadInheritsNothing) {
+  // Neither the package being written nor the connection it comes through.
+  auto package = make_package();
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
+  auto updater = make_updater();
+  auto found = updater->check({});
+  ASSERT_TRUE(found.ok() && found.value()) << (found.ok() ? "no release" : found.error());
+  using namespace tamrel::test_support;
+  const auto before = descriptors_of_a_started_tool();
+  std::optional<std::vector<std::string>> seen;
+  auto result = updater->download_and_install(*found.value(), {}, [&](const json& e) {
+    if (e["event"] == "Progress" && !seen) seen = without(descriptors_of_a_started_tool(), before);
+  });
+  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(seen) << "no progress message";
+  EXPECT_EQ(*seen, std::vector<std::string>{});
+}
+
+// Sets an environment variable for a scope, then puts back what was there.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const std::string& value) : name_(name) {
+    if (const char* was = std::getenv(name)) previous_ = was;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvOverride() { previous_ ? ::setenv(name_, previous_->c_str(), 1) : ::unsetenv(name_); }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// The names in folder (none when it is missing).
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
+TEST_F(UpdaterTest, TheDownloadGoesToAFolderOfTheUsersOwnNotTheSharedTemporaryOne) {
+  fs::create_directories(dir_ / "tmp");
+  EnvOverride tmp("TMPDIR", (dir_ / "tmp").string());
+  EnvOverride cache("XDG_CACHE_HOME", (dir_ / "cache").string());
+  auto package = make_package();
+  publish("0.1.3", package, sign_release(package, "0.1.3"));
+  auto updater = make_updater();
+  auto found = updater->check({});
+  ASSERT_TRUE(found.ok() && found.value()) << (found.ok() ? "no release" : found.error());
+  std::optional<std::vector<std::string>> shared, own;
+  auto result = updater->download_and_install(*found.value(), {}, [&](const json& e) {
+    if (e["event"] != "Progress" || shared) return;
+    shared = names_in(dir_ / "tmp");
+    own = names_in(dir_ / "cache/tamrel");
+  });
+  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(shared && own) << "no progress message";
+  EXPECT_EQ(*shared, std::vector<std::string>{});
+  ASSERT_EQ(own->size(), 1U);
+  EXPECT_TRUE(own->front().starts_with("tamrel-download-")) << own->front();
+  EXPECT_EQ(names_in(dir_ / "cache/tamrel"), std::vector<std::string>{}) << "the download was not removed";
 }
 
 }  // namespace
