@@ -12,6 +12,7 @@ import { ZOOM_STEPS, useWidthSetting, useZoomSetting, zoomLabel } from "./frameS
 import { HistoryButtons } from "./HistoryButtons";
 import { isActivePath, type NavItem } from "./navItems";
 import { PrintStationSlot } from "./PrintStationSlot";
+import { preloadScreens } from "./screens";
 import { SidebarWidthHandle } from "./SidebarWidthHandle";
 import { appTexts } from "./texts";
 import { UpdateNotice } from "./UpdateNotice";
@@ -113,8 +114,22 @@ function ShopSwitcher() {
   );
 }
 
+/** How long the frame may stay busy before the screens' chunks load anyway. */
+const PRELOAD_WAIT_MS = 1000;
+
 function NavList({ items }: { items: NavItem[] }) {
   const { pathname } = useLocation();
+  // A first visit should not wait for its chunk: they all load once the frame is idle.
+  const paths = items.map((item) => item.path).join(" ");
+  useEffect(() => {
+    const load = () => preloadScreens(paths.split(" "));
+    if (typeof requestIdleCallback !== "function") {
+      const timer = setTimeout(load, PRELOAD_WAIT_MS / 4);
+      return () => clearTimeout(timer);
+    }
+    const idle = requestIdleCallback(load, { timeout: PRELOAD_WAIT_MS });
+    return () => cancelIdleCallback(idle);
+  }, [paths]);
   return (
     <nav className="frame-nav">
       {items.map((item) => {
@@ -125,6 +140,8 @@ function NavList({ items }: { items: NavItem[] }) {
             to={item.path}
             className={active ? "frame-link frame-link-active" : "frame-link"}
             aria-current={active ? "page" : undefined}
+            onPointerEnter={() => preloadScreens([item.path])}
+            onFocus={() => preloadScreens([item.path])}
           >
             {item.label}
           </NavLink>
