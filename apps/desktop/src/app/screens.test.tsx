@@ -1,5 +1,5 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
-import { Suspense } from "react";
+import { Suspense, type ComponentType } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { lazyPage } from "./screens";
 
@@ -7,7 +7,7 @@ afterEach(cleanup);
 
 const pageModule = { Ready: () => <p>sayfa</p> };
 
-function shown(Page: () => React.ReactNode) {
+function shown(Page: ComponentType) {
   return render(
     <Suspense fallback={<p>yükleniyor</p>}>
       <Page />
