@@ -102,7 +102,7 @@ function ChooseCustomer({ shopId, onChange, autoFocus }: ChooseCustomerProps) {
         </Button>
       </div>
       {rows.length > 0 && (
-        <div className={formStyles.results} role="list" aria-busy={list.isFetching}>
+        <div className={formStyles.results} aria-busy={list.isFetching}>
           {rows.map((row) => (
             <button key={row.id} type="button" className="ct-result" onClick={() => onChange(row)}>
               <span className="ct-strong">{row.name}</span>
