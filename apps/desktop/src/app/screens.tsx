@@ -54,9 +54,9 @@ export const screenPages: Record<string, ScreenPage | undefined> = {
   "/settings": lazyPage(() => import("../settings/SettingsPage"), "SettingsPage"),
 };
 
-/** Starts loading the chunk of each path's screen (a failure shows on the visit itself). */
-export function preloadScreens(paths: string[]) {
-  for (const path of paths) screenPages[path]?.preload().catch(() => {});
+/** Loads the chunk of a path's screen; settles either way (a failure shows on the visit itself). */
+export function preloadScreen(path: string): Promise<unknown> {
+  return screenPages[path]?.preload().catch(() => {}) ?? Promise.resolve();
 }
 
 export function screenFor(item: NavItem) {
