@@ -6,7 +6,7 @@ import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { realpathSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { HttpError, Router, compareVersions, parseJson, readBody, sendJson } from "./lib/http.mjs";
+import { HttpError, Router, compareVersions, parseJson, readBody, sendCut, sendJson } from "./lib/http.mjs";
 import { familyClosers, familyRoutes, familyTestRoutes, familyUpgrades } from "./lib/families.mjs";
 import { takeFault } from "./lib/faults.mjs";
 import { createState } from "./lib/state.mjs";
@@ -152,13 +152,13 @@ export function createDevApi(state = createState()) {
         if (!found.handler) throw new HttpError(found.status ?? 404, "not_found");
         answer = found.handler(context);
       }
-      if (fault?.after === "drop") {
-        req.socket.destroy();
-        return;
-      }
       if (fault?.after === "500") throw new HttpError(500, "internal");
       if (fault?.holdMs !== undefined && fault.when !== "before") await hold();
       const headers = { ...cors, ...(family === "auth" ? AUTH_VERSION_HEADERS : {}), ...answer.headers };
+      if (fault?.after === "drop") {
+        sendCut(res, answer.status ?? 200, answer.body, headers);
+        return;
+      }
       if (answer.stream) {
         // A file answer: the route writes it; a client that hangs up early is marked in the log.
         res.on("close", () => {

@@ -3,7 +3,7 @@
 // request meets:
 //   {respond: {status, code?, details?, raw?}}  answer this without running the request
 //   {after: "500"}                              run the request, then answer 500 internal
-//   {after: "drop"}                             run the request, then cut the connection
+//   {after: "drop"}                             run the request, then cut its answer half-way
 //   {holdMs, when?: "before" | "after"}         wait before running it, or after (the default)
 // `times` (default 1) is how many requests the rule meets before it is spent.
 import { apiError } from "./http.mjs";

@@ -26,6 +26,18 @@ export function sendJson(res, status, body, headers = {}) {
   res.end(text);
 }
 
+/**
+ * Sends the head of the answer and half of its body, then cuts the connection: the
+ * client holds a status but can never read the answer. Cut before the first byte, a
+ * browser would send the request again by itself on a fresh connection.
+ */
+export function sendCut(res, status, body, headers = {}) {
+  const text = Buffer.from(body === undefined ? "{}" : JSON.stringify(body));
+  res.writeHead(status, { "content-type": "application/json; charset=utf-8", ...headers, "content-length": text.length });
+  res.flushHeaders();
+  res.write(text.subarray(0, Math.floor(text.length / 2)), () => res.destroy());
+}
+
 export async function readBody(req) {
   const chunks = [];
   let size = 0;

@@ -27,7 +27,14 @@ describe("faults", () => {
     assert.equal((await api.call("PATCH", "/v1/me", { token, body: { fullName: "Birinci" } })).status, 500);
     assert.equal((await api.call("GET", "/v1/me", { token })).body.user.name, "Birinci");
     await arm({ method: "PATCH", path: "/v1/me", after: "drop" });
-    await assert.rejects(api.call("PATCH", "/v1/me", { token, body: { fullName: "İkinci" } }));
+    // The head arrives (so no client resends on its own); the body never does.
+    const cut = await fetch(`${api.url}/v1/me`, {
+      method: "PATCH",
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: JSON.stringify({ fullName: "İkinci" }),
+    });
+    assert.equal(cut.status, 200);
+    await assert.rejects(cut.text());
     assert.equal((await api.call("GET", "/v1/me", { token })).body.user.name, "İkinci");
   });
 

@@ -1,9 +1,10 @@
 // A contact's account, line by line, newest first, with the balance after each
 // line and the void of a mistaken payment on the user's own branches.
 import { useInfiniteQuery, useQueryClient } from "@tanstack/react-query";
-import { useMemo, useRef, useState, type FormEvent } from "react";
+import { useMemo, useState, type FormEvent } from "react";
 import { Link } from "react-router-dom";
 import { errorMessage } from "../data/errors";
+import { useSubmission } from "../data/idempotency";
 import { useReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
@@ -102,30 +103,25 @@ function LedgerLine({ shopId, entry, linkRepair, voidable, panelOpen, onOpenPane
 function VoidPanel({ shopId, entry, onClose }: { shopId: string; entry: LedgerEntry; onClose: () => void }) {
   const queryClient = useQueryClient();
   const [reason, setReason] = useState("");
-  const [pending, setPending] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const running = useRef(false);
+  // One key for this opening of the panel; after an unknown outcome the ledger is read again.
+  const submission = useSubmission({ refresh: () => afterVoid(queryClient) });
+  const { pending, error } = submission;
+  const paymentId = entry.paymentId;
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (running.current || !entry.paymentId) return;
-    running.current = true;
-    setPending(true);
-    setError(null);
-    try {
-      await voidPayment(shopId, entry.paymentId, reason);
-      onClose();
-      void afterVoid(queryClient);
-    } catch (failure) {
-      setError(errorMessage(failure));
-    } finally {
-      running.current = false;
-      setPending(false);
-    }
+    if (!paymentId) return;
+    void submission.submit(
+      (key) => voidPayment(shopId, paymentId, reason, key),
+      () => {
+        onClose();
+        void afterVoid(queryClient);
+      },
+    );
   };
 
   return (
-    <form className="ct-void-panel" onSubmit={(event) => void submit(event)} noValidate>
+    <form className="ct-void-panel" onSubmit={submit} noValidate>
       <p>{formatMoney(Math.abs(entry.amount)) + ledgerTexts.voidQuestion}</p>
       <TextField label={ledgerTexts.voidReason} autoFocus maxLength={200} value={reason} onChange={setReason} />
       <FormError text={error} />

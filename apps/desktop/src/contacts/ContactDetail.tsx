@@ -1,9 +1,9 @@
 // One contact: who they are, the account balance with payment and refund, and
 // the tabs of their account, repairs, deals and known devices.
 import { useInfiniteQuery, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { ApiError, errorMessage } from "../data/errors";
+import { errorMessage } from "../data/errors";
 import { useReadyShop, type ReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
@@ -153,10 +153,6 @@ const tabLabels: Record<Tab, string> = {
   items: detailTexts.tabItems,
 };
 
-/** Whether a failure leaves it unknown if the payment was booked. */
-const outcomeUnknown = (failure: unknown) =>
-  failure instanceof ApiError && (failure.status === 0 || failure.status >= 500);
-
 function PaymentOnAccount({
   shop,
   contactId,
@@ -169,29 +165,13 @@ function PaymentOnAccount({
   onClose: () => void;
 }) {
   const queryClient = useQueryClient();
-  const [pending, setPending] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const running = useRef(false);
   const till = tillChoice(shop.branch, shop.branches);
 
-  const submit = async (paid: PaymentNow, key: string, pickedBranch: string | null) => {
+  const send = async (paid: PaymentNow, key: string, pickedBranch: string | null) => {
     const branchId = till.fixed ?? pickedBranch;
-    if (running.current || !branchId) return;
-    running.current = true;
-    setPending(true);
-    setError(null);
-    try {
-      await payOnAccount(shop.shopId, contactId, paymentBody(paid, run.direction, branchId), key);
-      void afterAccountPayment(queryClient);
-      onClose();
-    } catch (failure) {
-      setError(errorMessage(failure));
-      // The payment may have landed: show the account as it stands now, behind the open dialog.
-      if (outcomeUnknown(failure)) void afterAccountPayment(queryClient);
-    } finally {
-      running.current = false;
-      setPending(false);
-    }
+    if (!branchId) return;
+    await payOnAccount(shop.shopId, contactId, paymentBody(paid, run.direction, branchId), key);
+    void afterAccountPayment(queryClient);
   };
 
   return (
@@ -200,10 +180,9 @@ function PaymentOnAccount({
       title={run.title}
       suggested={run.suggested}
       branches={till.offered}
-      pending={pending}
-      error={error}
       onClose={onClose}
-      onSubmit={(paid, key, branchId) => void submit(paid, key, branchId)}
+      onSubmit={send}
+      refresh={() => afterAccountPayment(queryClient)}
     />
   );
 }

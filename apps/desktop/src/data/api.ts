@@ -102,7 +102,7 @@ function errorOf(body: unknown): { code?: unknown; details?: unknown } | undefin
   return typeof error === "object" && error !== null ? error : undefined;
 }
 
-/** The response, or ApiError `network` when none came (refused, aborted, timed out). */
+/** The response, or ApiError `network` when none came (refused, aborted, timed out, cut off). */
 async function responseOf(pending: Promise<Response>): Promise<Response> {
   try {
     return await pending;
@@ -112,11 +112,20 @@ async function responseOf(pending: Promise<Response>): Promise<Response> {
   }
 }
 
+/** The whole body; one cut off on the way is no answer (ApiError `network`). */
+async function bodyText(response: Response): Promise<string> {
+  try {
+    return await response.text();
+  } catch {
+    throw new ApiError(0, "network");
+  }
+}
+
 /** The parsed body of a successful response; raises the ApiError of a failed one. */
 async function successBody(response: Response): Promise<unknown> {
   if (response.ok) {
     // 204 and other empty successes carry no value; a non-JSON body is a fault.
-    const text = await response.text();
+    const text = await bodyText(response);
     return text.trim() === "" ? undefined : JSON.parse(text);
   }
   if (response.status === 401) session.signOutLocally();

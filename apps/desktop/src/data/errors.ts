@@ -3,6 +3,10 @@ import { isAuthError, isAuthRetryableFetchError } from "@supabase/auth-js";
 
 export const networkText = "Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.";
 
+/** A retry under a used key with other entries: the first submission was recorded, this one not. */
+export const firstRecordedText =
+  "Bu işlem ilk denemede kaydedilmiş; sonradan yaptığınız değişiklik kaydedilmedi. Kaydın son hâli ekranda.";
+
 /** A failed API call. `status` 0 means no answer came; the message is the code. */
 export class ApiError extends Error {
   readonly status: number;
@@ -89,10 +93,33 @@ export function codeMessage(code: string): string {
   return hasOwn(apiErrorTexts, code) ? apiErrorTexts[code] : apiErrorTexts.internal;
 }
 
+/**
+ * Whether a failed submission may have been recorded after all: no answer came
+ * (refused connection, time-out, an answer cut off), the server failed (5xx), or
+ * a success came whose body cannot be read. A refusal (4xx) changed nothing.
+ */
+export function outcomeUnknown(error: unknown): boolean {
+  if (!(error instanceof ApiError)) return false;
+  return error.code === "network" || error.status >= 500 || (error.status >= 200 && error.status < 300);
+}
+
+/** The API's refusal of a used idempotency key with another body: the key's first submission was recorded. */
+export function keyReused(error: unknown): boolean {
+  if (!(error instanceof ApiError) || error.code !== "validation_failed") return false;
+  const details = error.details;
+  return (
+    typeof details === "object" &&
+    details !== null &&
+    "reason" in details &&
+    details.reason === "idempotency_key_reused"
+  );
+}
+
 /** The Turkish text to show for any failure of an API call or a handler. */
 export function errorMessage(error: unknown): string {
-  if (error instanceof ApiError) return error.code === "network" ? networkText : codeMessage(error.code);
-  return apiErrorTexts.internal;
+  if (!(error instanceof ApiError)) return apiErrorTexts.internal;
+  if (error.code === "network") return networkText;
+  return keyReused(error) ? firstRecordedText : codeMessage(error.code);
 }
 
 /** The field a `validation_failed` answer names in its details (`{field}`), else null. */

@@ -1,10 +1,13 @@
 // Voiding a sale or purchase, from the deal itself or from a device's history: a
 // reason, then one request under one idempotency key per opening of the dialog.
-import { useRef, useState, type FormEvent } from "react";
-import { useIdempotencyKey } from "../data/idempotency";
+import { useQueryClient } from "@tanstack/react-query";
+import { useState, type FormEvent } from "react";
+import { useSubmission } from "../data/idempotency";
+import { refreshAfterStockChange } from "../stock";
 import type { DealKind } from "../domain/vocabulary";
 import { Dialog } from "../ui/Dialog";
 import { Button, FormError, TextField } from "../ui/FormKit";
+import { noteFirstRecorded } from "../ui/toasts";
 import { useVoidDeal, voidErrorText, voidReason, type DealLine } from "./api";
 import { dealDetailTexts as T } from "./texts";
 import "./deals.css";
@@ -25,27 +28,26 @@ export function VoidDealDialog({
   onClose: () => void;
 }) {
   const [text, setText] = useState("");
-  const key = useIdempotencyKey();
-  const voiding = useVoidDeal(shopId, key);
-  // Two quick confirmations must not send twice: the pending flag only shows after a render.
-  const running = useRef(false);
+  const queryClient = useQueryClient();
+  const submission = useSubmission({
+    refresh: () => refreshAfterStockChange(queryClient),
+    failureText: (error) => voidErrorText(error, lines),
+  });
+  const voiding = useVoidDeal(shopId, submission.key);
   const reason = voidReason(text);
   const title = T.voidAction[kind];
   const close = () => {
-    if (!voiding.isPending && !running.current) onClose();
+    if (!submission.pending) onClose();
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (!reason || running.current) return;
-    running.current = true;
-    voiding.mutate(
-      { kind, id, reason },
-      {
-        onSuccess: onClose,
-        onSettled: () => {
-          running.current = false;
-        },
+    if (!reason) return;
+    void submission.submit(
+      () => voiding.mutateAsync({ kind, id, reason }),
+      (_answer, way) => {
+        noteFirstRecorded(way);
+        onClose();
       },
     );
   };
@@ -54,12 +56,12 @@ export function VoidDealDialog({
     <Dialog open title={title} onClose={close}>
       <form className="dl-form" onSubmit={submit}>
         <TextField label={T.reason} required maxLength={200} value={text} onChange={setText} data-autofocus />
-        <FormError text={voiding.isError ? voidErrorText(voiding.error, lines) : null} />
+        <FormError text={submission.error} />
         <div className="dl-form-actions">
-          <Button kind="second" disabled={voiding.isPending} onClick={close}>
+          <Button kind="second" disabled={submission.pending} onClick={close}>
             {T.cancel}
           </Button>
-          <Button kind="danger" type="submit" disabled={!reason || voiding.isPending}>
+          <Button kind="danger" type="submit" disabled={!reason || submission.pending}>
             {title}
           </Button>
         </div>

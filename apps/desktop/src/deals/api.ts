@@ -1,7 +1,7 @@
 // Sales and purchases: the deal record and every trade route. A deal is never
 // edited or deleted; a wrong one is voided with a reason, and the API takes back
 // its stock movements and account lines.
-import { keepPreviousData, queryOptions, useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, queryOptions, useMutation, useQueryClient } from "@tanstack/react-query";
 import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { ApiError, errorMessage } from "../data/errors";
@@ -183,19 +183,6 @@ export const createProductPurchase = (shopId: string, body: ProductPurchaseBody,
       { headers: idempotencyHeader(idempotencyKey) },
     ),
   );
-
-/**
- * Whether a failed submission may have landed: no answer came, or the server broke
- * after it may have written. The screen then reads the server's state again.
- */
-export function outcomeUnknown(error: unknown): boolean {
-  return error instanceof ApiError && (error.code === "network" || error.status >= 500);
-}
-
-/** After a failed trade submission: refresh what it would have changed when it may have landed. */
-export function refreshAfterFailedTrade(queryClient: QueryClient, error: unknown): Promise<void> | undefined {
-  return outcomeUnknown(error) ? refreshAfterStockChange(queryClient) : undefined;
-}
 
 // --- void ------------------------------------------------------------------------
 

@@ -8,8 +8,6 @@ export {
   dealListQuery,
   dealQuery,
   fetchDealPage,
-  outcomeUnknown,
-  refreshAfterFailedTrade,
   saleErrorText,
   shortageTexts,
   stockShortage,

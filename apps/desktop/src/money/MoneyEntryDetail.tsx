@@ -2,12 +2,12 @@ import { useState } from "react";
 import { Link } from "react-router-dom";
 import { longDate, weekdayDateTime } from "../domain/dates";
 import { paymentMethodLabels } from "../domain/vocabulary";
-import { errorMessage } from "../data/errors";
+import { useSubmission } from "../data/idempotency";
 import { useReadyShop } from "../data/shop";
 import { Button, FormError, TextField, cx } from "../ui/FormKit";
 import { Badge, Card, KeyValue } from "../ui/pieces";
 import { entryLabel, signedAmount } from "./MoneyEntryRow";
-import { useVoidMoneyEntry, type MoneyEntry } from "./moneyData";
+import { useRefreshMoney, useVoidMoneyEntry, type MoneyEntry } from "./moneyData";
 import { moneyTexts } from "./texts";
 
 export function MoneyEntryDetail({ entry }: { entry: MoneyEntry }) {
@@ -58,12 +58,7 @@ export function MoneyEntryDetail({ entry }: { entry: MoneyEntry }) {
 }
 
 function VoidCard({ entryId }: { entryId: string }) {
-  const { shopId } = useReadyShop();
   const [open, setOpen] = useState(false);
-  const [reason, setReason] = useState("");
-  const voiding = useVoidMoneyEntry(shopId);
-  const running = voiding.isPending;
-
   if (!open) {
     return (
       <div>
@@ -73,24 +68,31 @@ function VoidCard({ entryId }: { entryId: string }) {
       </div>
     );
   }
-  const close = () => {
-    setOpen(false);
-    setReason("");
-    voiding.reset();
-  };
+  return <OpenVoidCard entryId={entryId} onClose={() => setOpen(false)} />;
+}
+
+/** Mounted per opening: one key, and after an unknown outcome the list is read again. */
+function OpenVoidCard({ entryId, onClose }: { entryId: string; onClose: () => void }) {
+  const { shopId } = useReadyShop();
+  const [reason, setReason] = useState("");
+  const voiding = useVoidMoneyEntry(shopId);
+  const submission = useSubmission({ refresh: useRefreshMoney() });
+  const running = submission.pending;
   return (
     <Card title={moneyTexts.voidTitle} className="money-void-card">
       <TextField label={moneyTexts.voidReason} required autoFocus maxLength={200} value={reason} onChange={setReason} />
       <p className="muted">{moneyTexts.voidHint}</p>
-      <FormError text={voiding.isError ? errorMessage(voiding.error) : null} />
+      <FormError text={submission.error} />
       <div className="money-actions">
-        <Button kind="second" disabled={running} onClick={close}>
+        <Button kind="second" disabled={running} onClick={onClose}>
           {moneyTexts.cancel}
         </Button>
         <Button
           kind="danger"
           disabled={running || reason.trim() === ""}
-          onClick={() => voiding.mutate({ id: entryId, reason: reason.trim() }, { onSuccess: close })}
+          onClick={() =>
+            void submission.submit((key) => voiding.mutateAsync({ id: entryId, reason: reason.trim(), key }), onClose)
+          }
         >
           {moneyTexts.voidConfirm}
         </Button>

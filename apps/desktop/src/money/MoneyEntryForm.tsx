@@ -10,12 +10,12 @@ import {
 } from "../domain/vocabulary";
 import { useBranchChoice } from "../data/branchChoice";
 import { BranchBar } from "../ui/BranchBar";
-import { errorMessage } from "../data/errors";
-import { useIdempotencyKey } from "../data/idempotency";
+import { useSubmission } from "../data/idempotency";
 import { useReadyShop } from "../data/shop";
 import { DateField } from "../ui/DatePicker";
 import { Dialog } from "../ui/Dialog";
 import { Button, ChoiceGroup, FormError, TextField, cx } from "../ui/FormKit";
+import { noteFirstRecorded } from "../ui/toasts";
 import { useCreateMoneyEntry, useMoneyCategories, useRefreshMoney, type MoneyEntry } from "./moneyData";
 import { amountProblem, categoryChoice, initialMoneyForm, moneyBody, type MoneyFormState } from "./moneyForm";
 import { moneyTexts } from "./texts";
@@ -30,25 +30,25 @@ export interface MoneyEntryFormProps {
 export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) {
   const { shopId } = useReadyShop();
   const branch = useBranchChoice();
-  const key = useIdempotencyKey();
   const [form, setForm] = useState<MoneyFormState>(() => initialMoneyForm(kind, istanbulDay()));
   const custom = useMoneyCategories(shopId, form.kind).data ?? [];
   const create = useCreateMoneyEntry(shopId);
   const refresh = useRefreshMoney();
-  const saving = create.isPending;
+  // One key for this opening: a retried save cannot record the entry twice.
+  const submission = useSubmission<MoneyEntry | null>({ refresh });
+  const saving = submission.pending;
   const body = moneyBody(form, branch.branchId);
   const touched = form.amountText.trim() !== "" || form.category !== "";
   const choice = categoryChoice(form, custom);
   const update = (change: Partial<MoneyFormState>) => setForm((f) => ({ ...f, ...change }));
 
   const save = () => {
-    if (!body || saving) return;
-    create.mutate(
-      { body, key },
-      {
-        onSuccess: (entry) => onSaved(entry),
-        // The outcome may be unknown (no answer): show the list as it now stands.
-        onError: () => void refresh(),
+    if (!body) return;
+    void submission.submit(
+      (key) => create.mutateAsync({ body, key }),
+      (entry, way) => {
+        noteFirstRecorded(way);
+        onSaved(entry);
       },
     );
   };
@@ -144,7 +144,7 @@ export function MoneyEntryForm({ kind, onClose, onSaved }: MoneyEntryFormProps) 
           value={form.note}
           onChange={(note) => update({ note })}
         />
-        <FormError text={create.isError ? errorMessage(create.error) : null} />
+        <FormError text={submission.error} />
         <div className="money-actions">
           {!body && touched && <span className="muted money-needed">{moneyTexts.needed}</span>}
           <Button kind="second" onClick={close} disabled={saving}>

@@ -71,10 +71,13 @@ export function createMoneyEntry(shopId: string, body: MoneyEntryBody, key: stri
   ).then((answer) => answer.entry ?? null);
 }
 
-export function voidMoneyEntry(shopId: string, id: string, reason: string): Promise<void> {
-  return readAnswer(z.unknown(), entries()[":id"].void.$post({ param: { shopId, id }, json: { reason } })).then(
-    () => undefined,
-  );
+/** A void under the key of its card's opening, so that a retried void is answered, not refused. */
+export function voidMoneyEntry(shopId: string, id: string, reason: string, key?: string): Promise<void> {
+  const options = key ? { headers: idempotencyHeader(key) } : {};
+  return readAnswer(
+    z.unknown(),
+    entries()[":id"].void.$post({ param: { shopId, id }, json: { reason } }, options),
+  ).then(() => undefined);
 }
 
 // --- queries -----------------------------------------------------------------------
@@ -118,7 +121,8 @@ export function useCreateMoneyEntry(shopId: string) {
 export function useVoidMoneyEntry(shopId: string) {
   const refresh = useRefreshMoney();
   return useMutation({
-    mutationFn: ({ id, reason }: { id: string; reason: string }) => voidMoneyEntry(shopId, id, reason),
+    mutationFn: ({ id, reason, key }: { id: string; reason: string; key?: string }) =>
+      voidMoneyEntry(shopId, id, reason, key),
     onSuccess: () => void refresh(),
   });
 }

@@ -5,9 +5,7 @@ import { useNavigate, useSearchParams } from "react-router-dom";
 import { contactQuery, CustomerPicker, type ContactSummary } from "../contacts";
 import { useBranchChoice } from "../data/branchChoice";
 import { BranchBar, branchSummaryLines } from "../ui/BranchBar";
-import { ApiError, errorMessage } from "../data/errors";
-import { useIdempotencyKey } from "../data/idempotency";
-import { repairListKeys } from "../data/queryKeys";
+import { useSubmission } from "../data/idempotency";
 import { useReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
 import { deviceChoiceCategory, deviceChoiceLabel, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../models";
@@ -15,7 +13,8 @@ import { ChoiceGroup } from "../ui/FormKit";
 import { ShieldCheckIcon } from "../ui/icons";
 import { Step, StepLayout, StepList, StepPage, StepSummary, type StepState, type SummaryLine } from "../ui/StepForm";
 import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
-import { useCreateRepair } from "./api";
+import { noteFirstRecorded } from "../ui/toasts";
+import { afterCreate, useCreateRepair } from "./api";
 import {
   anyFailed,
   checkRepairForm,
@@ -26,7 +25,7 @@ import {
   type RepairForm,
   type RepairFormCheck,
 } from "./formModel";
-import { faultLabel } from "./record";
+import { faultLabel, type Repair } from "./record";
 import { FaultsStep, TermsStep } from "./steps";
 import { formTexts } from "./texts";
 
@@ -51,8 +50,6 @@ export function stepMarks(lines: readonly SummaryLine[]) {
   return { state, terms, missing: todo.length > 0 ? formTexts.missing(todo) : null };
 }
 
-export const isNetworkFailure = (error: unknown) => error instanceof ApiError && error.code === "network";
-
 export function NewRepairForm() {
   const { shopId } = useReadyShop();
   const navigate = useNavigate();
@@ -68,9 +65,9 @@ export function NewRepairForm() {
   const [errors, setErrors] = useState<RepairFormCheck | null>(null);
   const [formError, setFormError] = useState<string | null>(null);
   const [createdId, setCreatedId] = useState<string | null>(null);
-  const idempotencyKey = useIdempotencyKey();
   const create = useCreateRepair(shopId);
-  const sending = useRef(false);
+  // One key for this opening of the form: a retry after a lost answer cannot open a second ticket.
+  const submission = useSubmission<Repair>({ refresh: () => afterCreate(queryClient) });
 
   // The customer named by the address is taken once, with their visit count.
   const preset = useQuery(contactQuery(shopId, presetId));
@@ -104,7 +101,7 @@ export function NewRepairForm() {
   };
 
   const save = () => {
-    if (sending.current || create.isPending) return;
+    if (submission.pending) return;
     if (!customer) return setFormError(formTexts.chooseCustomer);
     if (!category) return setFormError(formTexts.chooseDevice);
     const check = checkRepairForm(category, form);
@@ -114,19 +111,11 @@ export function NewRepairForm() {
     const body = createRepairBody(branch.branchId, customer.id, choice, form, covered === "yes");
     if (!body) return setFormError(formTexts.chooseDevice);
     setFormError(null);
-    sending.current = true;
-    // One key for this opening of the form: a retry after a lost answer cannot open a second ticket.
-    create.mutate(
-      { body, idempotencyKey },
-      {
-        onSuccess: (repair) => setCreatedId(repair.id),
-        onError: (error) => {
-          // The ticket may have been opened after all: show the list as it now stands.
-          if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairListKeys.all });
-        },
-        onSettled: () => {
-          sending.current = false;
-        },
+    void submission.submit(
+      (idempotencyKey) => create.mutateAsync({ body, idempotencyKey }),
+      (repair, way) => {
+        noteFirstRecorded(way);
+        setCreatedId(repair.id);
       },
     );
   };
@@ -201,12 +190,12 @@ export function NewRepairForm() {
                 </span>
               ) : null
             }
-            error={formError ?? (create.error ? errorMessage(create.error) : null)}
+            error={formError ?? submission.error}
             note={marks.missing}
             action={{
               label: formTexts.create,
               tooltip: formTexts.saveTooltip,
-              disabled: create.isPending || !customer || !category,
+              disabled: submission.pending || !customer || !category,
               onClick: save,
             }}
             secondary={{ label: formTexts.cancel, onClick: () => navigate("/repairs") }}

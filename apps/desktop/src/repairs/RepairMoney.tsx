@@ -1,10 +1,8 @@
 // The money of a repair: the payments card (take a payment, void one) and the
 // delivery that closes the ticket with its final price and last payments.
 import { useQueryClient } from "@tanstack/react-query";
-import { useRef, useState, type FormEvent } from "react";
-import { errorMessage } from "../data/errors";
-import { useIdempotencyKey } from "../data/idempotency";
-import { repairKeys } from "../data/queryKeys";
+import { useState, type FormEvent } from "react";
+import { useSubmission } from "../data/idempotency";
 import { amountToInput, formatMoney } from "../domain/money";
 import { repairPrice } from "../domain/repairs";
 import { PAYMENT_METHODS, paymentMethodLabels, type DeliveryOutcome, type PaymentMethod } from "../domain/vocabulary";
@@ -14,9 +12,9 @@ import { Button, ChoiceGroup, cx, FormError, TextField } from "../ui/FormKit";
 import { PaymentChoice } from "../ui/PaymentChoice";
 import { initialPaymentChoice, type PaymentChoiceState } from "../ui/payment";
 import { Card, KeyValue } from "../ui/pieces";
-import { useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
+import { noteFirstRecorded } from "../ui/toasts";
+import { afterVoid, useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
 import { defaultFinalPrice, deliveryValues, paymentLine } from "./detailRules";
-import { isNetworkFailure } from "./NewRepairForm";
 import { isClosed, type Payment, type Repair } from "./record";
 import { moneyTexts } from "./texts";
 
@@ -25,7 +23,7 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
   const [collecting, setCollecting] = useState(false);
   const [voiding, setVoiding] = useState<Payment | null>(null);
   const pay = useAddRepairPayment(shopId, repair.id);
-  const voidCall = useVoidPayment(shopId);
+  const [voidError, setVoidError] = useState<string | null>(null);
   const closed = isClosed(repair);
   const price = repairPrice(repair);
   const rest = price === null ? null : price - repair.paid;
@@ -35,10 +33,6 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
       : repair.approvedPrice !== null
         ? moneyTexts.approvedPrice
         : moneyTexts.estimatedPrice;
-  // After a lost answer the payment may have landed: show the record as it now stands.
-  const refreshAfter = (error: unknown) => {
-    if (isNetworkFailure(error)) void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
-  };
 
   return (
     <Card title={moneyTexts.title}>
@@ -65,7 +59,7 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
                     aria-label={moneyTexts.voidLabel}
                     title={moneyTexts.voidLabel}
                     onClick={() => {
-                      voidCall.reset();
+                      setVoidError(null);
                       setVoiding(payment);
                     }}
                   >
@@ -77,42 +71,64 @@ export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair:
           })}
         </ul>
       )}
-      {!voiding && voidCall.error && <FormError text={errorMessage(voidCall.error)} />}
+      {!voiding && <FormError text={voidError} />}
       {!closed && (
-        <Button
-          kind="second"
-          onClick={() => {
-            pay.reset();
-            setCollecting(true);
-          }}
-        >
+        <Button kind="second" onClick={() => setCollecting(true)}>
           {moneyTexts.collect}
         </Button>
       )}
-      <ConfirmDialog
-        open={voiding !== null}
-        title={moneyTexts.voidLabel}
-        body={voiding ? moneyTexts.voidBody(formatMoney(voiding.amount)) : ""}
-        actionLabel={moneyTexts.voidLabel}
-        pending={voidCall.isPending}
-        onCancel={() => setVoiding(null)}
-        onConfirm={() => voiding && voidCall.mutate({ paymentId: voiding.id }, { onSettled: () => setVoiding(null) })}
-      />
+      {voiding && (
+        <VoidPaymentConfirm
+          shopId={shopId}
+          payment={voiding}
+          onEnd={(error) => {
+            setVoidError(error);
+            setVoiding(null);
+          }}
+        />
+      )}
       <CollectPaymentDialog
         open={collecting}
         suggested={rest !== null && rest > 0 ? rest : null}
-        pending={pay.isPending}
-        error={pay.error ? errorMessage(pay.error) : null}
         onClose={() => setCollecting(false)}
-        onSubmit={(payment, idempotencyKey) => {
-          if (pay.isPending) return;
-          pay.mutate(
-            { body: { amount: payment.amount, method: payment.method }, idempotencyKey },
-            { onSuccess: () => setCollecting(false), onError: refreshAfter },
-          );
-        }}
+        onSubmit={(payment, idempotencyKey) =>
+          pay.mutateAsync({ body: { amount: payment.amount, method: payment.method }, idempotencyKey })
+        }
+        refresh={() => afterVoid(queryClient)}
       />
     </Card>
+  );
+}
+
+/** Mounted per opening: one key, and the confirmation closes when the void ends either way. */
+function VoidPaymentConfirm({
+  shopId,
+  payment,
+  onEnd,
+}: {
+  shopId: string;
+  payment: Payment;
+  onEnd: (error: string | null) => void;
+}) {
+  const queryClient = useQueryClient();
+  const voidCall = useVoidPayment(shopId);
+  const submission = useSubmission({ refresh: () => afterVoid(queryClient) });
+  const confirm = async () => {
+    const ended = await submission.submit((idempotencyKey) =>
+      voidCall.mutateAsync({ paymentId: payment.id, idempotencyKey }),
+    );
+    if (ended !== undefined) onEnd(ended);
+  };
+  return (
+    <ConfirmDialog
+      open
+      title={moneyTexts.voidLabel}
+      body={moneyTexts.voidBody(formatMoney(payment.amount))}
+      actionLabel={moneyTexts.voidLabel}
+      pending={submission.pending}
+      onCancel={() => onEnd(null)}
+      onConfirm={() => void confirm()}
+    />
   );
 }
 
@@ -127,8 +143,7 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
   const queryClient = useQueryClient();
   const deliver = useDeliverRepair(shopId, repair.id);
   // One key for this opening: a retry after a lost answer cannot book the money twice.
-  const idempotencyKey = useIdempotencyKey();
-  const sending = useRef(false);
+  const submission = useSubmission({ refresh: () => afterVoid(queryClient) });
   const giveBack = repair.status === "returned_unrepaired";
   const [outcome, setOutcome] = useState<DeliveryOutcome>(giveBack ? "unrepaired" : "repaired");
   const [finalText, setFinalText] = useState(() =>
@@ -156,27 +171,18 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
 
   const submit = (event?: FormEvent) => {
     event?.preventDefault();
-    if (!values.canSubmit || values.final === null || deliver.isPending || sending.current) return;
-    sending.current = true;
-    deliver.mutate(
-      {
-        body: {
-          outcome,
-          finalPrice: values.final,
-          ...(outcome === "repaired" ? { warrantyDays: Number(warrantyText.trim()) } : {}),
-          payments: values.sent,
-        },
-        idempotencyKey,
-      },
-      {
-        onSuccess: onClose,
-        onError: (error) => {
-          if (isNetworkFailure(error))
-            void queryClient.invalidateQueries({ queryKey: repairKeys.detail(shopId, repair.id) });
-        },
-        onSettled: () => {
-          sending.current = false;
-        },
+    if (!values.canSubmit || values.final === null) return;
+    const body = {
+      outcome,
+      finalPrice: values.final,
+      ...(outcome === "repaired" ? { warrantyDays: Number(warrantyText.trim()) } : {}),
+      payments: values.sent,
+    };
+    void submission.submit(
+      (idempotencyKey) => deliver.mutateAsync({ body, idempotencyKey }),
+      (_repair, way) => {
+        noteFirstRecorded(way);
+        onClose();
       },
     );
   };
@@ -186,7 +192,7 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
     <Dialog
       open
       wide
-      onClose={() => !deliver.isPending && onClose()}
+      onClose={() => !submission.pending && onClose()}
       title={giveBack ? moneyTexts.giveBack : moneyTexts.deliver}
     >
       <form className="rp-deliver" onSubmit={submit} noValidate>
@@ -266,8 +272,8 @@ export function DeliverDialog({ shopId, repair, defaultWarrantyDays, onClose }: 
           values.final !== null &&
           values.credit === 0 && <p className="rp-ok">{moneyTexts.allPaid}</p>
         )}
-        {deliver.error && <FormError text={errorMessage(deliver.error)} />}
-        <Button type="submit" disabled={!values.canSubmit || deliver.isPending}>
+        <FormError text={submission.error} />
+        <Button type="submit" disabled={!values.canSubmit || submission.pending}>
           {moneyTexts.complete}
         </Button>
       </form>

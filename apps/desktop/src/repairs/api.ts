@@ -218,10 +218,17 @@ export function revealPasscode(shopId: string, repairId: string): Promise<Passco
   return checked(passcodeAnswerSchema, repairRoute().passcode.$get({ param: { shopId, repairId } }));
 }
 
-export function voidPayment(shopId: string, paymentId: string, reason?: string): Promise<void> {
+/** A void under the key of its confirmation's opening, so that a retried void is answered, not refused. */
+export function voidPayment(
+  shopId: string,
+  paymentId: string,
+  reason?: string,
+  idempotencyKey?: string,
+): Promise<void> {
   const trimmed = reason?.trim();
   const json = trimmed ? { reason: trimmed } : {};
-  return unchecked(shopRoute().payments[":paymentId"].void.$post({ param: { shopId, paymentId }, json }));
+  const options = idempotencyKey ? { headers: idempotencyHeader(idempotencyKey) } : {};
+  return unchecked(shopRoute().payments[":paymentId"].void.$post({ param: { shopId, paymentId }, json }, options));
 }
 
 // Queries -----------------------------------------------------------------------------------
@@ -260,6 +267,7 @@ export function afterRepairChange(queryClient: QueryClient, shopId: string, repa
   return invalidate(queryClient, ["repairs", "summary", "contact"]);
 }
 
+/** The ticket and everything its money shows in, read again (after a void, or a change of unknown outcome). */
 export function afterVoid(queryClient: QueryClient): Promise<unknown> {
   return invalidate(queryClient, ["repair", "repairs", "contact", "contacts", "summary"]);
 }
@@ -328,8 +336,15 @@ export function useRenewTrackCode(shopId: string, repairId: string) {
 export function useVoidPayment(shopId: string) {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: ({ paymentId, reason }: { paymentId: string; reason?: string }) =>
-      voidPayment(shopId, paymentId, reason),
+    mutationFn: ({
+      paymentId,
+      reason,
+      idempotencyKey,
+    }: {
+      paymentId: string;
+      reason?: string;
+      idempotencyKey?: string;
+    }) => voidPayment(shopId, paymentId, reason, idempotencyKey),
     onSuccess: () => afterVoid(queryClient),
   });
 }

@@ -11,7 +11,7 @@ import {
 } from "@tanstack/react-query";
 import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
-import { ApiError } from "../data/errors";
+import { outcomeUnknown } from "../data/errors";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
 import { itemKeys, stockKeys } from "../data/queryKeys";
 import {
@@ -207,9 +207,7 @@ export function useUpdateItem(shopId: string, itemId: string) {
     },
     // Without an answer the change may have landed: show the server's values again.
     onError: (error) =>
-      error instanceof ApiError && (error.code === "network" || error.status >= 500)
-        ? queryClient.invalidateQueries({ queryKey: itemKeys.detail(shopId, itemId) })
-        : undefined,
+      outcomeUnknown(error) ? queryClient.invalidateQueries({ queryKey: itemKeys.detail(shopId, itemId) }) : undefined,
   });
 }
 

@@ -1,6 +1,6 @@
 // Records one payment: amount, method and, when several are open, the till's branch.
 import { useState, type FormEvent } from "react";
-import { useIdempotencyKey } from "../data/idempotency";
+import { useSubmission } from "../data/idempotency";
 import { amountToInput, parseMoney } from "../domain/money";
 import { PAYMENT_METHODS, paymentMethodLabels, type PaymentMethod } from "../domain/vocabulary";
 import { Dialog } from "./Dialog";
@@ -8,6 +8,7 @@ import { Button, ChoiceGroup, FormError, TextField } from "./FormKit";
 import { formStyles } from "./formStyles";
 import type { PaymentNow } from "./payment";
 import { paymentTexts } from "./texts";
+import { noteFirstRecorded } from "./toasts";
 
 export interface TillBranch {
   id: string;
@@ -21,33 +22,30 @@ export interface CollectPaymentDialogProps {
   suggested?: number | null;
   /** Branches whose till may take the money; none or one asks nothing. */
   branches?: readonly TillBranch[] | null;
-  pending?: boolean;
-  error?: string | null;
   onClose: () => void;
-  onSubmit: (payment: PaymentNow, idempotencyKey: string, branchId: string | null) => void;
+  /** Sends the payment under the opening's key; the dialog closes when it succeeds. */
+  onSubmit: (payment: PaymentNow, idempotencyKey: string, branchId: string | null) => Promise<unknown>;
+  /** Reads again what a payment changes, after an answer that leaves it unknown whether it was booked. */
+  refresh: () => Promise<unknown>;
 }
 
 const methodOptions = PAYMENT_METHODS.map((method) => ({ value: method, label: paymentMethodLabels[method] }));
 
 export function CollectPaymentDialog(props: CollectPaymentDialogProps) {
-  const { open, title = paymentTexts.collectTitle, pending = false, onClose } = props;
-  return (
-    <Dialog open={open} onClose={() => !pending && onClose()} title={title}>
-      <CollectPaymentForm {...props} title={title} />
-    </Dialog>
-  );
+  return props.open ? <CollectPaymentOpening {...props} /> : null;
 }
 
 /** Mounted each time the dialog opens, so each opening makes its own idempotency key. */
-function CollectPaymentForm({
-  title,
+function CollectPaymentOpening({
+  title = paymentTexts.collectTitle,
   suggested,
   branches,
-  pending = false,
-  error,
+  onClose,
   onSubmit,
+  refresh,
 }: CollectPaymentDialogProps) {
-  const key = useIdempotencyKey();
+  const submission = useSubmission({ refresh });
+  const pending = submission.pending;
   const [amountText, setAmountText] = useState(() => amountToInput(suggested));
   const [amountError, setAmountError] = useState<string | null>(null);
   const [method, setMethod] = useState<PaymentMethod>("cash");
@@ -63,36 +61,44 @@ function CollectPaymentForm({
       setAmountError(paymentTexts.invalidAmount);
       return;
     }
-    onSubmit({ amount, method }, key, branchId);
+    void submission.submit(
+      (key) => onSubmit({ amount, method }, key, branchId),
+      (_answer, way) => {
+        noteFirstRecorded(way);
+        onClose();
+      },
+    );
   };
 
   return (
-    <form className={formStyles.stack} onSubmit={submit} noValidate>
-      <TextField
-        label={paymentTexts.amount}
-        required
-        data-autofocus
-        inputMode="decimal"
-        value={amountText}
-        error={amountError}
-        onChange={(text) => {
-          setAmountText(text);
-          setAmountError(null);
-        }}
-      />
-      <ChoiceGroup label={paymentTexts.method} options={methodOptions} value={method} onChange={setMethod} />
-      {tills.length > 1 && (
-        <ChoiceGroup
-          label={paymentTexts.whichTill}
-          options={tills.map((branch) => ({ value: branch.id, label: branch.name }))}
-          value={branchId}
-          onChange={setBranchId}
+    <Dialog open onClose={() => !pending && onClose()} title={title}>
+      <form className={formStyles.stack} onSubmit={submit} noValidate>
+        <TextField
+          label={paymentTexts.amount}
+          required
+          data-autofocus
+          inputMode="decimal"
+          value={amountText}
+          error={amountError}
+          onChange={(text) => {
+            setAmountText(text);
+            setAmountError(null);
+          }}
         />
-      )}
-      <FormError text={error} />
-      <Button type="submit" disabled={pending || mustPickBranch}>
-        {title}
-      </Button>
-    </form>
+        <ChoiceGroup label={paymentTexts.method} options={methodOptions} value={method} onChange={setMethod} />
+        {tills.length > 1 && (
+          <ChoiceGroup
+            label={paymentTexts.whichTill}
+            options={tills.map((branch) => ({ value: branch.id, label: branch.name }))}
+            value={branchId}
+            onChange={setBranchId}
+          />
+        )}
+        <FormError text={submission.error} />
+        <Button type="submit" disabled={pending || mustPickBranch}>
+          {title}
+        </Button>
+      </form>
+    </Dialog>
   );
 }

@@ -1,8 +1,9 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { ChipPicker } from "./ChipPicker";
+import { ApiError, firstRecordedText, networkText } from "../data/errors";
 import { CollectPaymentDialog, type CollectPaymentDialogProps } from "./CollectPaymentDialog";
 import { initialPaymentChoice, type PaymentChoiceState } from "./payment";
 import { PaymentChoice } from "./PaymentChoice";
@@ -144,10 +145,19 @@ describe("PaymentChoice", () => {
 
 describe("CollectPaymentDialog", () => {
   function open(props: Partial<CollectPaymentDialogProps> = {}) {
-    const onSubmit = vi.fn();
+    const onSubmit = vi.fn(() => Promise.resolve());
     const onClose = vi.fn();
-    const view = render(<CollectPaymentDialog open onClose={onClose} onSubmit={onSubmit} {...props} />);
-    return { onSubmit, onClose, view };
+    const refresh = vi.fn(() => Promise.resolve());
+    const view = render(
+      <CollectPaymentDialog open onClose={onClose} onSubmit={onSubmit} refresh={refresh} {...props} />,
+    );
+    return { onSubmit, onClose, refresh, view };
+  }
+
+  function deferred() {
+    let settle: { resolve: () => void; reject: (error: unknown) => void } = { resolve: () => {}, reject: () => {} };
+    const promise = new Promise<void>((resolve, reject) => (settle = { resolve, reject }));
+    return { promise, ...settle };
   }
 
   it.each(["0", "-5", "abc", ""])("refuses %j with the amount message", async (typed) => {
@@ -165,22 +175,25 @@ describe("CollectPaymentDialog", () => {
 
   it("resends the same idempotency key after a failure, and a new one when opened anew", async () => {
     const user = userEvent.setup();
-    const { onSubmit, view } = open({ suggested: 125050 });
+    const onSubmit = vi.fn().mockRejectedValueOnce(new ApiError(0, "network")).mockResolvedValue(undefined);
+    const { onClose, refresh, view } = open({ suggested: 125050, onSubmit });
     expect((screen.getByRole("textbox", { name: "Tutar (₺)" }) as HTMLInputElement).value).toBe("1250,5");
     await user.click(screen.getByRole("radio", { name: "Kart" }));
     await user.type(screen.getByRole("textbox", { name: "Tutar (₺)" }), "{Enter}");
-    view.rerender(<CollectPaymentDialog open error="Sunucuya ulaşılamadı." onClose={() => {}} onSubmit={onSubmit} />);
-    expect(screen.getByRole("alert").textContent).toBe("Sunucuya ulaşılamadı.");
+    await screen.findByText(networkText);
+    expect(refresh).toHaveBeenCalledTimes(1);
     await user.click(screen.getByRole("button", { name: "Ödeme al" }));
     expect(onSubmit).toHaveBeenCalledTimes(2);
+    expect(onClose).toHaveBeenCalledTimes(1);
     const [first, second] = onSubmit.mock.calls;
     expect(first[0]).toEqual({ amount: 125050, method: "card" });
     expect(first[1]).toMatch(/^[0-9a-f-]{36}$/);
     expect(second[1]).toBe(first[1]);
     expect(first[2]).toBeNull();
 
-    view.rerender(<CollectPaymentDialog open={false} onClose={() => {}} onSubmit={onSubmit} />);
-    view.rerender(<CollectPaymentDialog open onClose={() => {}} onSubmit={onSubmit} suggested={100} />);
+    const props = { onClose, onSubmit, refresh };
+    view.rerender(<CollectPaymentDialog open={false} {...props} />);
+    view.rerender(<CollectPaymentDialog open suggested={100} {...props} />);
     await user.click(screen.getByRole("button", { name: "Ödeme al" }));
     expect(onSubmit.mock.calls[2][1]).not.toBe(first[1]);
   });
@@ -199,12 +212,49 @@ describe("CollectPaymentDialog", () => {
     expect(onSubmit).toHaveBeenCalledWith({ amount: 5000, method: "cash" }, expect.any(String), "b2");
   });
 
-  it("ignores closing while pending", async () => {
+  it("sends once while a payment runs, ignores closing, and stays busy until an unknown outcome is read again", async () => {
     const user = userEvent.setup();
-    const { onClose } = open({ pending: true, suggested: 100 });
+    const answer = deferred();
+    const reread = deferred();
+    const onSubmit = vi.fn(() => answer.promise);
+    const refresh = vi.fn(() => reread.promise);
+    const { onClose } = open({ suggested: 100, onSubmit, refresh });
+    const button = () => screen.getByRole("button", { name: "Ödeme al" }) as HTMLButtonElement;
+    await user.dblClick(button());
+    await user.keyboard("{Enter}");
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+    expect(button().disabled).toBe(true);
     await user.keyboard("{Escape}");
     await user.click(screen.getByRole("button", { name: "Kapat" }));
     expect(onClose).not.toHaveBeenCalled();
-    expect((screen.getByRole("button", { name: "Ödeme al" }) as HTMLButtonElement).disabled).toBe(true);
+
+    answer.reject(new ApiError(502, "internal"));
+    await screen.findByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.");
+    expect(refresh).toHaveBeenCalledTimes(1);
+    expect(button().disabled).toBe(true);
+    reread.resolve();
+    await waitFor(() => expect(button().disabled).toBe(false));
+  });
+
+  it.each([
+    [
+      "a refusal changes nothing and reads nothing again",
+      new ApiError(422, "overpaid"),
+      0,
+      "Ödenen tutar son fiyatı aşıyor. Fazlasını iade olarak girin.",
+    ],
+    [
+      "a retry with another amount finds the first one booked",
+      new ApiError(422, "validation_failed", { reason: "idempotency_key_reused" }),
+      1,
+      firstRecordedText,
+    ],
+  ])("%s", async (_name, failure, reads, text) => {
+    const user = userEvent.setup();
+    const refresh = vi.fn(() => Promise.resolve());
+    open({ suggested: 100, onSubmit: () => Promise.reject(failure), refresh });
+    await user.click(screen.getByRole("button", { name: "Ödeme al" }));
+    await screen.findByText(text);
+    expect(refresh).toHaveBeenCalledTimes(reads);
   });
 });

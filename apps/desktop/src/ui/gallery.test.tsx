@@ -26,6 +26,7 @@ beforeAll(installDialogSupport);
 afterEach(cleanup);
 
 const noop = () => {};
+const asyncNoop = () => Promise.resolve();
 
 function Gallery() {
   return (
@@ -144,7 +145,7 @@ function Gallery() {
         onCancel={noop}
         onConfirm={noop}
       />
-      <CollectPaymentDialog open={false} onClose={noop} onSubmit={noop} />
+      <CollectPaymentDialog open={false} onClose={noop} onSubmit={asyncNoop} refresh={asyncNoop} />
     </ThemeProvider>
   );
 }

@@ -1,5 +1,7 @@
 // Short notices. The list lives for the whole page, outside any screen, so a
 // notice outlives the screen that raised it.
+import { firstRecordedText } from "../data/errors";
+import type { AnswerWay } from "../data/idempotency";
 
 export interface ToastAction {
   label: string;
@@ -53,4 +55,9 @@ export function subscribeToasts(subscriber: (list: readonly ShownToast[]) => voi
   return () => {
     subscribers.delete(subscriber);
   };
+}
+
+/** After a retry that found the first press recorded: says so, over the record now shown. */
+export function noteFirstRecorded(way: AnswerWay): void {
+  if (way === "recorded") showToast({ ok: false, title: firstRecordedText });
 }

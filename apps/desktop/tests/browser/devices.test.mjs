@@ -342,15 +342,10 @@ describe("device detail", () => {
     const dialog = page.getByRole("dialog", { name: "Satışı iptal et" });
     await dialog.getByRole("textbox", { name: "İptal sebebi" }).fill("İade");
     await dialog.getByRole("button", { name: "Satışı iptal et" }).click();
-    // Chromium may send the request again on the cut connection: under the dialog's key the
-    // server answers the landed void again and the dialog closes; else the network text shows.
-    const networkText = dialog.getByRole("alert").filter({ hasText: /Sunucuya ulaşılamadı/ });
-    await until(async () => !(await dialog.isVisible()) || (await networkText.count()) > 0, {
-      what: "the void's outcome",
-    });
-    if (await dialog.isVisible()) await dialog.getByRole("button", { name: "Vazgeç" }).click();
+    await dialog.getByRole("alert").getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor();
+    await dialog.getByRole("button", { name: "Vazgeç" }).click();
     const voids = await standInCalls("POST", `${shopPath}/sales/:id/void`);
-    assert.equal(new Set(voids.map((r) => r.idempotencyKey)).size, 1);
+    assert.equal(voids.length, 1, "one press, and nothing the browser sent of its own");
     await pane.getByRole("button", { name: "Alışı iptal et" }).waitFor();
     assert.equal(await pane.getByRole("button", { name: "Satışı iptal et" }).count(), 0);
   });

@@ -10,7 +10,6 @@ import {
   artifactsDir,
   browserSuite,
   callApi,
-  clearFaults,
   freshSignIn,
   screenshots,
   standInCalls,
@@ -22,6 +21,8 @@ let site;
 let page;
 const base = `/v1/shops/${seedIds.teknoShop}/money-entries`;
 const networkText = "Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.";
+const firstRecordedText =
+  "Bu işlem ilk denemede kaydedilmiş; sonradan yaptığınız değişiklik kaydedilmedi. Kaydın son hâli ekranda.";
 const istanbulToday = () => new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Istanbul" }).format(new Date());
 
 // A loaded test machine answers slowly; the waits stay bounded but roomier.
@@ -180,15 +181,11 @@ describe("money screen", () => {
   });
 });
 
-/**
- * Presses "Kaydet" with the answers lost after the entry is stored. The browser may
- * itself resend a POST whose connection was cut, so its own tries lose theirs too.
- */
+/** Presses "Kaydet" with the answer lost after the entry is stored: the network text shows. */
 async function loseAnswers() {
-  await armFault({ method: "POST", path: "/v1/shops/:shopId/money-entries", after: "drop", times: 5 });
+  await armFault({ method: "POST", path: "/v1/shops/:shopId/money-entries", after: "drop" });
   await dialog().getByRole("button", { name: "Kaydet" }).click();
   await dialog().getByRole("alert").getByText(networkText).waitFor();
-  await clearFaults();
 }
 
 describe("a save whose answer is lost", () => {
@@ -202,27 +199,29 @@ describe("a save whose answer is lost", () => {
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
     const posts = await standInCalls("POST", "/v1/shops/:shopId/money-entries");
-    assert.ok(posts.length >= 2);
+    assert.equal(posts.length, 2, "one press, one retry: the browser sent nothing of its own");
     assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
     assert.equal((await storedWithNote("kargo-kayip-yanit")).length, 1);
   });
 
-  it("a body corrected after a lost answer is refused under the same key; after a plain failure it saves once", async () => {
+  it("a body corrected after a lost answer opens the entry as first recorded and says so; after a plain failure it saves once", async () => {
     await openMoney();
     await page.getByRole("button", { name: "+ Gider ekle" }).click();
     await fillEntry({ amount: "300", category: "Kargo", note: "kargo-duzeltilen" });
     await loseAnswers();
     await dialog().getByLabel("Tutar").fill("350");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
-    await dialog().getByRole("alert").getByText("Girilen bilgilerde hata var.").waitFor();
+    await page.getByText(firstRecordedText).waitFor();
+    await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
+    assert.equal(await dialog().count(), 0);
     const stored = await storedWithNote("kargo-duzeltilen");
     assert.deepEqual(
       stored.map((e) => e.amount),
       [30_000],
     );
-    await page.locator(".money-row", { hasText: "kargo-duzeltilen" }).waitFor();
+    assert.ok(page.url().endsWith(`/money/${stored[0].id}`), "the recorded entry is the one shown");
+    await page.locator(`.money-detail[data-entry='${stored[0].id}']`).getByText("₺300").first().waitFor();
     assert.equal(await page.locator(".money-row", { hasText: "kargo-duzeltilen" }).count(), 1);
-    await dialog().getByRole("button", { name: "Vazgeç" }).click();
 
     // Nothing applied (a 500 answered before the work): the corrected body goes through once.
     await page.getByRole("button", { name: "+ Gider ekle" }).click();
@@ -254,8 +253,11 @@ describe("a save whose answer is lost", () => {
     // A new opening makes a new key.
     await fillEntry({ amount: "10", category: "Kargo", note: "yeni-anahtar" });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
-    await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
-    const last = (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).at(-1);
+    const last = await until(
+      async () =>
+        (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).find((r) => r.body.note === "yeni-anahtar"),
+      { what: "the new opening's save" },
+    );
     assert.notEqual(last.idempotencyKey, posts[0].idempotencyKey);
   });
 });

@@ -163,21 +163,19 @@ describe("product form", () => {
     await armFault({ method: "POST", path: `${shopPath}/products`, after: "500" });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await dialog().getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
-    // The first did land; a changed body under the same key is refused, nothing more is made.
+    // The first did land; a changed body under the same key is refused, nothing more is
+    // made, and the product opens as first made, saying the change was not kept.
     await dialog()
       .getByLabel(/Satış fiyatı/)
       .fill("1.300");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
-    await until(async () => (await standInCalls("POST", `${shopPath}/products`)).length === 2, {
-      what: "the changed retry",
-    });
-    await dialog().getByRole("alert").waitFor();
-    assert.equal((await productsNamed("Manyetik araç tutucu")).length, 1);
-    await dialog()
-      .getByLabel(/Satış fiyatı/)
-      .fill("1.250,5");
-    await dialog().getByRole("button", { name: "Kaydet" }).click();
+    await page
+      .getByText(
+        "Bu işlem ilk denemede kaydedilmiş; sonradan yaptığınız değişiklik kaydedilmedi. Kaydın son hâli ekranda.",
+      )
+      .waitFor();
     await pane().getByRole("heading", { name: "Manyetik araç tutucu" }).waitFor();
+    assert.equal((await productsNamed("Manyetik araç tutucu")).length, 1);
 
     const posts = await standInCalls("POST", `${shopPath}/products`);
     assert.equal(posts.length, 3);

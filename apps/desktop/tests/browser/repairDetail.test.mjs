@@ -249,7 +249,7 @@ describe("repair pane", () => {
     assert.equal((await standInCalls("GET", `${shopPath}/repairs/${repair.id}/passcode`)).length, 1);
   });
 
-  it("after a lost payment answer, an edited amount under the same key is refused and the card shows the money taken", async () => {
+  it("after a lost payment answer, an edited amount under the same key finds the first booked and the card shows it", async () => {
     const repair = await startWith({ estimate: 100000 }, [{ to: "diagnosing" }]);
     await pane().getByRole("button", { name: "Ödeme al" }).click();
     const collect = page.getByRole("dialog", { name: "Ödeme al" });
@@ -271,11 +271,15 @@ describe("repair pane", () => {
       .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
       .last()
       .click();
-    await collect.getByText("Girilen bilgilerde hata var.").waitFor();
+    await page
+      .getByText(
+        "Bu işlem ilk denemede kaydedilmiş; sonradan yaptığınız değişiklik kaydedilmedi. Kaydın son hâli ekranda.",
+      )
+      .waitFor();
+    await collect.waitFor({ state: "hidden" });
     const posts = await standInCalls("POST", `${shopPath}/repairs/${repair.id}/payments`);
     assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
     assert.equal((await api("GET", `/repairs/${repair.id}`)).body.repair.paid, 20000, "booked once");
-    await page.keyboard.press("Escape");
     await pane().locator(".ui-kv", { hasText: "Ödenen" }).getByText("₺200").waitFor();
   });
 

@@ -311,7 +311,7 @@ describe("new ticket", () => {
     assert.equal("promisedUntil" in body, false);
   });
 
-  it("after a lost answer, a retry opens the one ticket; a changed body under the same key is refused", async () => {
+  it("after a lost answer, a retry opens the one ticket, a changed one too, saying its change was not kept", async () => {
     await start("/repairs");
     const contact = await contactNamed("Ilgaz");
     const ticketsOf = async () => (await api("GET", `/repairs?contactId=${contact.id}&offset=0`)).body.repairs.length;
@@ -333,10 +333,14 @@ describe("new ticket", () => {
         .waitFor({ timeout: 25_000 });
       if (change) await page.getByRole("button", { name: "Kamera", exact: true }).click();
       await summary().getByRole("button", { name: "Kaydı aç" }).click();
+      // Changed or not, the one ticket opens; a changed retry is told its change was not kept.
+      await page.waitForURL(/\/repairs\/[0-9a-f-]{36}$/);
       if (change) {
-        await summary().getByText("Girilen bilgilerde hata var.").waitFor();
-      } else {
-        await page.waitForURL(/\/repairs\/[0-9a-f-]{36}$/);
+        await page
+          .getByText(
+            "Bu işlem ilk denemede kaydedilmiş; sonradan yaptığınız değişiklik kaydedilmedi. Kaydın son hâli ekranda.",
+          )
+          .waitFor();
       }
       const keys = new Set(
         (await standInCalls("POST", `${shopPath}/repairs`)).slice(-2).map((call) => call.idempotencyKey),
@@ -344,7 +348,7 @@ describe("new ticket", () => {
       assert.equal(keys.size, 1, "a retry carries the key of its form");
       assert.equal(await ticketsOf(), before + 1, "exactly one ticket");
       if (change) {
-        // Leave the refused form for the list, which shows the one ticket that was opened.
+        // The list shows the one ticket, as it was first opened.
         await page.goto(`${site.url}/repairs`);
         await searchBox().fill(contact.name);
         await rows().first().waitFor();

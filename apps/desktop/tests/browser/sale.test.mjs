@@ -10,6 +10,8 @@ import { deviceSeed, imeiFrom } from "../../../../tools/dev-api/routes/stock.mjs
 import { armFault, browserSuite, callApi, freshSignIn, screenshots, standInCalls, tokenOf, until } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
+const firstRecordedText =
+  "Bu işlem ilk denemede kaydedilmiş; sonradan yaptığınız değişiklik kaydedilmedi. Kaydın son hâli ekranda.";
 let site;
 let page;
 browserSuite({ ready: (suite) => ({ site, page } = suite) });
@@ -190,27 +192,25 @@ describe("sale", () => {
     });
   });
 
-  it("records the sale once when the answer was lost: the same key again, a changed body refused", async () => {
+  it("records the sale once when the answer was lost: a changed body under the same key opens the recorded sale", async () => {
     await openSale(`?itemId=${deviceSeed.abroadSim125}`);
     await page.locator("tr.sl-line").getByLabel("Satış fiyatı").fill("20.000");
-    await armFault({ method: "POST", path: "/v1/shops/:shopId/sales", after: "500" });
+    await armFault({ method: "POST", path: "/v1/shops/:shopId/sales", after: "drop" });
     await saveButton().click();
-    await summary().getByText("Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.").waitFor();
-    const price = page.locator("tr.sl-line").getByLabel("Satış fiyatı");
-    const typed = await price.inputValue();
-    // Changed after a failure that was applied: refused under the same key.
-    await price.fill("12.345");
-    await saveButton().click();
-    await summary().getByText("Girilen bilgilerde hata var.").waitFor();
-    await price.fill(typed);
+    await summary().getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor();
+    // Changed after a failure that was recorded: the sale as first recorded opens, and the page says so.
+    await page.locator("tr.sl-line").getByLabel("Satış fiyatı").fill("12.345");
     await saveButton().click();
     await page.waitForURL(/\/deals\/sale\/[0-9a-f-]{36}$/);
+    await page.getByText(firstRecordedText).waitFor();
     const posts = await salePosts();
-    assert.equal(posts.length, 3);
+    assert.equal(posts.length, 3, "the press, the changed press, and the first body asked for its answer");
     assert.equal(new Set(posts.map((p) => p.idempotencyKey)).size, 1);
+    assert.deepEqual(posts[2].body, posts[0].body);
     const sales = await salesOf(deviceSeed.abroadSim125);
     assert.equal(sales.length, 1);
     assert.ok(page.url().endsWith(`/deals/sale/${sales[0].id}`));
+    await page.locator(".dl-detail").getByText("₺20.000").first().waitFor();
   });
 
   it("names a shortage that arose meanwhile, and takes the corrected sale under the same key", async () => {

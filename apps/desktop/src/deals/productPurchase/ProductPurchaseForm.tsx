@@ -2,13 +2,13 @@
 // unit costs, an optional seller, and the payment; the unpaid rest goes on the
 // seller's account. The branch may change at any time and the lines stay.
 import { useQueryClient } from "@tanstack/react-query";
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { flushSync } from "react-dom";
 import { useNavigate } from "react-router-dom";
 import { CustomerPicker, type ContactSummary } from "../../contacts";
 import { useBranchChoice } from "../../data/branchChoice";
-import { errorMessage } from "../../data/errors";
-import { useIdempotencyKey } from "../../data/idempotency";
+import { useSubmission } from "../../data/idempotency";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
 import { refreshAfterStockChange } from "../../stock";
@@ -20,7 +20,7 @@ import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment"
 import { KeyValue } from "../../ui/pieces";
 import { Step, StepLayout, StepList, StepPage, StepSummary } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
-import { createProductPurchase, refreshAfterFailedTrade } from "../api";
+import { createProductPurchase } from "../api";
 import { ProductPicker } from "./ProductPicker";
 import {
   addPurchaseProduct,
@@ -107,52 +107,43 @@ export function ProductPurchaseForm() {
   const navigate = useNavigate();
   const queryClient = useQueryClient();
   const branch = useBranchChoice();
-  const idempotencyKey = useIdempotencyKey();
+  // One key for this form: a retried save cannot record the purchase twice.
+  const submission = useSubmission<Awaited<ReturnType<typeof createProductPurchase>>>({
+    refresh: () => refreshAfterStockChange(queryClient),
+  });
   const [seller, setSeller] = useState<ContactSummary | null>(null);
   const [lines, setLines] = useState<PurchaseLine[]>([]);
   const [payment, setPayment] = useState<PaymentChoiceState>(initialPaymentChoice);
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState<string | null>(null);
   const [saved, setSaved] = useState(false);
-  // Set before the first await: a second click in the same moment finds it taken.
-  const inFlight = useRef(false);
+  const saving = submission.pending;
 
   const state = purchaseState(lines, payment, seller !== null);
   const steps = purchaseStepStates(lines, state, seller !== null);
   const canSave = canSavePurchase(state, branch.branchId, saving);
   const dirty = !saved && (lines.length > 0 || seller !== null);
 
-  const save = async () => {
-    if (inFlight.current || !canSave || !branch.branchId || state.entries === null) return;
-    inFlight.current = true;
-    setSaving(true);
-    setSaveError(null);
-    try {
-      const answer = await createProductPurchase(
-        shopId,
-        {
-          branchId: branch.branchId,
-          ...(seller ? { contactId: seller.id } : {}),
-          lines: lines.map((line) => ({
-            productId: line.id,
-            quantity: lineQuantity(line) ?? 0,
-            unitCost: lineCost(line) ?? 0,
-          })),
-          payments: state.entries,
-        },
-        idempotencyKey,
-      );
-      // The leave guard must know the form is saved before the navigation below.
-      flushSync(() => setSaved(true));
-      await refreshAfterStockChange(queryClient);
-      navigate(`/deals/purchase/${answer.purchaseId}`, { replace: true });
-    } catch (failure) {
-      setSaveError(errorMessage(failure));
-      void refreshAfterFailedTrade(queryClient, failure);
-    } finally {
-      inFlight.current = false;
-      setSaving(false);
-    }
+  const save = () => {
+    if (!canSave || !branch.branchId || state.entries === null) return;
+    const purchase = {
+      branchId: branch.branchId,
+      ...(seller ? { contactId: seller.id } : {}),
+      lines: lines.map((line) => ({
+        productId: line.id,
+        quantity: lineQuantity(line) ?? 0,
+        unitCost: lineCost(line) ?? 0,
+      })),
+      payments: state.entries,
+    };
+    void submission.submit(
+      (idempotencyKey) => createProductPurchase(shopId, purchase, idempotencyKey),
+      async (answer, way) => {
+        noteFirstRecorded(way);
+        // The leave guard must know the form is saved before the navigation below.
+        flushSync(() => setSaved(true));
+        await refreshAfterStockChange(queryClient);
+        navigate(`/deals/purchase/${answer.purchaseId}`, { replace: true });
+      },
+    );
   };
 
   const setLine = (index: number, next: PurchaseLine) =>
@@ -214,7 +205,7 @@ export function ProductPurchaseForm() {
           title={T.summary}
           lines={[...branchSummaryLines(branch), ...purchaseSummaryLines(lines, state, seller?.name ?? null, steps)]}
           extra={<KeyValue k={T.total} value={formatMoney(state.total)} strong />}
-          error={saveError}
+          error={submission.error}
           note={purchaseNote(lines, state)}
           action={{
             label: state.total > 0 ? `${T.save} · ${formatMoney(state.total)}` : T.save,

@@ -7,14 +7,14 @@ import { useNavigate, useSearchParams } from "react-router-dom";
 import { formatMoney } from "../../domain/money";
 import { useBranchChoice } from "../../data/branchChoice";
 import { BranchBar, branchSummaryLines } from "../../ui/BranchBar";
-import { ApiError, errorMessage } from "../../data/errors";
-import { useIdempotencyKey } from "../../data/idempotency";
+import { useSubmission } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
 import { ConfirmDialog } from "../../ui/Dialog";
 import { Button, TextField } from "../../ui/FormKit";
 import { initialPaymentChoice } from "../../ui/payment";
 import { Step, StepLayout, StepList, StepPage, StepSummary } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { contactQuery, CustomerPicker, NationalIdReveal, type ContactSummary } from "../../contacts";
 import { deviceChoiceCategory, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../../models";
 import { anyStolen, ImeiRegistryCheck, useImeiRegistry, type RegistryEntry } from "../../registry";
@@ -50,7 +50,10 @@ export function DevicePurchaseForm() {
   const navigate = useNavigate();
   const queryClient = useQueryClient();
   const branch = useBranchChoice();
-  const idempotencyKey = useIdempotencyKey();
+  // One key for this form: a retried save cannot record the purchase twice.
+  const submission = useSubmission<Awaited<ReturnType<typeof createDevicePurchase>>>({
+    refresh: () => refreshAfterStockChange(queryClient),
+  });
 
   // Seller: undefined until the user picks or clears one; the preselected contact stands in.
   const presetId = search.get("contactId");
@@ -81,8 +84,7 @@ export function DevicePurchaseForm() {
   const [detailErrors, setDetailErrors] = useState<DetailsErrors>({});
   const [prices, setPrices] = useState<PriceInput>(emptyPrices);
   const [priceErrors, setPriceErrors] = useState<PriceErrors>({});
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState<string | null>(null);
+  const saving = submission.pending;
   const [saved, setSaved] = useState(false);
 
   const category = deviceChoiceCategory(pick);
@@ -145,28 +147,20 @@ export function DevicePurchaseForm() {
     if (nationalId.invalid) setIdFlag(true);
     const body = devicePurchaseBody(pick, details, prices, imeis, nationalId.valid);
     if (!body || nationalId.invalid) return;
-    setSaving(true);
-    setSaveError(null);
-    try {
-      const answer = await createDevicePurchase(
-        shopId,
-        { ...body, branchId: branch.branchId, ...(seller ? { contactId: seller.id } : {}) },
-        idempotencyKey,
-      );
-      // The leave guard must know the form is saved before the navigation below: the
-      // refresh can settle within the same task when nothing on screen shows stock.
-      flushSync(() => setSaved(true));
-      await refreshAfterStockChange(queryClient);
-      navigate(answer.itemId ? `/stock/devices/${answer.itemId}` : `/deals/purchase/${answer.purchaseId}`, {
-        replace: true,
-      });
-    } catch (error) {
-      setSaveError(errorMessage(error));
-      // The purchase may have landed: the stock shows it either way.
-      if (error instanceof ApiError && error.code === "network") void refreshAfterStockChange(queryClient);
-    } finally {
-      setSaving(false);
-    }
+    const purchase = { ...body, branchId: branch.branchId, ...(seller ? { contactId: seller.id } : {}) };
+    await submission.submit(
+      (idempotencyKey) => createDevicePurchase(shopId, purchase, idempotencyKey),
+      async (answer, way) => {
+        noteFirstRecorded(way);
+        // The leave guard must know the form is saved before the navigation below: the
+        // refresh can settle within the same task when nothing on screen shows stock.
+        flushSync(() => setSaved(true));
+        await refreshAfterStockChange(queryClient);
+        navigate(answer.itemId ? `/stock/devices/${answer.itemId}` : `/deals/purchase/${answer.purchaseId}`, {
+          replace: true,
+        });
+      },
+    );
   };
 
   const summary = (
@@ -180,7 +174,7 @@ export function DevicePurchaseForm() {
           </p>
         )
       }
-      error={stolen ? T.stolenBlock : saveError}
+      error={stolen ? T.stolenBlock : submission.error}
       note={registry.pending ? T.waitForCheck : missingNote(lines)}
       action={{ label: T.save, disabled: !canSave, onClick: () => void save() }}
     />

@@ -1,10 +1,11 @@
 // One sale from one branch's stock: the basket, the buyer, the payment, and the
 // save that replaces the form by the new sale.
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { flushSync } from "react-dom";
 import { useNavigate } from "react-router-dom";
-import { useIdempotencyKey } from "../../data/idempotency";
+import { useSubmission } from "../../data/idempotency";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
 import { CustomerPicker, type ContactSummary } from "../../contacts";
@@ -13,7 +14,7 @@ import { PaymentChoice } from "../../ui/PaymentChoice";
 import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment";
 import { Step, StepLayout, StepList, StepPage, StepSummary, type SummaryLine } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
-import { createSale, outcomeUnknown, saleErrorText } from "../api";
+import { createSale, saleErrorText } from "../api";
 import {
   addDevice,
   addProduct,
@@ -68,15 +69,16 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
   const { shopId } = useReadyShop();
   const navigate = useNavigate();
   const queryClient = useQueryClient();
-  const idempotencyKey = useIdempotencyKey();
   const [lines, setLines] = useState<BasketLine[]>(() => startingBasket(branchId, device, product));
   const [buyer, setBuyer] = useState<ContactSummary | null>(null);
   const [choice, setChoice] = useState<PaymentChoiceState>(initialPaymentChoice);
-  const [saving, setSaving] = useState(false);
   const [saved, setSaved] = useState(false);
-  const [saveError, setSaveError] = useState<string | null>(null);
-  // A second "Kaydet" while one runs sends nothing: the saving flag only shows after a render.
-  const running = useRef(false);
+  // One key for this form: a retried save cannot record the sale twice.
+  const submission = useSubmission<Awaited<ReturnType<typeof createSale>>>({
+    refresh: () => refreshAfterStockChange(queryClient),
+    failureText: (error) => saleErrorText(error, lines),
+  });
+  const saving = submission.pending;
 
   useEffect(() => onBasket(lines.length), [lines.length, onBasket]);
 
@@ -94,35 +96,25 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
 
   const changeLines = (next: BasketLine[]) => {
     setLines(next);
-    setSaveError(null);
+    submission.clearError();
   };
 
-  const save = async () => {
+  const save = () => {
     const body = saleLines(lines);
-    if (!canSaveSale(state) || !branchId || !body || !payment.entries || running.current) return;
-    running.current = true;
-    setSaving(true);
-    setSaveError(null);
-    try {
-      const answer = await createSale(
-        shopId,
-        { branchId, ...(buyer ? { contactId: buyer.id } : {}), lines: body, payments: payment.entries },
-        idempotencyKey,
-      );
-      void refreshAfterStockChange(queryClient);
-      const firstDevice = lines.find((l) => l.kind === "device");
-      if (firstDevice) saleWarrantyMemory.write(firstDevice.warrantyDays);
-      // The guard must see the saved state before the form is replaced by the sale.
-      flushSync(() => setSaved(true));
-      navigate(`/deals/sale/${answer.saleId}`, { replace: true });
-    } catch (error) {
-      setSaveError(saleErrorText(error, lines));
-      // Without an answer the sale may have landed: the stock and lists show whether it did.
-      if (outcomeUnknown(error)) void refreshAfterStockChange(queryClient);
-    } finally {
-      running.current = false;
-      setSaving(false);
-    }
+    if (!canSaveSale(state) || !branchId || !body || !payment.entries) return;
+    const sale = { branchId, ...(buyer ? { contactId: buyer.id } : {}), lines: body, payments: payment.entries };
+    void submission.submit(
+      (idempotencyKey) => createSale(shopId, sale, idempotencyKey),
+      (answer, way) => {
+        noteFirstRecorded(way);
+        void refreshAfterStockChange(queryClient);
+        const firstDevice = lines.find((l) => l.kind === "device");
+        if (firstDevice) saleWarrantyMemory.write(firstDevice.warrantyDays);
+        // The guard must see the saved state before the form is replaced by the sale.
+        flushSync(() => setSaved(true));
+        navigate(`/deals/sale/${answer.saleId}`, { replace: true });
+      },
+    );
   };
 
   const summaryLines: SummaryLine[] = [
@@ -181,9 +173,9 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
               <strong>{total !== null ? formatMoney(total) : ""}</strong>
             </div>
           }
-          error={saveError}
+          error={submission.error}
           note={saleNote(state)}
-          action={{ label: saveLabel(total), disabled: !canSaveSale(state), onClick: () => void save() }}
+          action={{ label: saveLabel(total), disabled: !canSaveSale(state), onClick: save }}
         />
       </StepLayout>
     </StepPage>

@@ -1,16 +1,16 @@
 // Creates a product (with its opening stock in the open branches) or changes one.
 import { useQueryClient } from "@tanstack/react-query";
-import { useId, useRef, useState, type FormEvent } from "react";
-import { errorMessage } from "../../data/errors";
-import { useIdempotencyKey } from "../../data/idempotency";
+import { useId, useState, type FormEvent } from "react";
+import { useSubmission } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
 import { amountToInput } from "../../domain/money";
 import { productCategoryLabels, sortProductCategories, type ProductCategory } from "../../domain/vocabulary";
 import { Dialog } from "../../ui/Dialog";
 import { Button, FormError, TextField } from "../../ui/FormKit";
 import { formStyles } from "../../ui/formStyles";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { refreshAfterStockChange } from "../api";
-import { createProduct, refreshAfterUnknownOutcome, updateProduct, type Product } from "./api";
+import { createProduct, updateProduct, type Product } from "./api";
 import { openingBranches, readProductForm, type ProductFormInput } from "./productRules";
 import { productFormTexts as T } from "./texts";
 
@@ -41,51 +41,44 @@ function startingInput(product: Product | undefined, initial: ProductFormProps["
 export function ProductForm({ product, initial, onClose, onSaved }: ProductFormProps) {
   const shop = useReadyShop();
   const queryClient = useQueryClient();
-  const idempotencyKey = useIdempotencyKey();
+  const submission = useSubmission<Product>({ refresh: () => refreshAfterStockChange(queryClient) });
   const categoryId = useId();
   const descriptionId = useId();
   const [input, setInput] = useState(() => startingInput(product, initial));
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  // Set before the first await: a second Enter in the same moment finds it taken.
-  const inFlight = useRef(false);
+  const [inputError, setInputError] = useState<string | null>(null);
+  const saving = submission.pending;
+  const error = inputError ?? submission.error;
   const creating = !product;
   const opening = creating ? openingBranches(shop.branches, shop.branch) : [];
   const set = (patch: Partial<ProductFormInput>) => setInput((old) => ({ ...old, ...patch }));
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (inFlight.current || input.name.trim() === "") return;
-    setError(null);
+    if (saving || input.name.trim() === "") return;
+    setInputError(null);
+    submission.clearError();
     const result = readProductForm(input, opening);
     if ("error" in result) {
-      setError(result.error);
+      setInputError(result.error);
       return;
     }
-    inFlight.current = true;
-    setSaving(true);
-    try {
-      const saved = product
-        ? await updateProduct(shop.shopId, product.id, result.fields)
-        : await createProduct(
-            shop.shopId,
-            { ...result.fields, ...(result.opening.length > 0 ? { opening: result.opening } : {}) },
-            idempotencyKey,
-          );
-      await refreshAfterStockChange(queryClient);
-      onSaved(saved);
-    } catch (failure) {
-      setError(errorMessage(failure));
-      void refreshAfterUnknownOutcome(queryClient, failure);
-    } finally {
-      inFlight.current = false;
-      setSaving(false);
-    }
+    const opened = result.opening.length > 0 ? { opening: result.opening } : {};
+    void submission.submit(
+      (idempotencyKey) =>
+        product
+          ? updateProduct(shop.shopId, product.id, result.fields)
+          : createProduct(shop.shopId, { ...result.fields, ...opened }, idempotencyKey),
+      async (saved, way) => {
+        noteFirstRecorded(way);
+        await refreshAfterStockChange(queryClient);
+        onSaved(saved);
+      },
+    );
   };
 
   return (
     <Dialog open wide title={creating ? T.newTitle : T.editTitle} onClose={() => !saving && onClose()}>
-      <form className="st-form" onSubmit={(event) => void submit(event)}>
+      <form className="st-form" onSubmit={submit}>
         <TextField
           label={T.name}
           required

@@ -1,8 +1,7 @@
 // Corrects a product's count in one branch: a new shelf count or a signed difference.
 import { useQueryClient } from "@tanstack/react-query";
-import { useId, useRef, useState, type FormEvent } from "react";
-import { errorMessage } from "../../data/errors";
-import { useIdempotencyKey } from "../../data/idempotency";
+import { useId, useState, type FormEvent } from "react";
+import { useSubmission } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
 import {
   ADJUSTMENT_REASONS,
@@ -12,8 +11,9 @@ import {
 } from "../../domain/vocabulary";
 import { Dialog } from "../../ui/Dialog";
 import { Button, ChoiceGroup, FormError, TextField } from "../../ui/FormKit";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { refreshAfterStockChange } from "../api";
-import { adjustStock, refreshAfterUnknownOutcome, type StockLevel } from "./api";
+import { adjustStock, type StockLevel } from "./api";
 import { adjustBranchOptions, adjustValueError, readAdjustValue, startingAdjustBranch } from "./productRules";
 import { adjustTexts as T } from "./texts";
 
@@ -33,7 +33,7 @@ export interface StockAdjustDialogProps {
 export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDialogProps) {
   const shop = useReadyShop();
   const queryClient = useQueryClient();
-  const idempotencyKey = useIdempotencyKey();
+  const submission = useSubmission({ refresh: () => refreshAfterStockChange(queryClient) });
   const noteId = useId();
   const options = adjustBranchOptions(levels, shop.branches);
   const [branchId, setBranchId] = useState(() => startingAdjustBranch(options, levels, shop.branch?.id ?? null));
@@ -41,41 +41,29 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
   const [valueText, setValueText] = useState("");
   const [reason, setReason] = useState<StockReason>("count");
   const [note, setNote] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [saving, setSaving] = useState(false);
-  // Set before the first await: a second Enter in the same moment finds it taken.
-  const inFlight = useRef(false);
+  const saving = submission.pending;
+  const error = submission.error;
   const value = readAdjustValue(valueText, mode);
   const current = levels.find((l) => l.branchId === branchId)?.qty ?? 0;
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (inFlight.current || value === null || !branchId) return;
-    inFlight.current = true;
-    setSaving(true);
-    setError(null);
+    if (value === null || !branchId) return;
     const trimmed = note.trim();
-    try {
-      await adjustStock(
-        shop.shopId,
-        productId,
-        { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) },
-        idempotencyKey,
-      );
-      await refreshAfterStockChange(queryClient);
-      onClose();
-    } catch (failure) {
-      setError(errorMessage(failure));
-      void refreshAfterUnknownOutcome(queryClient, failure);
-    } finally {
-      inFlight.current = false;
-      setSaving(false);
-    }
+    const change = { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) };
+    void submission.submit(
+      (idempotencyKey) => adjustStock(shop.shopId, productId, change, idempotencyKey),
+      async (_answer, way) => {
+        noteFirstRecorded(way);
+        await refreshAfterStockChange(queryClient);
+        onClose();
+      },
+    );
   };
 
   return (
     <Dialog open title={T.title} onClose={() => !saving && onClose()}>
-      <form className="st-form" onSubmit={(event) => void submit(event)}>
+      <form className="st-form" onSubmit={submit}>
         {options.length > 1 && (
           <ChoiceGroup
             label={T.branch}

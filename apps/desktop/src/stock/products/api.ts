@@ -1,6 +1,6 @@
 // Counted products: the record as the screens read it, the product routes, their
 // query options, and the barcode lookup. Every change runs refreshAfterStockChange.
-import { keepPreviousData, infiniteQueryOptions, queryOptions, type QueryClient } from "@tanstack/react-query";
+import { keepPreviousData, infiniteQueryOptions, queryOptions } from "@tanstack/react-query";
 import { z } from "../../domain/zod";
 import { apiClient, readAnswer } from "../../data/api";
 import { ApiError } from "../../data/errors";
@@ -14,7 +14,6 @@ import {
   type StockAdjustmentMode,
   type StockReason,
 } from "../../domain/vocabulary";
-import { refreshAfterStockChange } from "../api";
 
 // --- answer shapes -----------------------------------------------------------------
 
@@ -222,15 +221,3 @@ export const unarchiveProduct = (shopId: string, productId: string) =>
     z.unknown(),
     apiClient.v1.shops[":shopId"].products[":productId"].unarchive.$post({ param: { shopId, productId } }),
   );
-
-/**
- * After a stock or money submission failed: a refusal leaves the server as it was,
- * but without an answer (network, a server fault) it may have landed, so everything
- * showing stock is read again and the user sees whether it did.
- */
-export function refreshAfterUnknownOutcome(queryClient: QueryClient, error: unknown): Promise<void> | undefined {
-  return outcomeUnknown(error) ? refreshAfterStockChange(queryClient) : undefined;
-}
-
-export const outcomeUnknown = (error: unknown) =>
-  error instanceof ApiError && (error.code === "network" || error.status >= 500);
