@@ -12,10 +12,12 @@ import {
   callApi,
   clearFaults,
   freshSignIn,
+  scaled,
   screenshots,
   standInCalls,
   tokenOf,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 let site;
@@ -112,10 +114,10 @@ describe("money screen", () => {
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
     const detail = page.locator(".money-detail");
-    await detail.getByText("+₺1.250,75").waitFor({ timeout: 1500 });
+    await detail.getByText("+₺1.250,75").waitFor({ timeout: scaled(1500) });
     assert.equal(await page.getByText("Bu kayıt listede yok.", { exact: false }).count(), 0);
     assert.equal(await page.getByRole("tab", { name: "Gelir" }).getAttribute("aria-selected"), "true");
-    const [post] = await standInCalls("POST", "/v1/shops/:shopId/money-entries");
+    const post = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries", { at: 0 });
     assert.deepEqual(post.body, {
       branchId: seedIds.teknoMerkez,
       kind: "income",
@@ -136,7 +138,7 @@ describe("money screen", () => {
     await detail.getByText("İptal edildi").waitFor();
     await detail.getByText("Yanlış şube").waitFor();
     assert.equal(await detail.getByRole("button", { name: "İptal et" }).count(), 0);
-    const [voidCall] = await standInCalls("POST", "/v1/shops/:shopId/money-entries/:id/void");
+    const voidCall = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries/:id/void", { at: 0 });
     assert.deepEqual(voidCall.body, { reason: "Yanlış şube" });
 
     // Another entry voided elsewhere while this screen still shows it open.
@@ -174,7 +176,7 @@ describe("money screen", () => {
     await fillEntry({ branch: null, amount: "45", category: "Yemek/Çay", note: "Kadıköy çay" });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
-    const [post] = await standInCalls("POST", "/v1/shops/:shopId/money-entries");
+    const post = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries", { at: 0 });
     assert.equal(post.body.branchId, seedIds.teknoKadikoy);
     await until(async () => (await rows().count()) === 2, { what: "the new expense in the list" });
   });
@@ -255,7 +257,7 @@ describe("a save whose answer is lost", () => {
     await fillEntry({ amount: "10", category: "Kargo", note: "yeni-anahtar" });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
-    const last = (await standInCalls("POST", "/v1/shops/:shopId/money-entries")).at(-1);
+    const last = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries");
     assert.notEqual(last.idempotencyKey, posts[0].idempotencyKey);
   });
 });
