@@ -234,13 +234,15 @@ TEST_F(ShellUnderX, AKilledWebProcessBringsThePageBackOnceThenOffersToQuit) {
   ASSERT_EQ(web.size(), 1U) << host.err();
   ASSERT_EQ(kill(web[0], SIGKILL), 0);
   std::string notice;
-  for (int i = 0; i < 100 && notice.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
-    for (std::string id; std::getline(ids, id);) {
-      if (!id.empty() && id != *window) notice = id;
-    }
-  }
+  tamrel::test_support::until(
+      [&] {
+        std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+          if (!id.empty() && id != *window) notice = id;
+        }
+        return !notice.empty();
+      },
+      10s, 100ms);
   ASSERT_FALSE(notice.empty()) << "no notice window: " << host.err();
   EXPECT_EQ(host.out().find("RESULT {\"visits\":3"), std::string::npos) << "loaded a third time";
   command_output("xdotool windowfocus --sync " + notice + " key Return 2>&1");
@@ -290,11 +292,7 @@ TEST_F(ShellUnderX, ProcessRestartStartsTheProgramAgain) {
   HostRun host(work_, page_args("restart.js"));
   EXPECT_EQ(host.wait(), 0) << host.err();
   // The new program writes into the same output.
-  auto again = host.line("RESULT", 30s);
-  for (int i = 0; i < 600 && host.out().find("RESULT \"again\"") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_NE(host.out().find("RESULT \"again\""), std::string::npos) << host.out() << host.err();
+  EXPECT_TRUE(host.after("RESULT \"again\"", 60s)) << host.out() << host.err();
 }
 
 TEST_F(ShellUnderX, StartUpFailuresEndWith101AndOneLine) {
