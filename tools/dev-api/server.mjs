@@ -4,7 +4,8 @@
 //   node tools/dev-api/server.mjs [--port 8787]
 import { createHash } from "node:crypto";
 import { createServer } from "node:http";
-import { pathToFileURL } from "node:url";
+import { realpathSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { HttpError, Router, compareVersions, parseJson, readBody, sendJson } from "./lib/http.mjs";
 import { familyClosers, familyRoutes, familyTestRoutes, familyUpgrades } from "./lib/families.mjs";
 import { takeFault } from "./lib/faults.mjs";
@@ -223,7 +224,16 @@ function portArgument(argv) {
   return port;
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1] ?? "").href) {
+/** Whether node was started on this file, also through a symbolic link (the module's own path is resolved). */
+function startedAsProgram() {
+  try {
+    return realpathSync(process.argv[1] ?? "") === realpathSync(fileURLToPath(import.meta.url));
+  } catch {
+    return false;
+  }
+}
+
+if (startedAsProgram()) {
   const { url } = await startDevApi({ port: portArgument(process.argv.slice(2)) });
   console.log(`dev-api: listening on ${url}`);
 }

@@ -88,7 +88,7 @@ export function stockFigures(records) {
     const levels = p.levels instanceof Map ? [...p.levels.values()] : Array.isArray(p.levels) ? p.levels.map((l) => l?.quantity ?? l) : typeof p.levels === "object" && p.levels ? Object.values(p.levels) : [p.stock ?? p.quantity ?? 0];
     const units = levels.reduce((sum, q) => sum + Math.max(0, num(q)), 0);
     productUnits += units;
-    productStockCost += units * num(p.cost);
+    productStockCost += units * num(p.avgCost ?? p.cost);
     productStockWorth += units * num(p.price ?? p.listPrice);
   }
   return {

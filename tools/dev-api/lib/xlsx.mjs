@@ -1,6 +1,7 @@
 // A small workbook writer: sheets of rows (text, numbers, empty cells) as an
 // Office Open XML spreadsheet in a zip, with no dependencies beyond Node's zlib.
-// Texts go in as inline strings, the first row of each sheet is bold.
+// Texts go in as inline strings, days (`dateCell`) as date serials with a day
+// format, so a spreadsheet can filter and count with them; the first row is bold.
 import { deflateRawSync } from "node:zlib";
 
 const crcTable = (() => {
@@ -84,8 +85,20 @@ export function columnName(index) {
   return name;
 }
 
+const DAY_MS = 86_400_000;
+const SERIAL_EPOCH = Date.UTC(1899, 11, 30);
+
+/** A cell holding a calendar day ("YYYY-MM-DD"); an unreadable day gives an empty cell. */
+export function dateCell(day) {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(String(day ?? ""));
+  if (!match) return null;
+  const utc = Date.UTC(Number(match[1]), Number(match[2]) - 1, Number(match[3]));
+  return Number.isNaN(utc) ? null : { serial: Math.round((utc - SERIAL_EPOCH) / DAY_MS) };
+}
+
 function cellXml(value, ref, header) {
   if (value === null || value === undefined || value === "") return "";
+  if (typeof value === "object" && Number.isInteger(value.serial)) return `<c r="${ref}" s="2"><v>${value.serial}</v></c>`;
   const style = header ? ' s="1"' : "";
   if (typeof value === "number" && Number.isFinite(value)) return `<c r="${ref}"${style}><v>${value}</v></c>`;
   const text = xmlText(value);
@@ -102,7 +115,7 @@ function sheetXml(rows) {
 }
 
 const STYLES = `<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="2"><font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><name val="Calibri"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs><cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/><xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/></cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>`;
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="1"><numFmt numFmtId="164" formatCode="dd.mm.yyyy"/></numFmts><fonts count="2"><font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><name val="Calibri"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs><cellXfs count="3"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/><xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/><xf numFmtId="164" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>`;
 
 /**
  * The workbook's bytes. `sheets` is [{name, rows}] in tab order; `minBytes` pads

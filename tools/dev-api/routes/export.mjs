@@ -1,5 +1,5 @@
 // The shop's workbook for its owner: six sheets (contacts, devices, purchases,
-// sales, repairs, payments), amounts in lira as numbers. Sellers' national IDs
+// sales, repairs, payments), amounts in lira as numbers, days as date cells. Sellers' national IDs
 // only when asked for; repair passcodes never. Scoped by x-branch-id except for
 // contacts, which are shop-wide. Other families' stores are read defensively.
 import { requireShop } from "../lib/access.mjs";
@@ -7,7 +7,7 @@ import { istanbulDay, nowOf, recordsOf } from "../lib/clock.mjs";
 import { apiError } from "../lib/http.mjs";
 import { branchName, branchScope } from "../lib/scope.mjs";
 import { repairContact, repairDevice, repairPaid } from "../lib/repairStore.mjs";
-import { writeWorkbook } from "../lib/xlsx.mjs";
+import { dateCell, writeWorkbook } from "../lib/xlsx.mjs";
 import { deviceName } from "./stock.mjs";
 
 export const SHEET_NAMES = ["Kişiler", "Cihazlar", "Alımlar", "Satışlar", "Servisler", "Ödemeler"];
@@ -16,10 +16,23 @@ const lira = (kurus) => (Number.isFinite(kurus) ? Math.round(kurus) / 100 : null
 const day = (instant) => {
   if (!instant) return null;
   const date = new Date(instant);
-  return Number.isNaN(date.getTime()) ? null : istanbulDay(date);
+  return Number.isNaN(date.getTime()) ? null : dateCell(istanbulDay(date));
 };
 const newestFirst = (a, b) => String(b.createdAt ?? "").localeCompare(String(a.createdAt ?? ""));
 
+const deviceCategoryLabels = {
+  phone: "Telefon",
+  tablet: "Tablet",
+  laptop: "Laptop",
+  desktop: "Masaüstü",
+  smartwatch: "Akıllı saat",
+  earbuds: "Kulaklık",
+  smart_ring: "Akıllı yüzük",
+  console: "Konsol",
+  controller: "Oyun kolu",
+  powerbank: "Powerbank",
+  other: "Diğer",
+};
 const methodLabels = { cash: "Nakit", card: "Kart", transfer: "Havale/EFT" };
 const ownershipLabels = { stock: "Stokta", sold: "Satıldı", customer: "Müşterinin" };
 const categoryLabels = {
@@ -88,7 +101,7 @@ export function exportSheets(state, shop, branchIds, { nationalIds = false } = {
     .sort(newestFirst)
     .map((i) => [
       safeName(state, i),
-      i.category ?? "",
+      deviceCategoryLabels[i.category] ?? i.category ?? "",
       identifiersOf(i),
       branchName(shop, i.branchId),
       ownershipLabels[i.ownership] ?? "",
@@ -154,7 +167,7 @@ export function exportSheets(state, shop, branchIds, { nationalIds = false } = {
     .map((e) => ({
       createdAt: `${e.occurredOn}T${e.createdAt}`,
       row: [
-        e.occurredOn,
+        dateCell(e.occurredOn),
         branchName(shop, e.branchId),
         e.kind === "income" ? "Gelir" : "Gider",
         moneyCategory(e),

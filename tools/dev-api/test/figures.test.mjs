@@ -2,9 +2,10 @@
 // up, and the workbook's streaming settings.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
-import { crc32, columnName, xmlText } from "../lib/xlsx.mjs";
+import { crc32, columnName, dateCell, xmlText } from "../lib/xlsx.mjs";
 import { privateStandIn, until } from "./support.mjs";
 
 const api = privateStandIn();
@@ -65,6 +66,16 @@ describe("figures", () => {
   });
 });
 
+describe("stock figures", () => {
+  it("values the product stock at the products' average cost", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    const products = [...api.state.products.values()].filter((p) => p.shopId === seedIds.teknoShop && !p.archived);
+    const expected = products.reduce((sum, p) => sum + Object.values(p.levels).reduce((units, q) => units + Math.max(0, q), 0) * p.avgCost, 0);
+    assert.ok(expected > 0, "the seed holds products with a cost");
+    assert.equal((await get("/summary", owner)).body.finances.productStockCost, expected);
+  });
+});
+
 describe("export", () => {
   it("answers a workbook with its length, refuses a bad flag, and honours the size and length settings", async () => {
     const owner = await tokenOf(seedAccounts.demo);
@@ -94,6 +105,52 @@ describe("export", () => {
       return requests.findLast((r) => r.path.endsWith("/export"));
     };
     await until(async () => (await exportEntry())?.cut === true, { what: "the export marked as cut" });
+  });
+});
+
+/** The workbook's XML parts by name, read by a zip reader of its own. */
+function workbookParts(bytes) {
+  const script = "import sys, zipfile, io, json; z = zipfile.ZipFile(io.BytesIO(sys.stdin.buffer.read())); print(json.dumps({n: z.read(n).decode() for n in z.namelist() if n.endswith('.xml')}))";
+  return JSON.parse(execFileSync("/usr/bin/python3", ["-c", script], { input: bytes, maxBuffer: 256 << 20 }).toString());
+}
+
+/** A sheet's rows as arrays of cells ({style, type, value}), in order; columns are taken from the references. */
+function sheetRows(xml) {
+  return [...xml.matchAll(/<row r="\d+">(.*?)<\/row>/g)].map(([, row]) => {
+    const cells = [];
+    for (const [, ref, attrs, body] of row.matchAll(/<c r="([A-Z]+)\d+"([^>]*)>(.*?)<\/c>/g)) {
+      const index = [...ref].reduce((n, ch) => n * 26 + ch.charCodeAt(0) - 64, 0) - 1;
+      cells[index] = { style: /s="(\d+)"/.exec(attrs)?.[1], type: /t="(\w+)"/.exec(attrs)?.[1], value: /<(?:v|t)[^>]*>(.*?)<\/(?:v|t)>/.exec(body)?.[1] };
+    }
+    return cells;
+  });
+}
+
+describe("the workbook's cells", () => {
+  it("writes days as date cells with a day format and devices' kinds in Turkish", async () => {
+    const owner = await tokenOf(seedAccounts.demo);
+    const parts = workbookParts((await get("/export?nationalIds=0", owner)).body);
+    const dayStyle = [...parts["xl/styles.xml"].matchAll(/<xf [^>]*\/>/g)].slice(1).findIndex((xf) => /numFmtId="164"/.test(xf[0]));
+    assert.match(parts["xl/styles.xml"], /<numFmt numFmtId="164" formatCode="dd\.mm\.yyyy"\/>/);
+    const dateColumns = { 1: [4], 2: [7], 3: [0], 4: [0], 5: [1], 6: [0] };
+    for (const [sheet, columns] of Object.entries(dateColumns)) {
+      const [, ...rows] = sheetRows(parts[`xl/worksheets/sheet${sheet}.xml`]);
+      assert.ok(rows.length > 0, `sheet ${sheet} has rows`);
+      for (const column of columns) {
+        for (const cell of rows.map((r) => r[column]).filter(Boolean)) {
+          assert.equal(cell.type, undefined, `sheet ${sheet}: a date written as ${cell.type}`);
+          assert.equal(Number(cell.style), dayStyle, `sheet ${sheet}: a date without the day format`);
+          assert.match(cell.value, /^\d{5}$/);
+        }
+      }
+    }
+    const kinds = new Set(sheetRows(parts["xl/worksheets/sheet2.xml"]).slice(1).map((r) => r[1]?.value));
+    assert.ok(kinds.has("Telefon") && !kinds.has("phone"), [...kinds].join(", "));
+  });
+
+  it("counts days from the spreadsheet epoch", () => {
+    assert.deepEqual(["1900-03-01", "2025-03-14", "2024-02-29"].map((d) => dateCell(d).serial), [61, 45730, 45351]);
+    assert.deepEqual(["", "14.03.2025", null].map(dateCell), [null, null, null]);
   });
 });
 

@@ -40,7 +40,8 @@ function ShellFrame({ shop }: { shop: ReadyShop }) {
   return (
     <div className="shell">
       <Sidebar items={items} />
-      <main className="content">
+      {/* A new shop builds every screen anew: no form of the old shop keeps its entries or its key. */}
+      <main className="content" key={shop.shopId}>
         <Routes>
           {items.map((item) =>
             item.path === "/" ? (

@@ -1,5 +1,5 @@
 // The left column of the signed-in frame.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { NavLink, useLocation, useNavigate } from "react-router-dom";
 import { signOut } from "../data/auth";
 import { authClient } from "../data/authClient";
@@ -47,18 +47,36 @@ export function Sidebar({ items }: { items: NavItem[] }) {
   );
 }
 
+/** Where a shop switch lands: the screen's own root, so no record or form of the old shop stays open. */
+function switchLanding(pathname: string): string {
+  return `/${pathname.split("/")[1] ?? ""}`;
+}
+
 function ShopSwitcher() {
   const shop = useReadyShop();
   const navigate = useNavigate();
+  const location = useLocation();
   const [failure, setFailure] = useState<string | null>(null);
+  const wanted = (location.state as { switchShop?: unknown } | null)?.switchShop;
+  const { pickShop, shopId } = shop;
+
+  // The switch is a move to the screen's root, so a form's unsaved-changes guard asks
+  // first; the shop changes only once that move has gone through.
+  useEffect(() => {
+    if (typeof wanted !== "string") return;
+    navigate(location.pathname + location.search, { replace: true, state: null });
+    if (wanted === shopId) return;
+    setFailure(null);
+    pickShop(wanted).catch((error: unknown) => setFailure(errorMessage(error)));
+  }, [wanted, shopId, pickShop, navigate, location.pathname, location.search]);
 
   const choose = (value: string) => {
     if (value === ADD_SHOP) {
       navigate("/new-shop");
       return;
     }
-    setFailure(null);
-    shop.pickShop(value).catch((error: unknown) => setFailure(errorMessage(error)));
+    const landing = switchLanding(location.pathname);
+    navigate(landing, { state: { switchShop: value }, replace: landing === location.pathname });
   };
 
   return (

@@ -22,11 +22,23 @@ export interface CustomerPickerProps {
   shopId: string;
   value?: ContactSummary | null;
   onChange: (contact: ContactSummary | null) => void;
+  /**
+   * Whether the search takes the focus when the form opens; a form whose first
+   * field is elsewhere (the sale's basket) says no. After "Değiştir" it always does.
+   */
+  autoFocus?: boolean;
 }
 
-export function CustomerPicker({ shopId, value, onChange }: CustomerPickerProps) {
-  if (value) return <PickedCustomer value={value} onChange={onChange} />;
-  return <ChooseCustomer shopId={shopId} onChange={onChange} />;
+export function CustomerPicker({ shopId, value, onChange, autoFocus = true }: CustomerPickerProps) {
+  const [changing, setChanging] = useState(false);
+  if (value) {
+    const clear = () => {
+      setChanging(true);
+      onChange(null);
+    };
+    return <PickedCustomer value={value} onChange={clear} />;
+  }
+  return <ChooseCustomer shopId={shopId} onChange={onChange} autoFocus={autoFocus || changing} />;
 }
 
 /** "İlk kez geliyor", "Daha önce 3 kez geldi", or nothing when the count is not known. */
@@ -54,7 +66,13 @@ const keepEnterInside = (event: KeyboardEvent) => {
   if (event.key === "Enter") event.preventDefault();
 };
 
-function ChooseCustomer({ shopId, onChange }: { shopId: string; onChange: (contact: ContactSummary) => void }) {
+interface ChooseCustomerProps {
+  shopId: string;
+  onChange: (contact: ContactSummary) => void;
+  autoFocus: boolean;
+}
+
+function ChooseCustomer({ shopId, onChange, autoFocus }: ChooseCustomerProps) {
   const [search, setSearch] = useState("");
   const [entry, setEntry] = useState<{ name: string; phone: string } | null>(null);
   const q = useDebounced(search.trim());
@@ -74,7 +92,7 @@ function ChooseCustomer({ shopId, onChange }: { shopId: string; onChange: (conta
           type="search"
           aria-label={pickerTexts.search}
           placeholder={pickerTexts.search}
-          autoFocus
+          autoFocus={autoFocus}
           value={search}
           onChange={(event) => setSearch(event.target.value)}
           onKeyDown={keepEnterInside}
@@ -84,7 +102,7 @@ function ChooseCustomer({ shopId, onChange }: { shopId: string; onChange: (conta
         </Button>
       </div>
       {rows.length > 0 && (
-        <div className={formStyles.results} role="list" aria-busy={list.isFetching}>
+        <div className={formStyles.results} aria-busy={list.isFetching}>
           {rows.map((row) => (
             <button key={row.id} type="button" className="ct-result" onClick={() => onChange(row)}>
               <span className="ct-strong">{row.name}</span>

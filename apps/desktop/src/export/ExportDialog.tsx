@@ -5,7 +5,7 @@ import { invokeCommand } from "../data/bridge";
 import { useReadyShop } from "../data/shop";
 import { Dialog } from "../ui/Dialog";
 import { Button, FormError, Toggle } from "../ui/FormKit";
-import { exportData, type ExportProgress } from "./exportData";
+import { exportData, SaveFailure, type ExportProgress } from "./exportData";
 import { exportTexts } from "./texts";
 import "./export.css";
 
@@ -29,7 +29,8 @@ export function progressText(progress: ExportProgress): string {
 export function ExportDialog({ onClose }: { onClose: () => void }) {
   const { shopId, branch } = useReadyShop();
   const [nationalIds, setNationalIds] = useState(false);
-  const [failed, setFailed] = useState(false);
+  // What the last attempt failed at: fetching the file, or saving it on this computer.
+  const [failure, setFailure] = useState<"fetch" | "save" | null>(null);
   const [phase, setPhase] = useState<Phase>({ step: "ready" });
   const controller = useRef<AbortController | null>(null);
 
@@ -39,7 +40,7 @@ export function ExportDialog({ onClose }: { onClose: () => void }) {
   const start = () => {
     const own = new AbortController();
     controller.current = own;
-    setFailed(false);
+    setFailure(null);
     setPhase({ step: "running", progress: null });
     exportData(shopId, nationalIds, {
       signal: own.signal,
@@ -48,9 +49,9 @@ export function ExportDialog({ onClose }: { onClose: () => void }) {
       (path) => {
         if (!own.signal.aborted) setPhase({ step: "done", path });
       },
-      () => {
+      (error: unknown) => {
         if (own.signal.aborted) return; // a cancel is no failure
-        setFailed(true);
+        setFailure(error instanceof SaveFailure ? "save" : "fetch");
         setPhase({ step: "ready" });
       },
     );
@@ -101,7 +102,7 @@ export function ExportDialog({ onClose }: { onClose: () => void }) {
             />
             <p className="muted">{exportTexts.noPasscodes}</p>
             {running && <ProgressLine progress={phase.progress} />}
-            {failed && <FormError text={exportTexts.failed} />}
+            {failure && <FormError text={failure === "save" ? exportTexts.saveFailed : exportTexts.failed} />}
             <div className="export-actions">
               {running && (
                 // Takes the focus from the start button it disables, so Escape still reaches the dialog.

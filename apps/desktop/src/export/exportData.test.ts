@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ShellBridge } from "../data/bridge";
-import { exportData, exportFileName, REVOKE_AFTER_MS } from "./exportData";
+import { exportData, exportFileName, REVOKE_AFTER_MS, SaveFailure } from "./exportData";
 import { formatSize, progressText } from "./ExportDialog";
 
 const shopId = "7a1f2e3d-4c5b-4a69-9786-000000000001";
@@ -64,11 +64,16 @@ describe("exportData", () => {
     expect(invoke).not.toHaveBeenCalled();
   });
 
-  it("a refused save raises the shell's text", async () => {
-    vi.spyOn(globalThis, "fetch").mockResolvedValue(answer(everyByte));
-    invoke.mockRejectedValue("bad_name");
-    await expect(exportData(shopId, false)).rejects.toThrow("bad_name");
-  });
+  it.each([["bad_name"], [new Error("Permission denied")]])(
+    "a refused save (%s) raises a save failure",
+    async (refusal) => {
+      vi.spyOn(globalThis, "fetch").mockResolvedValue(answer(everyByte));
+      invoke.mockRejectedValue(refusal);
+      const failure = await exportData(shopId, false).catch((error: unknown) => error);
+      expect(failure).toBeInstanceOf(SaveFailure);
+      expect((failure as Error).message).toBe(refusal instanceof Error ? refusal.message : refusal);
+    },
+  );
 
   it("a cancel during the body stops reading and saves nothing", async () => {
     const controller = new AbortController();

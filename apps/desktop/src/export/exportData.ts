@@ -17,6 +17,11 @@ export interface ExportOptions {
   now?: () => Date;
 }
 
+/** The shell could not put the file into the Downloads folder (the text is the shell's own). */
+export class SaveFailure extends Error {
+  override name = "SaveFailure";
+}
+
 /** How long a downloaded file's object URL stays valid: the browser reads it after the click returns. */
 export const REVOKE_AFTER_MS = 60_000;
 
@@ -89,8 +94,8 @@ function download(bytes: Uint8Array, name: string): void {
 /**
  * Fetches and saves the shop's workbook: the saved file's path inside the shell,
  * null when the browser took the download. A failed answer raises an Error whose
- * text is its status; a refused save raises the shell's text; a cancel raises an
- * AbortError and saves nothing.
+ * text is its status; a refused save raises a SaveFailure with the shell's text; a
+ * cancel raises an AbortError and saves nothing.
  */
 export async function exportData(
   shopId: string,
@@ -114,7 +119,7 @@ export async function exportData(
     // An array built element by element: spreading megabytes into a call overflows the stack.
     return await invokeCommand<string>("save_download", { name, data: Array.from(bytes) });
   } catch (error) {
-    throw error instanceof Error ? error : new Error(String(error));
+    throw new SaveFailure(error instanceof Error ? error.message : String(error));
   }
 }
 

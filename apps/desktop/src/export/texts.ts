@@ -8,6 +8,8 @@ export const exportTexts = {
   nationalIdsSub: "Alımlardaki satıcı kimlik numaraları. Dosyayı paylaşırken dikkatli olun.",
   noPasscodes: "Cihaz şifreleri dosyaya hiçbir zaman eklenmez.",
   failed: "Dosya hazırlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.",
+  saveFailed:
+    "Dosya İndirilenler klasörüne kaydedilemedi. Klasöre yazılabildiğini ve diskte yer olduğunu kontrol edip tekrar deneyin.",
   start: "Excel olarak indir",
   running: "Hazırlanıyor…",
   cancel: "Vazgeç",

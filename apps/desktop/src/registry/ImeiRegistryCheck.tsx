@@ -5,10 +5,10 @@ import { dateTime } from "../domain/dates";
 import { registryResultLabels, REGISTRY_RESULTS, type RegistryResult } from "../domain/vocabulary";
 import { eDevletImeiPage, openExternal } from "../data/links";
 import { Button, cx } from "../ui/FormKit";
-import { classifyRegistryStatus } from "./lookup";
 import { imeiGroups, registryModelLine } from "./registryText";
 import { registryTexts as T } from "./texts";
 import type { ImeiRegistry, RegistryOutcome, RegistryView } from "./useImeiRegistry";
+import { anyStolen, shownRegistryResult } from "./verdict";
 import "./registry.css";
 
 /** A lookup's outcome, or a mark set by hand (no status text). */
@@ -29,7 +29,7 @@ export interface ImeiRegistryCheckProps {
 }
 
 export function ImeiRegistryCheck({ imeis, value, onChange, queries }: ImeiRegistryCheckProps) {
-  const stolen = imeis.some((imei) => value[imei]?.result === "stolen");
+  const stolen = anyStolen(imeis, value, queries.views);
   const mark = (imei: string, result: RegistryResult | null) => {
     const next = { ...value };
     if (result === null) delete next[imei];
@@ -77,7 +77,7 @@ export function ImeiRegistryRow({ label, imei, view, entry, onRecheck, onMark }:
   const failed = view?.status === "failed" && !entry;
   const manual = manualOpened || (entry !== undefined && entry.statusText === undefined);
   const statusText = evidence?.statusText;
-  const result = evidence?.result ?? (statusText !== undefined ? classifyRegistryStatus(statusText) : null);
+  const result = shownRegistryResult(entry, view);
   const modelLine = registryModelLine(evidence?.model);
   const markOf = MARKS[result ?? "none"];
 

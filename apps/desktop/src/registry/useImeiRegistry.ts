@@ -8,6 +8,7 @@ import { REGISTRY_RESULTS, type RegistryResult } from "../domain/vocabulary";
 import { apiClient, readAnswer } from "../data/api";
 import { isShell } from "../data/bridge";
 import { classifyRegistryStatus, edevletTransport, queryImeiRegistry, type RegistryLookup } from "./lookup";
+import { worseResult } from "./verdict";
 
 export interface RegistryView {
   status: "pending" | "failed" | "done";
@@ -104,7 +105,8 @@ export function useImeiRegistry(
         const check = await recordImeiCheck(shopId, branch, imei, lookup);
         view = {
           status: "done",
-          result: check.result,
+          // An API that could not classify the text (or read it more kindly) never hides what it says here.
+          result: worseResult(check.result, lookup.statusText),
           statusText: check.statusText,
           model: check.model,
           checkedAt: check.checkedAt,

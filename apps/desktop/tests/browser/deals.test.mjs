@@ -26,17 +26,27 @@ describe("deals", () => {
     await page.getByText("Soldan bir işlem seçin.").waitFor();
     for (const name of ["Cihaz al", "Ürün al", "+ Yeni satış"]) await page.getByRole("button", { name }).waitFor();
 
-    // A voided sale of the seed: drawn dimmed with its headline and price struck through.
+    // A voided sale of the seed: dimmed to the faint ink (not faded, which falls below
+    // legible contrast) with its headline and price struck through.
     const voided = list()
       .locator(".dl-row", { has: page.getByText("İptal edildi") })
       .first();
     await voided.waitFor();
-    const style = await voided.evaluate((row) => ({
-      opacity: getComputedStyle(row).opacity,
-      name: getComputedStyle(row.querySelector(".dl-row-name")).textDecorationLine,
-      price: getComputedStyle(row.querySelector(".dl-row-price")).textDecorationLine,
-    }));
-    assert.deepEqual(style, { opacity: "0.55", name: "line-through", price: "line-through" });
+    const style = await voided.evaluate((row) => {
+      const faint = document.createElement("span");
+      faint.style.color = "var(--ink2)";
+      row.append(faint);
+      const ink2 = getComputedStyle(faint).color;
+      faint.remove();
+      const name = getComputedStyle(row.querySelector(".dl-row-name"));
+      return {
+        opacity: getComputedStyle(row).opacity,
+        name: name.textDecorationLine,
+        price: getComputedStyle(row.querySelector(".dl-row-price")).textDecorationLine,
+        faint: name.color === ink2,
+      };
+    });
+    assert.deepEqual(style, { opacity: "1", name: "line-through", price: "line-through", faint: true });
     const live = list().locator(".dl-row:not(.dl-row-voided)").first();
     assert.equal(
       await live.evaluate((row) => getComputedStyle(row.querySelector(".dl-row-name")).textDecorationLine),

@@ -137,6 +137,41 @@ describe("device purchase", () => {
     await screenshots("device-purchase-manual-mark");
   });
 
+  it("blocks a device whose e-Devlet text reads stolen or lost, whatever the API made of it", async () => {
+    const checks = "**/v1/shops/*/imei-checks";
+    /** The API's answer to recording the check, its result replaced. */
+    const answerWith = (result) => async (route) => {
+      const response = await route.fetch();
+      await route.fulfill({ response, json: { ...(await response.json()), result } });
+    };
+    const cases = [
+      { name: "the API could not classify it", scenario: "lost", route: answerWith(null) },
+      { name: "the API read it as registered", scenario: "stolen", route: answerWith("registered") },
+      { name: "recording the check failed", scenario: "stolen", fault: { respond: { status: 503 } } },
+    ];
+    for (const { name, scenario, route, fault } of cases) {
+      await openForm();
+      if (route) await page.route(checks, route);
+      if (fault) await armFault({ method: "POST", path: "/v1/shops/:shopId/imei-checks", ...fault });
+      await pickSeller("Ilgaz Uçar");
+      await pickPhone([scenarioImei(scenario)]);
+      const edevlet = step("step-edevlet");
+      await edevlet.locator(".registry-found").getByText("Çalıntı / kayıp", { exact: true }).waitFor();
+      await usedFlawless();
+      await step("step-price").getByLabel("Alış fiyatı").fill("4.000");
+      const summary = page.locator(".ui-summary");
+      await edevlet.getByText("Çalıntı/kayıp bildirimi olan cihaz alınamaz.").waitFor();
+      await summary.getByRole("alert").filter({ hasText: "Çalıntı/kayıp bildirimi olan cihaz alınamaz." }).waitFor();
+      await summary.locator(".ui-summary-line", { hasText: "e-Devlet sorgusu" }).getByText("Çalıntı / kayıp").waitFor();
+      assert.equal(await summary.getByRole("button", { name: "Kaydet" }).isDisabled(), true, name);
+      await until(async () => (await standInCalls("POST", `${shopPath}/imei-checks`)).length === 1, {
+        what: `the check's request (${name})`,
+      });
+      assert.deepEqual(await standInCalls("POST", `${shopPath}/purchases`), [], name);
+      if (route) await page.unroute(checks);
+    }
+  });
+
   it("buys once when the answer to a save was lost and the save is pressed again", async () => {
     await openForm();
     await pickSeller("Ilgaz Uçar");

@@ -28,6 +28,8 @@ let shell;
 let work;
 const saved = [];
 const failureText = "Dosya hazırlanamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.";
+const saveFailureText =
+  "Dosya İndirilenler klasörüne kaydedilemedi. Klasöre yazılabildiğini ve diskte yer olduğunu kontrol edip tekrar deneyin.";
 const istanbulToday = () => new Intl.DateTimeFormat("en-CA", { timeZone: "Europe/Istanbul" }).format(new Date());
 
 // A loaded test machine answers slowly; the waits stay bounded but roomier.
@@ -122,7 +124,7 @@ describe("export in the desktop shell", () => {
     assert.deepEqual(
       [...entry.slice(0, 9), entry[9] ?? null],
       [
-        istanbulToday(),
+        `${istanbulToday()} 00:00:00`, // a date cell, read back as a date
         "Kadıköy",
         "Gelir",
         "Hat/Operatör primi",
@@ -227,22 +229,24 @@ describe("export in the desktop shell", () => {
     assert.equal(saved.length, 1, "no cancelled download was saved");
   });
 
-  it("a 500, a refused save and a 401 each show the failure line and keep the user signed in", async () => {
+  it("a 500 and a 401 show the connection line, a refused save the Downloads line; the user stays signed in", async () => {
     await openExport();
     await armFault({ method: "GET", path: "/v1/shops/:shopId/export", respond: { status: 500, code: "internal" } });
     await startButton().click();
     await exportDialog().getByText(failureText).waitFor();
 
     shell.answer("save_download", () => {
-      throw new Error("bad_name");
+      throw new Error("Permission denied");
     });
     await startButton().click();
-    await exportDialog().getByText(failureText).waitFor();
-    assert.equal(await exportDialog().getByText("bad_name").count(), 0);
+    await exportDialog().getByText(saveFailureText).waitFor();
+    assert.equal(await exportDialog().getByText(failureText).count(), 0, "not the connection line");
+    assert.equal(await exportDialog().getByText("Permission denied").count(), 0);
 
     await armFault({ method: "GET", path: "/v1/shops/:shopId/export", respond: { status: 401, code: "unauthorized" } });
     await startButton().click();
     await exportDialog().getByText(failureText).waitFor();
+    assert.equal(await exportDialog().getByText(saveFailureText).count(), 0);
     await page.waitForTimeout(scaled(300));
     assert.equal(await page.getByRole("button", { name: "Giriş yap" }).count(), 0, "still signed in");
     shell.answer("save_download", ({ name }) => `/root/İndirilenler/${name}`);

@@ -275,6 +275,49 @@ describe("the sidebar", () => {
     assert.equal(await page.evaluate(() => localStorage.getItem("tamrel.activeShop")), seedIds.maviShop);
   });
 
+  it("asks before a shop switch drops a sale's basket, and the new shop starts with nothing of the old form", async () => {
+    const token = await tokenOf(seedAccounts.demo);
+    // Mavi İletişim sells too, so the old shop's sale form has a place to land in.
+    const modules = { modules: ["repairs", "devices", "products"] };
+    assert.equal((await callApi(token, "PATCH", `/v1/shops/${seedIds.maviShop}`, modules)).status, 200);
+    await signIn();
+    await signedInFrame();
+    await page.evaluate(
+      ([shopId, branchId]) => localStorage.setItem(`tamrel.formBranch.${shopId}`, branchId),
+      [seedIds.teknoShop, seedIds.teknoKadikoy],
+    );
+    await page.goto(`${site.url}/deals/sale/new`);
+    const search = page.getByRole("combobox", { name: "IMEI, seri no, barkod veya ad" });
+    await search.fill("8690000000017");
+    await search.press("Enter");
+    const line = page.locator("tr.sl-line");
+    await line.waitFor();
+
+    const switcher = page.getByLabel("İşletme değiştir");
+    const leave = page.getByRole("dialog", { name: "Kaydedilmemiş bilgiler var" });
+    await switcher.selectOption({ label: "Mavi İletişim" });
+    await leave.getByRole("button", { name: "Forma dön" }).click();
+    await leave.waitFor({ state: "detached" });
+    assert.equal(await switcher.inputValue(), seedIds.teknoShop);
+    assert.equal(await line.count(), 1);
+    assert.match(page.url(), /\/deals\/sale\/new$/);
+
+    await switcher.selectOption({ label: "Mavi İletişim" });
+    await leave.getByRole("button", { name: "Çık, bilgiler silinsin" }).click();
+    await until(async () => (await switcher.inputValue()) === seedIds.maviShop, { what: "Mavi İletişim chosen" });
+    await page.waitForURL(/\/deals$/);
+    await page.getByText("Henüz kayıt yok.").waitFor();
+    assert.equal(await page.locator(".dl-row").count(), 0, "none of Tekno GSM's deals");
+    await page.keyboard.press("Control+n");
+    await page.waitForURL(/\/deals\/sale\/new$/);
+    await search.waitFor();
+    assert.equal(await line.count(), 0, "the old basket is gone");
+    const sales = (await fetch(`${standInUrl}/__test/requests`).then((r) => r.json())).requests.filter(
+      (r) => r.method === "POST" && /\/sales$/.test(r.path),
+    );
+    assert.deepEqual(sales, []);
+  });
+
   it("sets the colour scheme and keeps it", async () => {
     await signIn();
     await signedInFrame();

@@ -247,6 +247,36 @@ describe("phone jobs", () => {
     assert.deepEqual([job.claims, job.finish], [2, { ok: true }]);
   });
 
+  it("a printed label whose finish fails is shown printed, never failed, and its finish is tried again", async () => {
+    const finishPath = "/v1/shops/*/print-jobs/*/finish";
+    const cases = [
+      { name: "finish refused with 503", fault: { respond: { status: 503, code: "unavailable" } } },
+      { name: "finish booked, its answer a 500", fault: { after: "500" } },
+    ];
+    for (const { name, fault } of cases) {
+      const token = await serving({ queueBranchId: seedIds.teknoMerkez });
+      await ready();
+      await armFault({ method: "POST", path: finishPath, ...fault });
+      assert.equal((await phoneJob(token)).status, 201);
+      await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor();
+      const sent = await until(
+        async () => {
+          const calls = await standInCalls("POST", finishPath);
+          return calls.length >= 2 && calls;
+        },
+        { what: `the finish tried again (${name})` },
+      );
+      assert.deepEqual(
+        sent.map((call) => call.body),
+        sent.map(() => ({ ok: true })),
+        name,
+      );
+      assert.deepEqual(await finishes(), [{ ok: true }], name);
+      assert.equal(printRaws().length, 1, name);
+      assert.equal(await suite.page.locator(".ui-toast", { hasText: "basılamadı" }).count(), 0, name);
+    }
+  });
+
   it("a dropped socket reconnects after about a second and the next job prints", async () => {
     const token = await serving({ queueBranchId: seedIds.teknoMerkez });
     await ready();

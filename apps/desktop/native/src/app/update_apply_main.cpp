@@ -8,7 +8,10 @@
 #include "updater/privileged.hpp"
 #include "updater/release.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -25,7 +28,9 @@ int fail(int status, const std::string& why) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
+  auto caller = reset_helper_process();
+  if (!caller) return fail(kHelperFailed, caller.error());
   if (argc != 3) return fail(kHelperUsage, "usage: tamrel-update-apply PACKAGE SIGNATURE");
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
@@ -42,8 +47,13 @@ int main(int argc, char** argv) {
                             .signature = argv[2],
                             .key = key.value(),
                             .installed = installed.value(),
-                            .platform = std::string(platform_key())};
+                            .platform = std::string(platform_key()),
+                            .caller = caller.value(),
+                            .administrator = ::geteuid()};
   auto outcome = install_privileged(request);
   if (outcome.status != 0) return fail(outcome.status, outcome.error);
   return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "%s: %s\n", kUpdateHelperName, e.what());
+  return kHelperFailed;
 }

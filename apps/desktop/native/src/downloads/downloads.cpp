@@ -21,6 +21,9 @@ CommandResult save_download_in(FileSystem& fs, const Environment& env, const std
   if (is_bad_name(name)) return CommandResult::failure("bad_name");
   auto folder = find_downloads_folder(fs, env);
   if (!folder || folder->empty()) return CommandResult::failure("unknown path");
+  // A Downloads folder nobody has made yet (a fresh account, a renamed one in
+  // user-dirs.dirs) is made rather than refused.
+  if (std::string error = fs.make_folders(*folder); !error.empty()) return CommandResult::failure(error);
 
   // The bytes go to a hidden file first and take their name only once all of them
   // are on the disk: a failed write leaves nothing under the export's name.

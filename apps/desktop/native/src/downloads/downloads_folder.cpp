@@ -104,11 +104,9 @@ std::optional<std::string> find_downloads_folder(FileSystem& fs, const Environme
       if (auto folder = parse_download_dir(*text, env.home)) return folder;
     }
   }
-  if (env.home) {
-    std::string fallback = without_trailing_slashes(*env.home) + "/Downloads";
-    if (fs.is_directory(fallback)) return fallback;
-  }
-  return std::nullopt;
+  if (!env.home) return std::nullopt;
+  std::string home = without_trailing_slashes(*env.home);
+  return (home == "/" ? "" : home) + "/Downloads";
 }
 
 }  // namespace tamrel::downloads

@@ -1,7 +1,7 @@
 #pragma once
 // Finding the user's Downloads folder the way the desktop does: XDG_DOWNLOAD_DIR in
-// user-dirs.dirs (under $XDG_CONFIG_HOME, by default ~/.config), else ~/Downloads
-// when it is there.
+// user-dirs.dirs (under $XDG_CONFIG_HOME, by default ~/.config), else ~/Downloads.
+// Either may not exist yet; saving makes it, as browsers do.
 
 #include "downloads/file_system.hpp"
 

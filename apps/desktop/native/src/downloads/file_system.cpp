@@ -45,6 +45,21 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+// Whether a folder is there (following links).
+bool is_directory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A parent made on the way keeps u+wx whatever the umask says, or the next level could
+// not be made in it (what `mkdir -p` does too).
+void keep_user_access(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return;
+  mode_t wanted = (info.st_mode & 07777) | S_IWUSR | S_IXUSR;
+  if ((info.st_mode & 07777) != wanted) ::chmod(folder.c_str(), wanted);
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool exists(const std::string& path) override {
@@ -52,9 +67,21 @@ class PosixFileSystem final : public FileSystem {
     return ::lstat(path.c_str(), &info) == 0;
   }
 
-  bool is_directory(const std::string& path) override {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::string make_folders(const std::string& path) override {
+    // Each level from the root down; "a//b" and a trailing slash add no empty levels.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+      std::string level = path.substr(0, end);
+      bool last = end == std::string::npos;
+      if (!level.empty() && level.back() != '/' && !is_directory(level)) {
+        if (::mkdir(level.c_str(), 0777) == 0) {
+          if (!last) keep_user_access(level);
+        } else if (errno != EEXIST) {
+          return describe_errno(errno);
+        }
+      }
+      if (last) break;
+    }
+    return is_directory(path) ? std::string() : describe_errno(ENOTDIR);
   }
 
   std::optional<std::string> read_file(const std::string& path) override {

@@ -26,8 +26,11 @@ class FileSystem {
   // Whether anything is there, without following a final link: files, folders and
   // dangling links all count. A query that fails counts as nothing.
   virtual bool exists(const std::string& path) = 0;
-  // Whether a folder is there (following links).
-  virtual bool is_directory(const std::string& path) = 0;
+  // Makes the folder and any missing parents, as `mkdir -p` does: the folder with the
+  // user's default permissions (0777 less the umask), parents also writable and
+  // searchable by the user so that the next level can go in. Empty when the folder
+  // is there afterwards (made now or before), else the system's description.
+  virtual std::string make_folders(const std::string& path) = 0;
   // The whole file, or nothing when it cannot be read.
   virtual std::optional<std::string> read_file(const std::string& path) = 0;
   // Writes the bytes, all of them and to the disk, into a new hidden file in folder.

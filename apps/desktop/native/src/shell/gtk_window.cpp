@@ -1,5 +1,7 @@
 #include "shell/gtk_window.hpp"
 
+#include "shell/window_fit.hpp"
+
 #include <memory>
 #include <string>
 
@@ -27,6 +29,29 @@ GdkRGBA ground_colour() {
   GdkRGBA colour{};
   gdk_rgba_parse(&colour, dark ? "#0E0E12" : "#F5F5F2");
   return colour;
+}
+
+// The work area (the screen less panels and docks) of the monitor the window opens
+// on: the primary one, else the first; {0, 0} when there is none.
+WindowSize start_work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return {};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.width, area.height};
+}
+
+// The configured size, fitted to a smaller screen. When it had to shrink the window
+// is also maximized, so that the window manager fits its title bar in as well.
+void set_start_size(GtkWindow* window, const context::WindowConfig& config) {
+  const WindowSize wanted{static_cast<int>(config.width), static_cast<int>(config.height)};
+  const WindowSize minimum{static_cast<int>(config.min_width), static_cast<int>(config.min_height)};
+  const WindowSize fitted = fit_to_work_area(wanted, minimum, start_work_area());
+  gtk_window_set_default_size(window, fitted.width, fitted.height);
+  if (fitted.width < wanted.width || fitted.height < wanted.height) gtk_window_maximize(window);
 }
 
 void set_icon(GtkWindow* window, const context::AppContext& context) {
@@ -71,7 +96,7 @@ GtkWidget* create_main_window(GtkApplication* app, const context::AppContext& co
   const auto& config = context.window;
   GtkWidget* window = gtk_application_window_new(app);
   gtk_window_set_title(GTK_WINDOW(window), config.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), static_cast<int>(config.width), static_cast<int>(config.height));
+  set_start_size(GTK_WINDOW(window), config);
   GdkGeometry limits{};
   limits.min_width = static_cast<int>(config.min_width);
   limits.min_height = static_cast<int>(config.min_height);

@@ -223,9 +223,13 @@ Result<void> unpack_tar_gz(const fs::path& archive_path, const fs::path& into) {
   if (archive_read_open_filename(in.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK)
     return make_error("update package is damaged: " + archive_text(in.get()));
 
+  // A relative folder is taken from the working folder as it is (the administrator's
+  // step works from a descriptor of its own folder); an absolute one is resolved
+  // first, since libarchive refuses links anywhere on the path it writes.
   std::error_code ec;
-  const fs::path root = fs::canonical(into, ec);
-  if (ec) return make_error("cannot unpack the update into " + into.string() + ": " + ec.message());
+  const fs::path root = into.is_relative() ? into : fs::canonical(into, ec);
+  if (ec || !fs::is_directory(root, ec))
+    return make_error("cannot unpack the update into " + into.string() + ": " + ec.message());
   bool any = false;
   archive_entry* entry = nullptr;
   while (true) {

@@ -11,6 +11,7 @@
 
 namespace tamrel::updater {
 
+// A relative `into` is taken from the working folder.
 Result<void> unpack_tar_gz(const std::filesystem::path& archive, const std::filesystem::path& into);
 
 // Whether the path rel inside the folder open as root_fd resolves, through every

@@ -2,8 +2,11 @@
 
 #include "lib/process.hpp"
 #include "updater/archive.hpp"
+#include "updater/swap.hpp"
 #include "updater/system_text.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,27 +40,6 @@ class SystemProgramRunner : public ProgramRunner {
   }
 };
 
-void remove_quietly(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(path, ignored);
-}
-
-// Removes a folder when it goes out of scope, unless released.
-class TempFolder {
- public:
-  explicit TempFolder(fs::path path) : path_(std::move(path)) {}
-  ~TempFolder() {
-    if (!path_.empty()) remove_quietly(path_);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-  void release() { path_.clear(); }
-
- private:
-  fs::path path_;
-};
-
 Result<void> check_staged_program(const fs::path& staged, const fs::path& program_rel) {
   std::error_code ec;
   auto status = fs::symlink_status(staged / program_rel, ec);
@@ -68,36 +50,9 @@ Result<void> check_staged_program(const fs::path& staged, const fs::path& progra
 
 }  // namespace
 
-Result<fs::path> make_private_folder(const fs::path& in, const std::string& prefix) {
-  std::string pattern = (in / (prefix + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr)
-    return make_error("cannot create a folder for the update in " + in.string() + ": " + system_text(errno));
-  return fs::path(pattern);
-}
-
-Result<void> stage_package(const fs::path& archive, const fs::path& staged, const InstallLayout& layout) {
+Result<void> stage_package(const fs::path& archive, const fs::path& staged, const fs::path& program_rel) {
   if (auto unpacked = unpack_tar_gz(archive, staged); !unpacked) return unpacked;
-  if (auto program = check_staged_program(staged, layout.program_rel); !program) return program;
-  std::error_code ec;
-  auto install_status = fs::status(layout.install_dir, ec);
-  if (!ec) fs::permissions(staged, install_status.permissions(), ec);
-  if (ec) return make_error("cannot prepare the update: " + ec.message());
-  return {};
-}
-
-Result<void> swap_folder(const InstallLayout& layout, const fs::path& staged, const FileOps& ops) {
-  const fs::path& install = layout.install_dir;
-  const fs::path old = install.parent_path() / ("." + install.filename().string() + ".update-old");
-  remove_quietly(old);  // a leftover of an interrupted update
-  if (int err = ops.rename(install, old); err != 0)
-    return make_error("cannot replace the installation: " + system_text(err));
-  if (int err = ops.rename(staged, install); err != 0) {
-    if (int back = ops.rename(old, install); back != 0)
-      return make_error("update failed and the previous installation is at " + old.string() + ": " + system_text(back));
-    return make_error("cannot replace the installation: " + system_text(err));
-  }
-  remove_quietly(old);
-  return {};
+  return check_staged_program(staged, program_rel);
 }
 
 Result<InstallLayout> layout_for_program(const fs::path& program) {
@@ -132,11 +87,12 @@ void remove_update_leftovers(const InstallLayout* layout, const fs::path& temp, 
       std::error_code age_error;
       auto changed = fs::last_write_time(it->path(), age_error);
       if (age_error || now - changed < min_age) continue;
-      remove_quietly(it->path());
+      fs::remove_all(it->path(), age_error);
     }
   };
   if (layout != nullptr && !layout->install_dir.empty()) {
-    sweep(layout->install_dir.parent_path(), {"." + layout->install_dir.filename().string() + ".update-"});
+    if (auto parent = open_folder(AT_FDCWD, layout->install_dir.parent_path().string()))
+      sweep_update_folders(parent.value().get(), *layout, ::geteuid(), min_age);
   }
   if (!temp.empty()) sweep(temp, {"tamrel-download-", "tamrel-update-"});
 }
@@ -144,7 +100,7 @@ void remove_update_leftovers(const InstallLayout* layout, const fs::path& temp, 
 FileOps system_file_ops() {
   return FileOps{
       [](const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; },
-      [](const fs::path& from, const fs::path& to) { return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno; },
+      nullptr,
   };
 }
 
@@ -163,19 +119,29 @@ Result<void> FolderInstaller::install(const fs::path& verified_archive, const st
   if (!fs::is_directory(install, ec)) return make_error("installation folder not found: " + install.string());
 
   const fs::path parent = install.parent_path();
-  // Without the right to write beside the installation the administrator step does
-  // everything, from its own copy of the package: nothing the user's process
-  // unpacked or verified is handed to it.
-  if (!ops_.writable(parent)) return install_as_admin(verified_archive, signature);
+  // Without the right to write beside the installation and in it (moving a folder to
+  // another folder rewrites its ".."), the administrator step does everything, from
+  // its own copy of the package: nothing the user's process unpacked or verified is
+  // handed to it.
+  if (!ops_.writable(parent) || !ops_.writable(install)) return install_as_admin(verified_archive, signature);
 
-  // Unpacked beside the installation, so that the swap is two renames on one file system.
-  auto made = make_private_folder(parent, "." + install.filename().string() + ".update-");
-  if (!made) return make_error(made.error());
-  TempFolder staged(made.value());
-  if (auto ready = stage_package(verified_archive, staged.path(), layout_); !ready) return ready;
-  auto swapped = swap_folder(layout_, staged.path(), ops_);
-  if (swapped) staged.release();
-  return swapped;
+  // Unpacked beside the installation, so that the exchange stays on one file system.
+  auto parent_folder = open_folder(AT_FDCWD, parent.string());
+  if (!parent_folder) return make_error(parent_folder.error());
+  if (int err = before_step(ops_.before, InstallStep::Stage); err != 0)
+    return make_error("cannot create a folder for the update beside the installation: " + system_text(err));
+  auto run = RunFolder::make(parent_folder.value().get(), install.filename().string());
+  if (!run) return make_error(run.error());
+  const fs::path tree = parent / run.value().name() / kRunTree;
+  if (int err = before_step(ops_.before, InstallStep::Unpack); err != 0)
+    return make_error("cannot unpack the update: " + system_text(err));
+  if (::mkdirat(run.value().fd(), kRunTree, 0700) != 0)
+    return make_error("cannot unpack the update: " + system_text(errno));
+  if (auto ready = stage_package(verified_archive, tree, layout_.program_rel); !ready) return ready;
+  auto install_status = fs::status(install, ec);
+  if (!ec) fs::permissions(tree, install_status.permissions(), ec);
+  if (ec) return make_error("cannot prepare the update: " + ec.message());
+  return put_in_place(run.value(), install.filename().string(), ops_.before);
 }
 
 Result<void> FolderInstaller::install_as_admin(const fs::path& archive, const std::string& signature) {

@@ -7,12 +7,13 @@
 // its top, with or without a leading "./"). A program that does not run from a
 // "bin" folder is not an installation and is never replaced.
 //
-// The swap is two renames beside the installation (install → .old, new → install,
-// then .old is removed); a failed second rename puts the old folder back. When the
-// folder above the installation is not writable, the whole installation runs as
-// administrator through pkexec and the installation's own update helper
-// (bin/tamrel-update-apply, see privileged.hpp), which trusts nothing the user's
-// process prepared; refused permission leaves everything as it was.
+// The package is unpacked beside the installation and exchanged with it in one
+// step once it is on disk (swap.hpp), so a crash leaves either the old or the new
+// installation, whole. When the folder above the installation is not writable, the
+// whole installation runs as administrator through pkexec and the installation's
+// own update helper (bin/tamrel-update-apply, see privileged.hpp), which trusts
+// nothing the user's process prepared; refused permission leaves everything as it
+// was.
 
 #include "lib/result.hpp"
 
@@ -45,19 +46,27 @@ class ProgramRunner {
 
 std::shared_ptr<ProgramRunner> make_program_runner();
 
-// What the installer does to the file system; tests swap single operations.
+// The steps of an installation, in order. Copy and HandOver are the administrator's only.
+enum class InstallStep { Stage, Copy, Unpack, HandOver, Flush, Exchange, FlushParent, RemoveOld };
+
+// Called before each step: 0 lets it run, an errno makes it fail with that error.
+using StepHook = std::function<int(InstallStep)>;
+inline int before_step(const StepHook& hook, InstallStep step) { return hook ? hook(step) : 0; }
+
+// What the installer asks of the file system; tests swap them to inject faults.
 struct FileOps {
   std::function<bool(const std::filesystem::path&)> writable;  // may the user create entries here?
-  std::function<int(const std::filesystem::path&, const std::filesystem::path&)> rename;  // 0 or an errno
+  StepHook before;                                             // nothing: every step runs
 };
 
 FileOps system_file_ops();
 
 // What an interrupted update leaves behind: its folders beside the installation
-// (".NAME.update-…") and its downloads and staging folders in the temporary folder
-// ("tamrel-download-…", "tamrel-update-…"). Removed at start-up once older than
-// min_age, so that an update another copy of the program is running right now is
-// left alone. Failures are ignored.
+// (".NAME.update-…", the user's own, and only while the installation stands) and its
+// downloads and staging folders in the temporary folder ("tamrel-download-…",
+// "tamrel-update-…"). Removed at start-up once older than min_age, so that an update
+// another copy of the program is running right now is left alone. Failures are
+// ignored.
 void remove_update_leftovers(const InstallLayout* layout, const std::filesystem::path& temp,
                              std::chrono::minutes min_age = std::chrono::minutes(60));
 
@@ -96,15 +105,8 @@ class FolderInstaller : public Installer {
   FileOps ops_;
 };
 
-// Makes a new folder `prefix`XXXXXX in `in`, readable by its owner only.
-Result<std::filesystem::path> make_private_folder(const std::filesystem::path& in, const std::string& prefix);
-
-// Unpacks `archive` into the empty folder `staged`, checks the program is there and
-// gives the folder the installation's mode.
+// Unpacks `archive` into the empty folder `staged` and checks the program is there.
 Result<void> stage_package(const std::filesystem::path& archive, const std::filesystem::path& staged,
-                           const InstallLayout& layout);
-
-// The two renames; a failed second one puts the old folder back.
-Result<void> swap_folder(const InstallLayout& layout, const std::filesystem::path& staged, const FileOps& ops);
+                           const std::filesystem::path& program_rel);
 
 }  // namespace tamrel::updater

@@ -71,17 +71,20 @@ TEST(DownloadsFolder, ConfiguredFolderUnderXdgConfigHome) {
   EXPECT_EQ(find_downloads_folder(system_file_system(), relative), (home.path() / "wrong").string());
 }
 
-TEST(DownloadsFolder, FallsBackToAnExistingDownloadsFolder) {
+TEST(DownloadsFolder, FallsBackToDownloadsInTheHomeWhetherOrNotItIsThere) {
   TempHome home;
   Environment env{home.path().string(), std::nullopt};
-  EXPECT_EQ(find_downloads_folder(system_file_system(), env), std::nullopt);
+  const std::string downloads = (home.path() / "Downloads").string();
+  EXPECT_EQ(find_downloads_folder(system_file_system(), env), downloads);
+  EXPECT_FALSE(fs::exists(downloads)) << "finding the folder makes nothing";
 
   home.write_user_dirs("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n");  // no download entry
-  EXPECT_EQ(find_downloads_folder(system_file_system(), env), std::nullopt);
+  EXPECT_EQ(find_downloads_folder(system_file_system(), env), downloads);
 
-  fs::create_directory(home.path() / "Downloads");
-  EXPECT_EQ(find_downloads_folder(system_file_system(), env), (home.path() / "Downloads").string());
+  fs::create_directory(downloads);
+  EXPECT_EQ(find_downloads_folder(system_file_system(), env), downloads);
 
+  EXPECT_EQ(find_downloads_folder(system_file_system(), Environment{"/", std::nullopt}), "/Downloads");
   EXPECT_EQ(find_downloads_folder(system_file_system(), Environment{}), std::nullopt);
 }
 

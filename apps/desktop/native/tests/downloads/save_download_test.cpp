@@ -6,12 +6,14 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamrel::downloads {
@@ -120,8 +122,7 @@ TEST_F(SaveDownload, BadNamesAndUnknownFolderLeaveTheFolderUntouched) {
   }
   EXPECT_EQ(entries(), std::set<std::string>{"keep.txt"});
 
-  testing::TempHome bare;  // no user-dirs.dirs, no ~/Downloads
-  auto unknown = save_download_in(system_file_system(), {bare.path().string(), std::nullopt}, "a.txt", {});
+  auto unknown = save_download_in(system_file_system(), Environment{}, "a.txt", {});  // no home, no settings
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error(), "unknown path");
 }
@@ -153,11 +154,75 @@ TEST_F(SaveDownload, AFailedWriteLeavesNothingBehind) {
   EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "tamrel-2025-03-01.xlsx"}));
 }
 
-TEST_F(SaveDownload, MissingConfiguredFolderGivesTheSystemError) {
-  fs::remove(folder());
-  auto result = save("a.txt");
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "No such file or directory");
+// Sets the umask for one scope (the tests run on one thread).
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+  ~Umask() { ::umask(previous_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+fs::perms mode_of(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
+
+// A fresh account has no Downloads folder, and user-dirs.dirs may name one (and its
+// parents) nobody has made: saving makes them as `mkdir -p` under the user's umask.
+TEST(SaveDownloadFolder, MissingFoldersAreMadeWithTheUsersDefaultPermissions) {
+  struct Case {
+    mode_t umask;
+    fs::perms folder;
+    fs::perms parent;  // never without the owner's write and search
+  };
+  const Case cases[] = {
+      {022, fs::perms(0755), fs::perms(0755)},
+      {077, fs::perms(0700), fs::perms(0700)},
+      {0227, fs::perms(0550), fs::perms(0750)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    testing::TempHome home;
+    home.write_user_dirs("XDG_DOWNLOAD_DIR=\"$HOME/Belgeler/İndirilenler\"\n");
+    Umask mask(c.umask);
+    auto made = system_file_system().make_folders((home.path() / "Belgeler/İndirilenler").string());
+    EXPECT_EQ(made, "");
+    EXPECT_EQ(mode_of(home.path() / "Belgeler/İndirilenler"), c.folder);
+    EXPECT_EQ(mode_of(home.path() / "Belgeler"), c.parent);
+  }
+
+  testing::TempHome home;
+  home.write_user_dirs("XDG_DOWNLOAD_DIR=\"$HOME/Belgeler/İndirilenler\"\n");
+  Umask mask(022);
+  auto configured = save_download_in(system_file_system(), {home.path().string(), std::nullopt}, "a.xlsx", {1});
+  ASSERT_TRUE(configured.ok()) << configured.error();
+  EXPECT_EQ(configured.value(), (home.path() / "Belgeler/İndirilenler/a.xlsx").string());
+  EXPECT_EQ(read_all(home.path() / "Belgeler/İndirilenler/a.xlsx"), "\x01");
+
+  testing::TempHome bare;  // no user-dirs.dirs, no ~/Downloads
+  auto fallback = save_download_in(system_file_system(), {bare.path().string(), std::nullopt}, "a.xlsx", {2});
+  ASSERT_TRUE(fallback.ok()) << fallback.error();
+  EXPECT_EQ(fallback.value(), (bare.path() / "Downloads/a.xlsx").string());
+  EXPECT_EQ(mode_of(bare.path() / "Downloads"), fs::perms(0755));
+  EXPECT_EQ(mode_of(bare.path()), fs::perms(0700)) << "an existing folder is left as it was";
+}
+
+TEST(SaveDownloadFolder, AFolderThatCannotBeMadeGivesTheSystemError) {
+  testing::TempHome home;
+  std::ofstream(home.path() / "dosya") << "a file, not a folder";
+  const std::pair<std::string, std::string> cases[] = {
+      {"$HOME/dosya", "Not a directory"},
+      {"$HOME/dosya/İndirilenler", "Not a directory"},
+  };
+  for (const auto& [configured, error] : cases) {
+    SCOPED_TRACE(configured);
+    home.write_user_dirs("XDG_DOWNLOAD_DIR=\"" + configured + "\"\n");
+    auto result = save_download_in(system_file_system(), {home.path().string(), std::nullopt}, "a.txt", {});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), error);
+  }
+  EXPECT_EQ(read_all(home.path() / "dosya"), "a file, not a folder");
 }
 
 TEST(SaveDownloadPath, InvalidUtf8InThePathIsReplaced) {
@@ -175,7 +240,10 @@ TEST(SaveDownloadPath, InvalidUtf8InThePathIsReplaced) {
 class ScriptedFileSystem final : public FileSystem {
  public:
   bool exists(const std::string&) override { return false; }
-  bool is_directory(const std::string&) override { return true; }
+  std::string make_folders(const std::string& path) override {
+    made.push_back(path);
+    return folder_error;
+  }
   std::optional<std::string> read_file(const std::string&) override { return std::nullopt; }
   Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>&) override {
     if (!write_error.empty()) return {std::nullopt, write_error};
@@ -190,10 +258,12 @@ class ScriptedFileSystem final : public FileSystem {
   void remove(const std::string& path) override { removed.push_back(path); }
 
   std::size_t taken_before_create = 0;
+  std::string folder_error;
   std::string write_error;
   Created outcome{Created::Outcome::created, {}};
   std::vector<std::string> attempts;
   std::vector<std::string> removed;
+  std::vector<std::string> made;
 };
 
 TEST(SaveDownloadRaces, NameTakenAfterTheLookMovesToTheNextNumber) {
@@ -221,6 +291,14 @@ TEST(SaveDownloadRaces, FailuresAnswerTheSystemTextAndLeaveNothing) {
   ASSERT_FALSE(unwritten.ok());
   EXPECT_EQ(unwritten.error(), "No space left on device");
   EXPECT_TRUE(writing.attempts.empty());
+
+  ScriptedFileSystem making;
+  making.folder_error = "Permission denied";
+  auto unmade = save_download_in(making, {"/home/u", std::nullopt}, "a.xlsx", {1, 2});
+  ASSERT_FALSE(unmade.ok());
+  EXPECT_EQ(unmade.error(), "Permission denied");
+  EXPECT_EQ(making.made, std::vector<std::string>{"/home/u/Downloads"});
+  EXPECT_TRUE(making.attempts.empty());
 }
 
 }  // namespace

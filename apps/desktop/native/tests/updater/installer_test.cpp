@@ -8,14 +8,34 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <set>
 
 namespace tamrel::updater {
 namespace {
 
 using namespace updater_test;
+
+// The installed and the offered program: scripts, so that a test can start them.
+const std::string kOldProgram = "#!/bin/sh\necho old program\n";
+const std::string kNewProgram = "#!/bin/sh\necho new program\n";
+
+// What a program prints when started, or "" when it does not start.
+std::string started(const fs::path& program) {
+  std::string printed;
+  if (FILE* pipe = ::popen(("'" + program.string() + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) printed.append(buffer, n);
+    if (::pclose(pipe) != 0) printed.clear();
+  }
+  return printed;
+}
 
 // Stands in for pkexec and the installation's helper: runs the administrator's
 // half in this process with the test key (the tests already run with the rights
@@ -34,7 +54,9 @@ class FakeElevation : public ProgramRunner {
                               .signature = argv[3],
                               .key = parse_public_key(pubkey_).value(),
                               .installed = parse_version("0.1.2").value(),
-                              .platform = std::string(platform_key())};
+                              .platform = std::string(platform_key()),
+                              .caller = ::getuid(),
+                              .administrator = ::geteuid()};
     auto outcome = install_privileged(request);
     last_error = outcome.error;
     return outcome.status;
@@ -53,13 +75,34 @@ class InstallerTest : public testing::Test {
     if (!run("minisign -v")) TAMREL_MISSING() << "minisign tool missing";
     key_ = make_key_pair(dir_.path(), "release");
     install_ = dir_ / "opt/tamrel";
+    lay_out_old_installation();
+    write_tar_gz(dir_ / "good.tar.gz", {{Entry::file, "./bin/tamrel-desktop", kNewProgram, 0755},
+                                        {Entry::file, "./share/notes.txt", "0.1.3"}});
+  }
+
+  // The installation before any update, alone in its folder.
+  void lay_out_old_installation() const {
+    fs::remove_all(dir_ / "opt");
     fs::create_directories(install_ / "bin");
-    write_file(install_ / "bin/tamrel-desktop", "old program");
+    // As an installation stands: only its owner may change it or the folder above it.
+    for (const auto& folder : {dir_ / "opt", install_}) fs::permissions(folder, fs::perms(0755));
+    write_file(install_ / "bin/tamrel-desktop", kOldProgram);
     fs::permissions(install_ / "bin/tamrel-desktop", fs::perms::owner_all);
     write_file(install_ / "old-only.txt", "old");
-    write_tar_gz(dir_ / "good.tar.gz", {{Entry::file, "./bin/tamrel-desktop", "new program", 0755},
-                                        {Entry::file, "./share/notes.txt", "0.1.3"}});
     write_file(install_ / "bin" / kUpdateHelperName, "the installation's helper");
+  }
+
+  // The administrator's step run in this process, as FakeElevation runs it.
+  PrivilegedInstall privileged_request(const fs::path& package, FileOps ops = system_file_ops()) const {
+    return PrivilegedInstall{.layout = {install_, "bin/tamrel-desktop"},
+                             .package = package,
+                             .signature = signature_of(package),
+                             .key = parse_public_key(key_.configured).value(),
+                             .installed = parse_version("0.1.2").value(),
+                             .platform = std::string(platform_key()),
+                             .caller = ::getuid(),
+                             .administrator = ::geteuid(),
+                             .ops = std::move(ops)};
   }
 
   // The signature as a release description carries it.
@@ -76,12 +119,20 @@ class InstallerTest : public testing::Test {
     return ops;
   }
 
+  // Which whole installation stands in place: "old", "new", or "broken" for anything else.
+  [[nodiscard]] std::string standing() const {
+    const std::string program = read_file(install_ / "bin/tamrel-desktop");
+    if (program == kOldProgram && fs::exists(install_ / "old-only.txt") && !fs::exists(install_ / "share"))
+      return "old";
+    if (replaced()) return "new";
+    return "broken";
+  }
   [[nodiscard]] bool untouched() const {
-    return read_file(install_ / "bin/tamrel-desktop") == "old program" && fs::exists(install_ / "old-only.txt") &&
+    return read_file(install_ / "bin/tamrel-desktop") == kOldProgram && fs::exists(install_ / "old-only.txt") &&
            entries_beside() == 1;
   }
   [[nodiscard]] bool replaced() const {
-    return read_file(install_ / "bin/tamrel-desktop") == "new program" && !fs::exists(install_ / "old-only.txt") &&
+    return read_file(install_ / "bin/tamrel-desktop") == kNewProgram && !fs::exists(install_ / "old-only.txt") &&
            read_file(install_ / "share/notes.txt") == "0.1.3";
   }
   // Nothing but the installation is left beside it.
@@ -92,10 +143,69 @@ class InstallerTest : public testing::Test {
     return FolderInstaller(InstallLayout{install_, "bin/tamrel-desktop"}, std::move(runner), std::move(ops));
   }
 
+  // Installs the good package by one route, with `before` seeing every step.
+  Result<void> install_by(bool as_admin, StepHook before,
+                          std::chrono::minutes leftover_age = std::chrono::minutes(60)) {
+    FileOps ops = as_admin ? parent_not_writable() : system_file_ops();
+    ops.before = std::move(before);
+    if (good_signature_.empty()) good_signature_ = signature_of(dir_ / "good.tar.gz");
+    if (!as_admin) return installer(elevation(), ops).install(dir_ / "good.tar.gz", good_signature_);
+    PrivilegedInstall request = privileged_request(dir_ / "good.tar.gz", ops);
+    request.signature = good_signature_;
+    request.leftover_age = leftover_age;
+    auto outcome = install_privileged(request);
+    if (outcome.status != 0) return make_error(outcome.error);
+    return {};
+  }
+
   TempDir dir_;
   KeyPair key_;
   fs::path install_;
+  std::string good_signature_;  // made once, on first use
 };
+
+// The two routes an installation takes: the user's own process beside a folder it
+// may write, and the administrator's helper.
+struct Route {
+  const char* name;
+  bool as_admin;
+  std::vector<InstallStep> steps;  // in the order they run
+};
+const Route kRoutes[] = {
+    {"in place",
+     false,
+     {InstallStep::Stage, InstallStep::Unpack, InstallStep::Flush, InstallStep::Exchange, InstallStep::FlushParent,
+      InstallStep::RemoveOld}},
+    {"as administrator",
+     true,
+     {InstallStep::Stage, InstallStep::Copy, InstallStep::Unpack, InstallStep::HandOver, InstallStep::Flush,
+      InstallStep::Exchange, InstallStep::FlushParent, InstallStep::RemoveOld}},
+};
+
+const char* step_name(InstallStep step) {
+  switch (step) {
+    case InstallStep::Stage:
+      return "stage";
+    case InstallStep::Copy:
+      return "copy";
+    case InstallStep::Unpack:
+      return "unpack";
+    case InstallStep::HandOver:
+      return "hand over";
+    case InstallStep::Flush:
+      return "flush";
+    case InstallStep::Exchange:
+      return "exchange";
+    case InstallStep::FlushParent:
+      return "flush parent";
+    case InstallStep::RemoveOld:
+      return "remove old";
+  }
+  return "?";
+}
+
+// Once the exchange has run, the new installation is the one in place.
+bool exchanged_by(InstallStep step) { return step == InstallStep::FlushParent || step == InstallStep::RemoveOld; }
 
 TEST(InstallLayoutTest, IsTheFolderAboveBin) {
   auto layout = layout_for_program("/opt/tamrel/bin/tamrel-desktop");
@@ -129,7 +239,7 @@ TEST_F(InstallerTest, LeftoversOfAnInterruptedUpdateAreRemovedOnceOld) {
   };
   EXPECT_EQ(names(dir_ / "opt"), (std::set<std::string>{"tamrel", ".tamrel.update-Fresh1", ".other.update-old"}));
   EXPECT_EQ(names(dir_ / "tmp"), (std::set<std::string>{"other-program-data"}));
-  EXPECT_EQ(read_file(install_ / "bin/tamrel-desktop"), "old program");
+  EXPECT_EQ(read_file(install_ / "bin/tamrel-desktop"), kOldProgram);
 }
 
 TEST_F(InstallerTest, SwapsTheFolderInPlaceWhenItsParentIsWritable) {
@@ -144,15 +254,112 @@ TEST_F(InstallerTest, SwapsTheFolderInPlaceWhenItsParentIsWritable) {
   EXPECT_EQ(entries_beside(), 1u);
 }
 
-TEST_F(InstallerTest, PutsTheOldFolderBackWhenTheSecondRenameFails) {
-  auto ops = system_file_ops();
-  int renames = 0;
-  auto real_rename = ops.rename;
-  ops.rename = [&](const fs::path& from, const fs::path& to) { return ++renames == 2 ? EXDEV : real_rename(from, to); };
-  auto result = installer(elevation(), ops).install(dir_ / "good.tar.gz", signature_of(dir_ / "good.tar.gz"));
-  EXPECT_FALSE(result.ok());
-  EXPECT_TRUE(untouched());
-  EXPECT_EQ(entries_beside(), 1u);
+// The new tree is on disk before it is exchanged in, and the old one goes only once
+// the exchange itself is on disk: a power cut finds one whole installation.
+TEST_F(InstallerTest, TheNewTreeIsFlushedBeforeTheExchangeAndTheOldOneRemovedLast) {
+  for (const auto& route : kRoutes) {
+    SCOPED_TRACE(route.name);
+    lay_out_old_installation();
+    std::vector<InstallStep> seen;
+    auto result = install_by(route.as_admin, [&](InstallStep step) {
+      seen.push_back(step);
+      return 0;
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(seen, route.steps);
+    EXPECT_TRUE(replaced());
+    EXPECT_EQ(entries_beside(), 1u);
+  }
+}
+
+// A step that fails changes nothing (a failed flush of the folder puts the old
+// installation back); only the old tree's removal may be left to the next start.
+TEST_F(InstallerTest, AStepThatFailsLeavesOneWholeInstallationThatStarts) {
+  const InstallLayout layout{install_, "bin/tamrel-desktop"};
+  for (const auto& route : kRoutes) {
+    for (InstallStep failing : route.steps) {
+      SCOPED_TRACE(std::string(route.name) + ", " + step_name(failing));
+      lay_out_old_installation();
+      auto result = install_by(route.as_admin, [failing](InstallStep step) { return step == failing ? EIO : 0; });
+      const bool lands = failing == InstallStep::RemoveOld;
+      EXPECT_EQ(result.ok(), lands) << (result.ok() ? "" : result.error());
+      EXPECT_EQ(standing(), lands ? "new" : "old");
+      EXPECT_EQ(started(install_ / "bin/tamrel-desktop"), lands ? "new program\n" : "old program\n");
+      EXPECT_EQ(entries_beside(), lands ? 2u : 1u);
+      remove_update_leftovers(&layout, {}, std::chrono::minutes(0));
+      EXPECT_EQ(entries_beside(), 1u) << "the start-up sweep removes what the run left";
+      EXPECT_EQ(standing(), lands ? "new" : "old");
+    }
+  }
+}
+
+// The process ends at any step (killed, or the power goes): one whole installation
+// stands and starts, and the next start clears what the run left. The old tree may
+// be half removed when it ends.
+TEST_F(InstallerTest, AnInstallationKilledAtAnyStepLeavesOneWholeInstallationThatStarts) {
+  const InstallLayout layout{install_, "bin/tamrel-desktop"};
+  for (const auto& route : kRoutes) {
+    for (InstallStep dying : route.steps) {
+      for (bool half_removed : {false, true}) {
+        if (half_removed && dying != InstallStep::RemoveOld) continue;
+        SCOPED_TRACE(std::string(route.name) + ", " + step_name(dying) + (half_removed ? " (half removed)" : ""));
+        lay_out_old_installation();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          auto ignored = install_by(route.as_admin, [&](InstallStep step) {
+            if (step != dying) return 0;
+            if (half_removed)
+              for (const auto& entry : fs::directory_iterator(dir_ / "opt"))
+                fs::remove(entry.path() / "tree/old-only.txt");
+            ::raise(SIGKILL);
+            return 0;
+          });
+          ::_exit(ignored.ok() ? 0 : 1);  // the step never came
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at the step";
+
+        const std::string expected = exchanged_by(dying) ? "new" : "old";
+        EXPECT_EQ(standing(), expected);
+        EXPECT_EQ(started(install_ / "bin/tamrel-desktop"), expected + " program\n");
+
+        if (route.as_admin) {
+          // The helper's next run sweeps what the killed one left, and installs.
+          auto again = install_by(true, nullptr, std::chrono::minutes(0));
+          ASSERT_TRUE(again.ok()) << again.error();
+          EXPECT_EQ(standing(), "new");
+        } else {
+          remove_update_leftovers(&layout, {}, std::chrono::minutes(0));
+          EXPECT_EQ(standing(), expected);
+        }
+        EXPECT_EQ(entries_beside(), 1u);
+      }
+    }
+  }
+}
+
+// Two runs never share a folder: a second update does not touch the first one's
+// folder, which may hold the only other whole installation.
+TEST_F(InstallerTest, EachRunHasAFolderOfItsOwnAndLeavesOthersAlone) {
+  for (const auto& route : kRoutes) {
+    SCOPED_TRACE(route.name);
+    lay_out_old_installation();
+    fs::create_directories(dir_ / "opt/.tamrel.update-old/bin");  // an earlier run's, kept by the old swap
+    write_file(dir_ / "opt/.tamrel.update-old/bin/tamrel-desktop", kOldProgram);
+    std::set<std::string> runs;
+    auto result = install_by(route.as_admin, [&](InstallStep step) {
+      if (step == InstallStep::Exchange)
+        for (const auto& entry : fs::directory_iterator(dir_ / "opt")) runs.insert(entry.path().filename().string());
+      return 0;
+    });
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(runs.size(), 3u) << "the installation, the earlier folder and this run's own";
+    EXPECT_EQ(read_file(dir_ / "opt/.tamrel.update-old/bin/tamrel-desktop"), kOldProgram);
+    EXPECT_EQ(entries_beside(), 2u);
+    fs::remove_all(dir_ / "opt/.tamrel.update-old");
+  }
 }
 
 TEST_F(InstallerTest, RefusesAPackageWithoutTheProgramOrWithAnEscapingPath) {
@@ -215,12 +422,8 @@ TEST_F(InstallerTest, TheAdministratorsCopyIsPrivateAndALaterChangeToTheUsersFil
   write_file(dir_ / "user-package.tar.gz", read_file(dir_ / "good.tar.gz"));
   fs::path copy;
   fs::perms staging_mode{};
-  PrivilegedInstall request{.layout = {install_, "bin/tamrel-desktop"},
-                            .package = dir_ / "user-package.tar.gz",
-                            .signature = signature_of(dir_ / "good.tar.gz"),
-                            .key = parse_public_key(key_.configured).value(),
-                            .installed = parse_version("0.1.2").value(),
-                            .platform = std::string(platform_key())};
+  auto request = privileged_request(dir_ / "good.tar.gz");
+  request.package = dir_ / "user-package.tar.gz";
   request.after_copy = [&](const fs::path& made) {
     copy = made;
     staging_mode = fs::status(made.parent_path()).permissions() & fs::perms::all;
@@ -232,13 +435,51 @@ TEST_F(InstallerTest, TheAdministratorsCopyIsPrivateAndALaterChangeToTheUsersFil
   EXPECT_EQ(copy.parent_path().parent_path(), install_.parent_path()) << "staged beside the installation";
   EXPECT_EQ(staging_mode, fs::perms::owner_all);
   EXPECT_EQ(entries_beside(), 1u) << "the staging folder is removed";
+}
 
-  // A link in place of the package is not followed.
+// Whatever keeps the helper from reading the package the caller names, the answer
+// is the same and nothing changes; a pipe in its place is not waited on.
+TEST_F(InstallerTest, AsAdministratorEveryPackageItWillNotReadGetsTheSameAnswerAndChangesNothing) {
   fs::create_symlink(dir_ / "good.tar.gz", dir_ / "link.tar.gz");
-  request.package = dir_ / "link.tar.gz";
-  request.after_copy = nullptr;
-  request.installed = parse_version("0.1.0").value();
-  EXPECT_EQ(install_privileged(request).status, kHelperFailed);
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.tar.gz").c_str(), 0600), 0);
+  fs::create_directory(dir_ / "folder.tar.gz");
+  struct Case {
+    const char* what;
+    fs::path package;
+    std::uint64_t max_bytes = 512ull << 20;
+  } cases[] = {
+      {"a link to the package", dir_ / "link.tar.gz"},
+      {"a pipe", dir_ / "pipe.tar.gz"},
+      {"a folder", dir_ / "folder.tar.gz"},
+      {"no such file", dir_ / "missing.tar.gz"},
+      {"larger than allowed", dir_ / "good.tar.gz", 64},
+      {"a relative path", "good.tar.gz"},
+  };
+  for (const auto& c : cases) {
+    auto request = privileged_request(dir_ / "good.tar.gz");
+    request.package = c.package;
+    request.max_package_bytes = c.max_bytes;
+    auto outcome = install_privileged(request);
+    EXPECT_EQ(outcome.status, kHelperRefused) << c.what;
+    EXPECT_EQ(outcome.error, kPackageRefused) << c.what;
+    EXPECT_TRUE(untouched()) << c.what;
+  }
+}
+
+// What someone besides the administrator may change, they could swap between the
+// helper's check and its use.
+TEST_F(InstallerTest, AsAdministratorAnInstallationOthersMayChangeIsRefused) {
+  for (const auto& folder : {dir_ / "opt", install_}) {
+    for (auto writable_by : {fs::perms::group_write, fs::perms::others_write}) {
+      SCOPED_TRACE(folder.string() + " " + std::to_string(static_cast<int>(writable_by)));
+      lay_out_old_installation();
+      fs::permissions(folder, writable_by, fs::perm_options::add);
+      auto outcome = install_privileged(privileged_request(dir_ / "good.tar.gz"));
+      EXPECT_EQ(outcome.status, kHelperFailed);
+      EXPECT_EQ(outcome.error, kInstallationRefused);
+      EXPECT_TRUE(untouched());
+    }
+  }
 }
 
 TEST_F(InstallerTest, RefusedAdministratorPermissionLeavesTheInstallation) {
@@ -262,7 +503,7 @@ TEST_F(InstallerTest, TheShippedHelperRefusesAPackageNotSignedWithTheCompiledInK
       {helper, (dir_ / "good.tar.gz").string(), signature_of(dir_ / "good.tar.gz", "99.0.0")});
   ASSERT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(status.value(), kHelperRefused);
-  EXPECT_TRUE(read_file(install_ / "bin/tamrel-desktop") == "old program" && fs::exists(install_ / "old-only.txt"));
+  EXPECT_TRUE(read_file(install_ / "bin/tamrel-desktop") == kOldProgram && fs::exists(install_ / "old-only.txt"));
   EXPECT_EQ(entries_beside(), 1u);
 }
 #endif

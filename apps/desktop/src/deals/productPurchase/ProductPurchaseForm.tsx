@@ -193,7 +193,7 @@ export function ProductPurchaseForm() {
             )}
           </Step>
           <Step id="step-seller" number={2} title={T.seller} state={steps.seller}>
-            <CustomerPicker shopId={shopId} value={seller} onChange={setSeller} />
+            <CustomerPicker shopId={shopId} value={seller} onChange={setSeller} autoFocus={false} />
             {!seller && <p className={cx(formStyles.hint)}>{T.sellerHint}</p>}
           </Step>
           <Step id="step-payment" number={3} title={T.payment} state={steps.payment}>

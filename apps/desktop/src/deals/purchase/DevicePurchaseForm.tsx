@@ -17,7 +17,7 @@ import { Step, StepLayout, StepList, StepPage, StepSummary } from "../../ui/Step
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
 import { contactQuery, CustomerPicker, NationalIdReveal, type ContactSummary } from "../../contacts";
 import { deviceChoiceCategory, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../../models";
-import { ImeiRegistryCheck, useImeiRegistry, type RegistryEntry } from "../../registry";
+import { anyStolen, ImeiRegistryCheck, useImeiRegistry, type RegistryEntry } from "../../registry";
 import { itemQuery, refreshAfterStockChange } from "../../stock";
 import { createDevicePurchase } from "./api";
 import { DeviceDetailsStep } from "./DeviceDetailsStep";
@@ -27,7 +27,6 @@ import {
   checkPurchasePrices,
   devicePurchaseBody,
   estimatedProfit,
-  listedEntries,
   missingNote,
   purchaseSummaryLines,
   readNationalId,
@@ -96,8 +95,7 @@ export function DevicePurchaseForm() {
   );
 
   const nationalId = seller && !storedIdTail ? readNationalId(idText) : { valid: null, invalid: false };
-  const entries = listedEntries(details, imeis);
-  const stolen = entries.some((e) => e.result === "stolen");
+  const stolen = anyStolen(imeis, details.edevlet, registry.views);
   const lines = purchaseSummaryLines({
     sellerName: seller?.name ?? null,
     noSeller,
@@ -107,6 +105,7 @@ export function DevicePurchaseForm() {
     details,
     imeis,
     pending: registry.pending,
+    stolen,
     buy: prices.buy,
   });
   const profit = estimatedProfit(prices.buy, prices.list);

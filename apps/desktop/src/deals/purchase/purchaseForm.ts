@@ -118,9 +118,10 @@ export function edevletLine(
   imeis: readonly string[],
   entries: readonly EdevletEntry[],
   pending: boolean,
+  stolen: boolean,
 ): { state: StepState; value?: string } {
   if (!hasDevice) return { state: "todo" };
-  if (entries.some((e) => e.result === "stolen")) return { state: "bad", value: T.stolen };
+  if (stolen || entries.some((e) => e.result === "stolen")) return { state: "bad", value: T.stolen };
   if (pending) return { state: "wait", value: T.checking };
   if (imeis.length === 0) return { state: "skip", value: T.noImei };
   if (entries.length < imeis.length) return { state: "warn", value: T.unmarked };
@@ -137,6 +138,8 @@ export interface SummaryInput {
   details: DeviceDetailsInput;
   imeis: readonly string[];
   pending: boolean;
+  /** A listed IMEI shows as stolen or lost, by its entry or by its lookup's text. */
+  stolen: boolean;
   buy: string;
 }
 
@@ -146,7 +149,7 @@ export function purchaseSummaryLines(input: SummaryInput): SummaryLine[] {
   const grade = details.kind === "new" ? "new" : details.condition;
   const gradeFits = details.kind !== null && grade !== null && (grade !== "new" || details.kind === "new");
   const buy = positive(input.buy);
-  const edevlet = edevletLine(hasDevice, input.imeis, listedEntries(details, input.imeis), input.pending);
+  const edevlet = edevletLine(hasDevice, input.imeis, listedEntries(details, input.imeis), input.pending, input.stolen);
   const deviceName =
     input.pick.kind === "existing" ? (input.knownDeviceName ?? input.pick.device) : deviceChoiceLabel(input.pick);
   return [

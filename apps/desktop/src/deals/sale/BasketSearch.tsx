@@ -10,6 +10,7 @@ import { PhoneIcon } from "../../ui/icons";
 import { onListboxKey } from "../../ui/listboxKeys";
 import { useDebounced } from "../../ui/listTools";
 import { FactChip } from "../../ui/pieces";
+import { ScannerKeyFocus } from "../../ui/ScannerKeyFocus";
 import {
   fetchProductPage,
   fetchStockPage,
@@ -48,13 +49,16 @@ export type EnterOutcome = { pick: SearchEntry } | { error: string } | null;
  * Enter without a highlighted entry: an archived product's barcode stops with its
  * message; else exactly one in-stock device and no product with exactly this
  * barcode picks the device, exactly one such product and no device picks the
- * product; otherwise a drop-down of one entry picks that entry.
+ * product. Only a drop-down that answers this very text (`shown`; null while it
+ * still shows an earlier text's lists, as a scanner's Enter within the debounce
+ * finds it) may pick its single entry; without one, a text that matched nothing
+ * says so.
  */
 export async function resolveEnter(
   shopId: string,
   branchId: string,
   term: string,
-  shown: readonly SearchEntry[],
+  shown: readonly SearchEntry[] | null,
 ): Promise<EnterOutcome> {
   const byCode = await findProductByBarcode(shopId, term);
   if (byCode?.archivedAt) return { error: codeMessage("product_archived") };
@@ -66,7 +70,8 @@ export async function resolveEnter(
   if (devicePage.items.length === 1 && exact.length === 0)
     return { pick: { kind: "device", row: devicePage.items[0] } };
   if (exact.length === 1 && devicePage.items.length === 0) return { pick: { kind: "product", row: exact[0] } };
-  return shown.length === 1 ? { pick: shown[0] } : null;
+  if (shown) return shown.length === 1 ? { pick: shown[0] } : null;
+  return devicePage.items.length === 0 && productPage.products.length === 0 ? { error: T.noMatch } : null;
 }
 
 export interface BasketSearchProps {
@@ -83,6 +88,7 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
   const [highlight, setHighlight] = useState<number | null>(null);
   const [error, setError] = useState<string | null>(null);
   const resolving = useRef(false);
+  const box = useRef<HTMLInputElement>(null);
   const listId = useId();
 
   const q = useDebounced(text.trim());
@@ -102,6 +108,14 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
   const productRows = products.data?.pages[0]?.products ?? [];
   const entries = dropDownEntries(deviceRows, productRows, searching);
   const answered = devices.isFetched && products.isFetched;
+  // The lists answer the box only once both were fetched for its text as it stands,
+  // not while a previous text's answers stand in during the debounce or the fetch.
+  const answersBox =
+    q === text.trim() &&
+    devices.isSuccess &&
+    products.isSuccess &&
+    !devices.isPlaceholderData &&
+    !products.isPlaceholderData;
   const shown = focused && (text !== "" || opened) && (entries.length > 0 || answered);
   const shownEntries = shown ? entries : [];
 
@@ -123,7 +137,7 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
     if (term === "" || resolving.current) return;
     resolving.current = true;
     try {
-      const outcome = await resolveEnter(shopId, branchId, term, shownEntries);
+      const outcome = await resolveEnter(shopId, branchId, term, answersBox ? shownEntries : null);
       if (outcome && "error" in outcome) setError(outcome.error);
       else if (outcome) pick(outcome.pick);
     } catch (failure) {
@@ -166,7 +180,10 @@ export function BasketSearch({ shopId, branchId, onDevice, onProduct }: BasketSe
 
   return (
     <div className="sl-search">
+      {/* A scan typed while nothing takes text lands in the basket, not nowhere. */}
+      <ScannerKeyFocus search={box} />
       <input
+        ref={box}
         className="ui-input"
         type="search"
         role="combobox"

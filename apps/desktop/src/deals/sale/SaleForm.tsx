@@ -161,7 +161,7 @@ export function SaleForm({ branchId, device, product, branchBar, branchLines, on
             />
           </Step>
           <Step id="step-buyer" number={2} title={T.buyer} state={buyerStepState(state)}>
-            <CustomerPicker shopId={shopId} value={buyer} onChange={setBuyer} />
+            <CustomerPicker shopId={shopId} value={buyer} onChange={setBuyer} autoFocus={false} />
             {!buyer && <p className="muted">{hasDevice ? T.deviceBuyerHint : T.buyerHint}</p>}
           </Step>
           <Step id="step-payment" number={3} title={T.payment} state={paymentStepState(state)}>

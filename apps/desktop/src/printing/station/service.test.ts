@@ -9,7 +9,7 @@ import { buildZplLabel } from "../zpl";
 import { repairLabelData } from "../../repairs";
 import { getPrintCounterState, releaseCounter, setPrintCounterState } from "./counters";
 import { getDeviceId, type PrintCounter, type PrintDevice, type PrintJob } from "./identity";
-import { forgetStationJobs, startStation, type JobOutcome, type StationDeps } from "./service";
+import { forgetStationJobs, JOB_LEASE_MS, startStation, type JobOutcome, type StationDeps } from "./service";
 import type { SocketHandlers } from "./socket";
 
 const place = { shopId: "shop-1", shopName: "Tekno GSM", branchId: "branch-1" };
@@ -205,7 +205,7 @@ describe("claim loop", () => {
     await flush();
     expect(f.printed).toHaveLength(1);
     expect(f.deps.finish).toHaveBeenLastCalledWith("shop-1", "a", { ok: true });
-    expect(f.toasts.map((toast) => toast.title)).toEqual([`#${ordinaryRepair.ticketNo} etiketi basılamadı`]);
+    expect(f.toasts.map((toast) => toast.title)).toEqual([`#${ordinaryRepair.ticketNo} etiketi basıldı`]);
   });
 });
 
@@ -259,21 +259,42 @@ describe("printing one job", () => {
     expect(f.finishes.map(([id]) => id)).toEqual(["a", "b"]);
   });
 
-  it("reports a printed label whose finish failed as failed", async () => {
+  it.each([
+    { name: "a closed job", failures: [new ApiError(409, "print_job_closed")], tries: 1 },
+    { name: "no answer twice", failures: [new ApiError(0, "network"), new ApiError(503, "unavailable")], tries: 3 },
+  ])("a printed label whose finish meets $name is reported printed, never failed", async ({ failures, tries }) => {
     const f = fake();
     f.claims.push(answer(job("a")));
-    f.deps.finish = vi
-      .fn<StationDeps["finish"]>()
-      .mockRejectedValueOnce(new ApiError(409, "print_job_closed"))
-      .mockResolvedValue(undefined);
+    const finish = vi.fn<StationDeps["finish"]>();
+    for (const failure of failures) finish.mockRejectedValueOnce(failure);
+    f.deps.finish = finish.mockResolvedValue(undefined);
     start(f);
     f.handlers().onJob();
     await flush();
+    // The next claim does not wait for the retries.
+    expect(f.log).toEqual(["claim", "print", "claim"]);
+    await vi.advanceTimersByTimeAsync(10_000);
     expect(f.printed).toHaveLength(1);
-    expect(f.deps.finish).toHaveBeenLastCalledWith("shop-1", "a", { ok: false, error: "print_job_closed" });
+    expect(finish.mock.calls).toEqual(Array.from({ length: tries }, () => ["shop-1", "a", { ok: true }]));
     expect(f.toasts).toEqual([
-      { ok: false, title: `#${ordinaryRepair.ticketNo} etiketi basılamadı`, body: "print_job_closed" },
+      expect.objectContaining({ ok: true, title: `#${ordinaryRepair.ticketNo} etiketi basıldı` }),
     ]);
+  });
+
+  it("tries a printed job's finish again only while its lease holds", async () => {
+    const f = fake();
+    f.claims.push(answer(job("a")));
+    const finish = vi.fn<StationDeps["finish"]>().mockRejectedValue(new ApiError(0, "network"));
+    f.deps.finish = finish;
+    start(f);
+    f.handlers().onJob();
+    await flush();
+    await vi.advanceTimersByTimeAsync(JOB_LEASE_MS);
+    const tried = finish.mock.calls.length;
+    expect(tried).toBeGreaterThan(3);
+    await vi.advanceTimersByTimeAsync(5 * JOB_LEASE_MS);
+    expect(finish.mock.calls).toHaveLength(tried);
+    expect(f.toasts.map((toast) => toast.ok)).toEqual([true]);
   });
 });
 

@@ -2,6 +2,7 @@
 // printer check every 4 s, and the claim loop that prints the phones' labels one
 // after another. Everything it talks to comes in through `StationDeps`, so the
 // loop's ordering rules can be tested with fakes and fake timers.
+import { ApiError } from "../../data/errors";
 import type { Repair } from "../../repairs";
 import { repairLabelData } from "../../repairs";
 import type { Toast } from "../../ui/toasts";
@@ -21,6 +22,10 @@ import {
 import type { PrintCounterConnection, SocketHandlers } from "./socket";
 
 export const FAILURE_TEXT_LENGTH = 300;
+/** How long the API keeps a claimed job for its claimer before offering it again. */
+export const JOB_LEASE_MS = 60_000;
+/** Pauses between the tries of a printed job's finish; the last one repeats. */
+export const FINISH_RETRY_MS = [1_000, 2_000, 4_000, 8_000] as const;
 
 export type JobOutcome = { ok: true } | { ok: false; error: string };
 
@@ -69,6 +74,13 @@ export function forgetStationJobs(): void {
   jobInHand = Promise.resolve();
 }
 
+/** A refusal that no retry can change (the job is closed or gone); time-outs and 5xx may pass later. */
+function isFinal(error: unknown): boolean {
+  return error instanceof ApiError && error.status >= 400 && error.status < 500 && ![408, 429].includes(error.status);
+}
+
+const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
 function failureText(error: unknown): string {
   const text = error instanceof Error ? error.message : typeof error === "string" ? error : String(error);
   return Array.from(text).slice(0, FAILURE_TEXT_LENGTH).join("");
@@ -91,9 +103,32 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
   // Serving this branch anew: a counter given up before may be taken again.
   forgetRelease(branchId);
 
-  async function printJob(job: PrintJob): Promise<void> {
+  /**
+   * Reports a printed label. A finish that fails is tried again while the claim's
+   * lease holds; after it the API offers the job again and it is finished then
+   * (never printed twice). Only the first try holds up the next claim.
+   */
+  async function finishPrinted(jobId: string, claimedAt: number): Promise<void> {
+    const attempt = () =>
+      deps.finish(shopId, jobId, { ok: true }).then(
+        () => null,
+        (error: unknown) => error,
+      );
+    let failure = await attempt();
+    if (failure === null || isFinal(failure)) return;
+    void (async () => {
+      for (let n = 0; failure !== null && !isFinal(failure); n += 1) {
+        const wait = FINISH_RETRY_MS[Math.min(n, FINISH_RETRY_MS.length - 1)];
+        if (Date.now() + wait - claimedAt >= JOB_LEASE_MS) return;
+        await pause(wait);
+        failure = await attempt();
+      }
+    })();
+  }
+
+  async function printJob(job: PrintJob, claimedAt: number): Promise<void> {
     if (printedJobs.has(job.id)) {
-      await deps.finish(shopId, job.id, { ok: true }).catch(() => undefined);
+      await finishPrinted(job.id, claimedAt);
       return;
     }
     const settings = deps.settings();
@@ -103,14 +138,6 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
       ticketNo = repair.ticketNo;
       if (!isValidTarget(settings.target)) throw new Error(t.needPrinter);
       await deps.printRaw(settings.target, buildZplLabel(repairLabelData(repair, shopName), settings.setup));
-      rememberPrinted(job.id);
-      await deps.finish(shopId, job.id, { ok: true });
-      deps.notify({
-        ok: true,
-        title: fillText(t.queuePrinted, { n: ticketNo }),
-        body: t.queueFromPhone,
-        action: { label: t.openTicket, run: () => deps.openRepair(job.repairId) },
-      });
     } catch (error) {
       const text = failureText(error);
       await deps.finish(shopId, job.id, { ok: false, error: text }).catch(() => undefined);
@@ -119,7 +146,17 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
         title: ticketNo === null ? t.queueFailedPlain : fillText(t.queueFailed, { n: ticketNo }),
         body: text,
       });
+      return;
     }
+    // The label is out: whatever the finish meets, this job was printed.
+    rememberPrinted(job.id);
+    await finishPrinted(job.id, claimedAt);
+    deps.notify({
+      ok: true,
+      title: fillText(t.queuePrinted, { n: ticketNo }),
+      body: t.queueFromPhone,
+      action: { label: t.openTicket, run: () => deps.openRepair(job.repairId) },
+    });
   }
 
   /** Claims until the API has no job left; a claimed job is always printed and finished, even after a stop. */
@@ -128,6 +165,8 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
       await jobInHand;
       if (stopped) return;
       let job: PrintJob | null;
+      // The lease runs from the API's claim, which comes after this instant.
+      const claimedAt = Date.now();
       try {
         job = await deps.claim(shopId, branchId, await currentDevice());
         claimFailed = false;
@@ -138,7 +177,7 @@ export function startStation(place: StationPlace, deps: StationDeps): () => void
         return;
       }
       if (!job) return;
-      const printing = printJob(job);
+      const printing = printJob(job, claimedAt);
       jobInHand = printing;
       await printing;
     }
