@@ -9,7 +9,7 @@ import { Dialog } from "../../ui/Dialog";
 import { Button, FormError, TextField } from "../../ui/FormKit";
 import { formStyles } from "../../ui/formStyles";
 import { noteFirstRecorded } from "../../ui/toasts";
-import { refreshAfterStockChange } from "../api";
+import { refreshAfterStockChange } from "../../records/stock";
 import { createProduct, updateProduct, type Product } from "./api";
 import { openingBranches, readProductForm, type ProductFormInput } from "./productRules";
 import { productFormTexts as T } from "./texts";

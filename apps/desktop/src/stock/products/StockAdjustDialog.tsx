@@ -12,7 +12,7 @@ import {
 import { Dialog } from "../../ui/Dialog";
 import { Button, ChoiceGroup, FormError, TextField } from "../../ui/FormKit";
 import { noteFirstRecorded } from "../../ui/toasts";
-import { refreshAfterStockChange } from "../api";
+import { refreshAfterStockChange } from "../../records/stock";
 import { adjustStock, type StockLevel } from "./api";
 import { adjustBranchOptions, adjustValueError, readAdjustValue, startingAdjustBranch } from "./productRules";
 import { adjustTexts as T } from "./texts";
