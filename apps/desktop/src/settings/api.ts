@@ -26,7 +26,10 @@ export function deleteMe(): Promise<void> {
 }
 
 export function useMembers(shopId: string) {
-  return useQuery({ queryKey: teamKeys.shop(shopId), queryFn: () => fetchMembers(shopId).then((answer) => answer.members) });
+  return useQuery({
+    queryKey: teamKeys.shop(shopId),
+    queryFn: () => fetchMembers(shopId).then((answer) => answer.members),
+  });
 }
 
 /** Every member change answers the whole list, which replaces the cached one. */
