@@ -1,6 +1,7 @@
 // Lint for the page: typescript-eslint with type information, the rules of hooks,
 // and the layer rule (eslint/layers.js) that keeps imports pointing downwards:
-// domain ← data ← ui ← screen families (auth among them) ← app.
+// domain ← data ← ui ← records (what several families share) ← screen families
+// (auth among them, with no circles between them) ← app.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";

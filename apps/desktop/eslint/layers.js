@@ -1,15 +1,18 @@
 // The layer rule of the page's sources. Every folder of src/ is a layer:
-//   domain (0) ← data (1) ← ui (2) ← screen families (3) ← app (4) ← main.tsx (5)
+//   domain (0) ← data (1) ← ui (2) ← records (3) ← screen families (4) ← app (5) ← main.tsx (6)
 // where every other folder (auth, contacts, repairs, …) is a screen family. A file
-// imports only from its own layer or lower ones. A family imports another family
-// only through that family's entry, src/<family>/index.ts; app may reach into a
-// family (it registers the family's page as a lazily loaded chunk).
-import { existsSync, statSync } from "node:fs";
+// imports only from its own layer or lower ones. records holds what several families
+// use (contact, repair and deal records, the customer picker, the payment void). A
+// family imports another family only through that family's entry,
+// src/<family>/index.ts, and never one that imports it back, directly or through
+// others; app may reach into a family (it registers the family's page as a lazily
+// loaded chunk).
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 
-const fixedLayers = { domain: 0, data: 1, ui: 2, app: 4 };
-const FAMILY = 3;
-const names = ["domain", "data", "ui", "screen families", "app", "main"];
+const fixedLayers = { domain: 0, data: 1, ui: 2, records: 3, app: 5 };
+const FAMILY = 4;
+const names = ["domain", "data", "ui", "records", "screen families", "app", "main"];
 
 /** The folder under src/ and its layer, or null for a file outside src/. */
 function placeOf(srcDir, file) {
@@ -17,7 +20,7 @@ function placeOf(srcDir, file) {
   if (rel.startsWith("..") || rel === "") return null;
   const parts = rel.split(sep);
   // A file right in src/ (main.tsx); a name without extension is a folder's entry.
-  if (parts.length === 1 && /\.[a-z]+$/.test(parts[0])) return { folder: "", layer: 5 };
+  if (parts.length === 1 && /\.[a-z]+$/.test(parts[0])) return { folder: "", layer: 6 };
   const folder = parts[0];
   return { folder, layer: fixedLayers[folder] ?? FAMILY };
 }
@@ -41,14 +44,67 @@ function isEntry(srcDir, folder, file) {
   return file === join(srcDir, folder) || file === index || extensions.some((ext) => file === index + ext);
 }
 
+const importPattern = /(?:\bfrom\s*|\bimport\s*\(?\s*)["'](\.[^"']*)["']/g;
+
+/** Every source file under the folder, tests included. */
+function sourceFiles(dir) {
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) return sourceFiles(path);
+    return extensions.some((ext) => entry.name.endsWith(ext)) ? [path] : [];
+  });
+}
+
+/** Which families each family imports, read from the files on disk. */
+function familyGraph(srcDir) {
+  const graph = new Map();
+  for (const file of sourceFiles(srcDir)) {
+    const from = placeOf(srcDir, file);
+    if (!from || from.layer !== FAMILY) continue;
+    for (const [, spec] of readFileSync(file, "utf8").matchAll(importPattern)) {
+      const to = placeOf(srcDir, resolveFile(resolve(dirname(file), spec)));
+      if (!to || to.layer !== FAMILY || to.folder === from.folder) continue;
+      if (!graph.has(from.folder)) graph.set(from.folder, new Set());
+      graph.get(from.folder).add(to.folder);
+    }
+  }
+  return graph;
+}
+
+// One reading of the tree per lint run (the rule runs once per file).
+const graphs = new Map();
+function graphOf(srcDir) {
+  if (!graphs.has(srcDir)) graphs.set(srcDir, familyGraph(srcDir));
+  return graphs.get(srcDir);
+}
+
+/** The families leading from `start` back to `goal`, or null when none do. */
+function pathBack(graph, start, goal) {
+  const seen = new Set([start]);
+  const queue = [[start]];
+  while (queue.length > 0) {
+    const path = queue.shift();
+    for (const next of graph.get(path.at(-1)) ?? []) {
+      if (next === goal) return [...path, next];
+      if (!seen.has(next)) {
+        seen.add(next);
+        queue.push([...path, next]);
+      }
+    }
+  }
+  return null;
+}
+
 const rule = {
   meta: {
     type: "problem",
-    docs: { description: "imports follow the layers: domain ← data ← ui ← families ← app" },
+    docs: { description: "imports follow the layers: domain ← data ← ui ← records ← families ← app" },
     messages: {
       upward: "{{from}} must not import from {{to}} (a higher layer).",
       familyInternals:
         "A family imports another only through its entry: import from src/{{family}}/index.ts, which exports what others may use.",
+      circle: "{{from}} imports {{to}}, which imports it back ({{path}}): move what both use down into src/records/.",
     },
     schema: [],
   },
@@ -69,8 +125,15 @@ const rule = {
         context.report({ node: source, messageId: "upward", data: { from: name(from), to: name(to) } });
         return;
       }
-      if (from.layer === FAMILY && to.layer === FAMILY && !isEntry(srcDir, to.folder, target)) {
+      if (from.layer !== FAMILY || to.layer !== FAMILY) return;
+      if (!isEntry(srcDir, to.folder, target)) {
         context.report({ node: source, messageId: "familyInternals", data: { family: to.folder } });
+        return;
+      }
+      const back = pathBack(graphOf(srcDir), to.folder, from.folder);
+      if (back) {
+        const path = [from.folder, ...back].join(" → ");
+        context.report({ node: source, messageId: "circle", data: { from: from.folder, to: to.folder, path } });
       }
     }
 

@@ -10,10 +10,16 @@ import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { Button, FormError, TextField, cx } from "../ui/FormKit";
 import { Card } from "../ui/pieces";
-import { afterVoid, voidPayment } from "../repairs";
-import { ledgerQuery, type LedgerEntry } from "./api";
-import { balanceText, canVoidEntry, ledgerEntryContext, ledgerEntryTitle, signedAmount } from "./rules";
-import { ledgerTexts } from "./texts";
+import { afterVoid, voidPayment } from "../records/payments";
+import { ledgerQuery, type LedgerEntry } from "../records/contacts/api";
+import {
+  balanceText,
+  canVoidEntry,
+  ledgerEntryContext,
+  ledgerEntryTitle,
+  signedAmount,
+} from "../records/contacts/rules";
+import { ledgerTexts } from "../records/contacts/texts";
 
 export function AccountLedger({ contactId }: { contactId: string }) {
   const { shopId, branches, modules } = useReadyShop();

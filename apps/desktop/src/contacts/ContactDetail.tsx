@@ -22,11 +22,11 @@ import {
   type ContactAnswer,
   type DealSummary,
   type KnownDevice,
-} from "./api";
+} from "../records/contacts/api";
 import { AccountLedger } from "./AccountLedger";
-import { NationalIdReveal } from "./NationalIdReveal";
-import { balanceText, balanceTone, paymentBody, tillChoice } from "./rules";
-import { detailTexts } from "./texts";
+import { NationalIdReveal } from "../records/contacts/NationalIdReveal";
+import { balanceText, balanceTone, paymentBody, tillChoice } from "../records/contacts/rules";
+import { detailTexts } from "../records/contacts/texts";
 
 export function ContactDetail({ contactId }: { contactId: string }) {
   const shop = useReadyShop();

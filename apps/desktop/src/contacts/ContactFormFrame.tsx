@@ -6,7 +6,7 @@ import { useNavigate } from "react-router-dom";
 import { titleCaseName } from "../domain/identifiers";
 import { Button, FormError, TextField } from "../ui/FormKit";
 import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
-import { contactTexts } from "./texts";
+import { contactTexts } from "../records/contacts/texts";
 
 /** Where the form goes once saved; set after the guard is off, followed on the next render. */
 export function useLeaveTo(): [string | null, (to: string) => void] {

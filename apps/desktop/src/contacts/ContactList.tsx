@@ -10,9 +10,15 @@ import { formStyles } from "../ui/formStyles";
 import { useReportNoRecords } from "../ui/layout";
 import { SortSelect, useDebounced } from "../ui/listTools";
 import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
-import { contactsQuery, type Contact } from "./api";
-import { balanceText, balanceTone, newContactSearch, readContactSort, writeContactSort } from "./rules";
-import { contactSortLabels, contactTexts } from "./texts";
+import { contactsQuery, type Contact } from "../records/contacts/api";
+import {
+  balanceText,
+  balanceTone,
+  newContactSearch,
+  readContactSort,
+  writeContactSort,
+} from "../records/contacts/rules";
+import { contactSortLabels, contactTexts } from "../records/contacts/texts";
 
 const sortOptions = CONTACT_SORTS.map((value) => ({ value, label: contactSortLabels[value] }));
 

@@ -10,8 +10,9 @@ import { ContactDetail } from "./ContactDetail";
 import { ContactList } from "./ContactList";
 import { EditContactForm } from "./EditContactForm";
 import { NewContactForm } from "./NewContactForm";
-import { contactTexts } from "./texts";
+import { contactTexts } from "../records/contacts/texts";
 import "./contacts.css";
+import "../records/contacts/contacts.css";
 
 export function ContactsPage() {
   const { id, mode } = useParams();

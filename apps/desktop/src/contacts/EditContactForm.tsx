@@ -16,12 +16,12 @@ import {
   deleteContact,
   updateContact,
   type Contact,
-} from "./api";
+} from "../records/contacts/api";
 import { ContactFormFrame, useLeaveTo } from "./ContactFormFrame";
 import { existingContactId } from "./NewContactForm";
-import { NationalIdReveal } from "./NationalIdReveal";
-import { contactUpdateBody, isNationalIdTextInvalid } from "./rules";
-import { contactTexts } from "./texts";
+import { NationalIdReveal } from "../records/contacts/NationalIdReveal";
+import { contactUpdateBody, isNationalIdTextInvalid } from "../records/contacts/rules";
+import { contactTexts } from "../records/contacts/texts";
 
 export function EditContactForm({ shopId, contactId }: { shopId: string; contactId: string }) {
   const query = useQuery(contactQuery(shopId, contactId));

@@ -5,10 +5,10 @@ import { useRef, useState } from "react";
 import { ApiError, errorMessage } from "../data/errors";
 import { TextField } from "../ui/FormKit";
 import { showToast } from "../ui/toasts";
-import { afterContactCreated, createContact, fetchContact } from "./api";
+import { afterContactCreated, createContact, fetchContact } from "../records/contacts/api";
 import { ContactFormFrame, useLeaveTo } from "./ContactFormFrame";
-import { isNationalIdTextInvalid } from "./rules";
-import { contactTexts } from "./texts";
+import { isNationalIdTextInvalid } from "../records/contacts/rules";
+import { contactTexts } from "../records/contacts/texts";
 
 export interface NewContactFormProps {
   shopId: string;

@@ -10,9 +10,10 @@ import type { DealKind } from "../domain/vocabulary";
 import { Button } from "../ui/FormKit";
 import { Badge, Card, KeyValue } from "../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
-import { dealQuery, type DealAnswer, type DealLine } from "./api";
+import { dealQuery, type DealAnswer, type DealLine } from "../records/deals/api";
 import { dealDetailTexts as T } from "./texts";
-import { VoidDealDialog } from "./VoidDealDialog";
+import { voidDealTexts } from "../records/deals/texts";
+import { VoidDealDialog } from "../records/deals/VoidDealDialog";
 
 const lineLink = (line: DealLine) =>
   line.itemId ? `/stock/devices/${line.itemId}` : line.productId ? `/stock/products/${line.productId}` : null;
@@ -107,7 +108,7 @@ export function DealDetail({ kind, id }: { kind: DealKind; id: string }) {
         <div className="ui-pane-actions">
           {!deal.voidedAt && (
             <Button kind="danger" onClick={() => setVoiding(true)}>
-              {T.voidAction[kind]}
+              {voidDealTexts.voidAction[kind]}
             </Button>
           )}
           <Button kind="ghost" aria-label={T.close} title={T.close} onClick={() => navigate(`/deals/${kind}`)}>

@@ -13,7 +13,7 @@ import { ClockIcon, ShopIcon } from "../ui/icons";
 import { ListRows, ListSearch, useReportNoRecords } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge, FactChip } from "../ui/pieces";
-import { dealListQuery, type DealRow } from "./api";
+import { dealListQuery, type DealRow } from "../records/deals/api";
 import { dealListTexts as T, dealSortLabels, dealSortShortLabels } from "./texts";
 
 const sortOptions = DEAL_SORTS.map((value) => ({

@@ -44,7 +44,6 @@ export const dealSortShortLabels: Record<DealSort, string> = {
 
 export const dealDetailTexts = {
   heading: { sale: "Satış", purchase: "Alış" } satisfies Record<DealKind, string>,
-  voidAction: { sale: "Satışı iptal et", purchase: "Alışı iptal et" } satisfies Record<DealKind, string>,
   party: { sale: "Alıcı", purchase: "Satıcı" } satisfies Record<DealKind, string>,
   noParty: { sale: "Perakende (müşteri yok)", purchase: "Satıcı belirtilmedi" } satisfies Record<DealKind, string>,
   voided: "İptal edildi",
@@ -56,6 +55,4 @@ export const dealDetailTexts = {
   rest: "Kalan (cari)",
   times: " × ",
   belowMin: "Minimumun altında",
-  reason: "İptal sebebi",
-  cancel: "Vazgeç",
 } as const;

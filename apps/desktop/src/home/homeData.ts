@@ -3,7 +3,7 @@ import { useQuery } from "@tanstack/react-query";
 import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
 import { analyticsKeys, summaryKeys } from "../data/queryKeys";
-import { repairListItemSchema, type RepairListItem } from "../repairs";
+import { repairListItemSchema, type RepairListItem } from "../records/repairs/record";
 
 export type DueRepair = RepairListItem;
 

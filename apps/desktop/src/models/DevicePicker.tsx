@@ -1,18 +1,13 @@
 // Chooses the device a repair or purchase concerns: one the person brought or sold
 // before, one found by its IMEI or serial, or a new one described by its model.
 import { useQuery } from "@tanstack/react-query";
-import { contactQuery } from "../contacts";
+import { contactQuery } from "../records/contacts/api";
 import { deviceCategoryLabels } from "../domain/vocabulary";
 import { shortDate } from "../domain/dates";
 import { cx } from "../ui/FormKit";
 import { Badge } from "../ui/pieces";
-import {
-  choiceOfDevice,
-  choiceOfModel,
-  emptyDeviceChoice,
-  type DeviceChoice,
-  type DeviceSummary,
-} from "./deviceChoice";
+import { choiceOfDevice, choiceOfModel, emptyDeviceChoice, type DeviceChoice } from "./deviceChoice";
+import type { DeviceSummary } from "./api";
 import { ModelPicker } from "./ModelPicker";
 import { ModelVariantChoice } from "./ModelVariantChoice";
 import { pickerTexts } from "./texts";

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { DeviceIdentifier, DeviceSummary } from "./deviceChoice";
+import type { DeviceSummary } from "./api";
+import type { DeviceIdentifier } from "./deviceChoice";
 import { IdentifiersInput } from "./IdentifiersInput";
 
 const lookups: { identifier: string; signal?: AbortSignal; resolve: (answer: unknown) => void }[] = [];

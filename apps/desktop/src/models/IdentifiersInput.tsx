@@ -12,8 +12,8 @@ import {
   readIdentifier,
   sameIdentifier,
   type DeviceIdentifier,
-  type DeviceSummary,
 } from "./deviceChoice";
+import type { DeviceSummary } from "./api";
 import { pickerTexts } from "./texts";
 
 export const SERIAL_LOOKUP_DELAY_MS = 700;

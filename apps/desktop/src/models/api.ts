@@ -14,9 +14,30 @@ import { DEVICE_CATEGORIES, type DeviceCategory } from "../domain/vocabulary";
 import { apiClient, readAnswer } from "../data/api";
 import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
 import { modelCategoryKeys, modelKeys, shopModelKeys } from "../data/queryKeys";
-import { deviceSummaryRecord } from "./deviceChoice";
 
 // --- answer shapes ---------------------------------------------------------------
+
+export const deviceIdentifierRecord = z.object({ kind: z.enum(["imei", "serial"]), value: z.string() });
+
+export const warrantyRecord = z
+  .object({
+    repairId: z.string(),
+    ticketNo: z.union([z.string(), z.number()]).nullable().optional(),
+    faults: z.array(z.string()).default([]),
+    until: z.string(),
+  })
+  .nullable();
+export type DeviceWarranty = z.output<typeof warrantyRecord>;
+
+/** A device on record as lookups and known-device lists carry it. */
+export const deviceSummaryRecord = z.object({
+  id: z.string(),
+  device: z.string(),
+  category: z.enum(DEVICE_CATEGORIES),
+  warranty: warrantyRecord.default(null),
+  identifiers: z.array(deviceIdentifierRecord).optional(),
+});
+export type DeviceSummary = z.output<typeof deviceSummaryRecord>;
 
 export const deviceModelRecord = z.object({
   id: z.string(),

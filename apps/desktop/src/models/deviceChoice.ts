@@ -1,38 +1,15 @@
 // The device a repair or purchase concerns, as the device picker holds it, and the
 // readings of typed identifiers: nothing that fails the identifier rules ever
 // reaches a choice.
-import { z } from "../domain/zod";
 import { digitsOnly, isValidImei, normalizeSerial } from "../domain/identifiers";
-import { DEVICE_CATEGORIES, type DeviceCategory } from "../domain/vocabulary";
-import type { DeviceModel } from "./api";
+import type { DeviceCategory } from "../domain/vocabulary";
+import type { DeviceModel, DeviceSummary, DeviceWarranty } from "./api";
 import { pickerTexts } from "./texts";
 
 export interface DeviceIdentifier {
   kind: "imei" | "serial";
   value: string;
 }
-
-export const deviceIdentifierRecord = z.object({ kind: z.enum(["imei", "serial"]), value: z.string() });
-
-export const warrantyRecord = z
-  .object({
-    repairId: z.string(),
-    ticketNo: z.union([z.string(), z.number()]).nullable().optional(),
-    faults: z.array(z.string()).default([]),
-    until: z.string(),
-  })
-  .nullable();
-export type DeviceWarranty = z.output<typeof warrantyRecord>;
-
-/** A device on record as lookups and known-device lists carry it. */
-export const deviceSummaryRecord = z.object({
-  id: z.string(),
-  device: z.string(),
-  category: z.enum(DEVICE_CATEGORIES),
-  warranty: warrantyRecord.default(null),
-  identifiers: z.array(deviceIdentifierRecord).optional(),
-});
-export type DeviceSummary = z.output<typeof deviceSummaryRecord>;
 
 export interface NewDeviceChoice {
   kind: "new";

@@ -4,13 +4,8 @@ import { useState, type ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DeviceModel } from "./api";
 import { DevicePicker } from "./DevicePicker";
-import {
-  choiceOfModel,
-  deviceChoiceLabel,
-  emptyDeviceChoice,
-  type DeviceChoice,
-  type DeviceSummary,
-} from "./deviceChoice";
+import { choiceOfModel, deviceChoiceLabel, emptyDeviceChoice, type DeviceChoice } from "./deviceChoice";
+import type { DeviceSummary } from "./api";
 
 const catalogue: DeviceModel[] = [];
 vi.mock("./api", () => ({
@@ -25,7 +20,7 @@ vi.mock("./api", () => ({
   useAddModel: () => ({ isPending: false, isError: false, mutate: () => {} }),
 }));
 const known: DeviceSummary[] = [];
-vi.mock("../contacts/api", () => ({
+vi.mock("../records/contacts/api", () => ({
   contactQuery: (shopId: string, contactId: string | null | undefined) => ({
     queryKey: ["contact", shopId, contactId ?? ""],
     queryFn: async () => ({ items: known }),

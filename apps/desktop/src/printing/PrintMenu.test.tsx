@@ -5,7 +5,7 @@ import { installAnsweringShell, type BridgeCall, type CommandAnswer } from "../.
 import { installDialogSupport } from "../ui/testSupport";
 import { PrintMenu } from "./PrintMenu";
 import { ordinaryRepair } from "./printFixtures";
-import { repairLabelData } from "../repairs/record";
+import { repairLabelData } from "../records/repairs/record";
 import { loadPrintSettings, PRINT_SETTINGS_KEY } from "./settings";
 import { buildZplLabel, defaultLabelSetup } from "./zpl";
 

@@ -6,7 +6,7 @@ import { Card } from "../ui/pieces";
 import { printHtml, repairLabelHtml, serviceFormHtml } from "./documents";
 import { OutcomeLine, PrintSettingsDialog, type Outcome } from "./PrintSettingsDialog";
 import { printRaw } from "./printers";
-import { repairLabelData } from "../repairs";
+import { repairLabelData } from "../records/repairs/record";
 import type { PrintableRepair } from "./repairShape";
 import { getPrintSettings, isValidTarget } from "./settings";
 import { printTexts as t } from "./texts";

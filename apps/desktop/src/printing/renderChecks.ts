@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { repairQrPayload } from "../domain/repairs";
 import { longRepair, ordinaryRepair } from "./printFixtures";
-import { repairLabelData, type RepairLabelData } from "../repairs";
+import { repairLabelData, type RepairLabelData } from "../records/repairs/record";
 import {
   buildZplLabel,
   defaultLabelSetup,

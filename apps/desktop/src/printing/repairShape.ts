@@ -1,5 +1,5 @@
 // The fields of a repair that the printed documents read.
-import type { Repair } from "../repairs";
+import type { Repair } from "../records/repairs/record";
 
 export type PrintableRepair = Pick<
   Repair,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { fitFieldText } from "./fieldFit";
 import { bareRepair, fourFaultRepair, longRepair, ordinaryRepair } from "./printFixtures";
-import { repairLabelData } from "../repairs/record";
+import { repairLabelData } from "../records/repairs/record";
 import {
   buildZplLabel,
   defaultLabelSetup,

@@ -5,7 +5,7 @@
 import { shortDate } from "../domain/dates";
 import { repairQrPayload } from "../domain/repairs";
 import { faultLabels, type FaultCode } from "../domain/vocabulary";
-import type { RepairLabelData } from "../repairs";
+import type { RepairLabelData } from "../records/repairs/record";
 import { fitFieldText } from "./fieldFit";
 
 export interface LabelSetup {

@@ -4,7 +4,7 @@ import { openExternal, whatsAppHost } from "../data/links";
 import { customerMessage } from "../domain/repairs";
 import { Button } from "../ui/FormKit";
 import { messageFields } from "./detailRules";
-import type { Repair } from "./record";
+import type { Repair } from "../records/repairs/record";
 import { notifyTexts } from "./texts";
 
 export function CustomerNotify({

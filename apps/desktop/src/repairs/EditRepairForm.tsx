@@ -3,7 +3,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { CustomerPicker, type ContactSummary } from "../contacts";
+import { CustomerPicker, type ContactSummary } from "../records/contacts/CustomerPicker";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { formatPhone } from "../domain/phone";
@@ -27,7 +27,7 @@ import {
   type RepairFormCheck,
 } from "./formModel";
 import { stepMarks } from "./NewRepairForm";
-import { isClosed, type Repair } from "./record";
+import { isClosed, type Repair } from "../records/repairs/record";
 import { FaultsStep, TermsStep } from "./steps";
 import { formTexts } from "./texts";
 

@@ -2,7 +2,8 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router-dom";
-import { contactQuery, CustomerPicker, type ContactSummary } from "../contacts";
+import { contactQuery } from "../records/contacts/api";
+import { CustomerPicker, type ContactSummary } from "../records/contacts/CustomerPicker";
 import { useBranchChoice } from "../data/branchChoice";
 import { BranchBar, branchSummaryLines } from "../ui/BranchBar";
 import { useSubmission } from "../data/idempotency";
@@ -25,7 +26,7 @@ import {
   type RepairForm,
   type RepairFormCheck,
 } from "./formModel";
-import { faultLabel, type Repair } from "./record";
+import { faultLabel, type Repair } from "../records/repairs/record";
 import { FaultsStep, TermsStep } from "./steps";
 import { formTexts } from "./texts";
 

@@ -19,7 +19,7 @@ import { Badge, Card, FactChip, InfoBlock, KeyValue } from "../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { repairQuery, useAddRepairPart, useRemoveRepairPart } from "./api";
 import { PasscodeCard } from "./PasscodeCard";
-import { faultLabel, isClosed, STATUS_ROAD, type Repair } from "./record";
+import { faultLabel, isClosed, STATUS_ROAD, type Repair } from "../records/repairs/record";
 import { DeliverDialog, RepairPaymentsCard } from "./RepairMoney";
 import { RepairStatusFlow } from "./RepairStatusFlow";
 import { detailTexts } from "./texts";

@@ -13,9 +13,10 @@ import { PaymentChoice } from "../ui/PaymentChoice";
 import { initialPaymentChoice, type PaymentChoiceState } from "../ui/payment";
 import { Card, KeyValue } from "../ui/pieces";
 import { noteFirstRecorded } from "../ui/toasts";
-import { afterVoid, useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
+import { afterVoid } from "../records/payments";
+import { useAddRepairPayment, useDeliverRepair, useVoidPayment } from "./api";
 import { defaultFinalPrice, deliveryValues, paymentLine } from "./detailRules";
-import { isClosed, type Payment, type Repair } from "./record";
+import { isClosed, type Payment, type Repair } from "../records/repairs/record";
 import { moneyTexts } from "./texts";
 
 export function RepairPaymentsCard({ shopId, repair }: { shopId: string; repair: Repair }) {

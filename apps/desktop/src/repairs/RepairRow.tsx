@@ -6,7 +6,7 @@ import { repairStatusLabels } from "../domain/vocabulary";
 import { cx } from "../ui/FormKit";
 import { CalendarIcon, ShopIcon } from "../ui/icons";
 import { Badge, FactChip } from "../ui/pieces";
-import { faultSummary, STATUS_ROAD, type RepairListItem } from "./record";
+import { faultSummary, STATUS_ROAD, type RepairListItem } from "../records/repairs/record";
 import { listTexts } from "./texts";
 import "./repairs.css";
 

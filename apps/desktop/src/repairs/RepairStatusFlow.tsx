@@ -11,7 +11,7 @@ import { Card } from "../ui/pieces";
 import { useChangeRepairStatus, useUndoRepairStatus, type StatusChangeBody } from "./api";
 import { CustomerNotify } from "./CustomerNotify";
 import { mainRoad, nextTarget, sideRoad } from "./detailRules";
-import { isClosed, STATUS_ROAD, type Repair } from "./record";
+import { isClosed, STATUS_ROAD, type Repair } from "../records/repairs/record";
 import { detailTexts } from "./texts";
 
 export interface RepairStatusFlowProps {

@@ -7,7 +7,7 @@ import { ConfirmDialog, Dialog } from "../ui/Dialog";
 import { Button } from "../ui/FormKit";
 import { showToast } from "../ui/toasts";
 import { useRenewTrackCode } from "./api";
-import type { Repair } from "./record";
+import type { Repair } from "../records/repairs/record";
 import { trackingTexts } from "./texts";
 
 async function copyText(text: string, notice: string) {

@@ -26,7 +26,9 @@ import type {
   RepairView,
 } from "../domain/vocabulary";
 import { PASSCODE_KINDS } from "../domain/vocabulary";
-import { repairListPageSchema, repairSchema, type Repair, type RepairListPage } from "./record";
+import { afterVoid, voidPayment } from "../records/payments";
+import { getRepair, repairAnswerSchema } from "../records/repairs/api";
+import { repairListPageSchema, repairSchema, type Repair, type RepairListPage } from "../records/repairs/record";
 
 // Bodies ------------------------------------------------------------------------------
 
@@ -111,7 +113,6 @@ export interface RepairListFilter {
 
 // Answers ------------------------------------------------------------------------------
 
-const repairAnswerSchema = z.object({ repair: repairSchema });
 const statusAnswerSchema = z.object({ repair: repairSchema, eventId: z.string().min(1) });
 const passcodeAnswerSchema = z.object({ kind: z.enum(PASSCODE_KINDS), value: z.string() });
 
@@ -119,11 +120,6 @@ export type StatusChangeAnswer = z.output<typeof statusAnswerSchema>;
 export type PasscodeAnswer = z.output<typeof passcodeAnswerSchema>;
 
 const checked = readAnswer;
-
-/** The void's answer is not read: any success counts, whatever its body. */
-async function unchecked(pending: Promise<Response>): Promise<void> {
-  await readAnswer(z.unknown(), pending);
-}
 
 const shopRoute = () => apiClient.v1.shops[":shopId"];
 const repairRoute = () => shopRoute().repairs[":repairId"];
@@ -141,11 +137,6 @@ export function listRepairs(shopId: string, filter: RepairListFilter, offset = 0
   };
   for (const key of Object.keys(query)) if (query[key] === undefined || query[key] === "") delete query[key];
   return checked(repairListPageSchema, shopRoute().repairs.$get({ param: { shopId }, query }));
-}
-
-export async function getRepair(shopId: string, repairId: string): Promise<Repair> {
-  const answer = await checked(repairAnswerSchema, repairRoute().$get({ param: { shopId, repairId } }));
-  return answer.repair;
 }
 
 export async function createRepair(shopId: string, body: CreateRepairBody, idempotencyKey: string): Promise<Repair> {
@@ -218,19 +209,6 @@ export function revealPasscode(shopId: string, repairId: string): Promise<Passco
   return checked(passcodeAnswerSchema, repairRoute().passcode.$get({ param: { shopId, repairId } }));
 }
 
-/** A void under the key of its confirmation's opening, so that a retried void is answered, not refused. */
-export function voidPayment(
-  shopId: string,
-  paymentId: string,
-  reason?: string,
-  idempotencyKey?: string,
-): Promise<void> {
-  const trimmed = reason?.trim();
-  const json = trimmed ? { reason: trimmed } : {};
-  const options = idempotencyKey ? { headers: idempotencyHeader(idempotencyKey) } : {};
-  return unchecked(shopRoute().payments[":paymentId"].void.$post({ param: { shopId, paymentId }, json }, options));
-}
-
 // Queries -----------------------------------------------------------------------------------
 
 /** Pages from offset 0 by `next`; while a new filter loads, the previous rows stay shown. */
@@ -265,11 +243,6 @@ export function afterCreate(queryClient: QueryClient): Promise<unknown> {
 export function afterRepairChange(queryClient: QueryClient, shopId: string, repair: Repair): Promise<unknown> {
   queryClient.setQueryData(repairKeys.detail(shopId, repair.id), repair);
   return invalidate(queryClient, ["repairs", "summary", "contact"]);
-}
-
-/** The ticket and everything its money shows in, read again (after a void, or a change of unknown outcome). */
-export function afterVoid(queryClient: QueryClient): Promise<unknown> {
-  return invalidate(queryClient, ["repair", "repairs", "contact", "contacts", "summary"]);
 }
 
 // Hooks -------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@ import { formatMoney, parseMoney } from "../domain/money";
 import { repairPrice, trackingLink, type CustomerMessageFields } from "../domain/repairs";
 import { paymentMethodLabels, type DeliveryOutcome, type PaymentMethod, type RepairStatus } from "../domain/vocabulary";
 import { choiceToPayments, type PaymentChoiceState, type PaymentNow } from "../ui/payment";
-import { MAIN_ROAD, STATUS_ROAD, type Payment, type Repair } from "./record";
+import { MAIN_ROAD, STATUS_ROAD, type Payment, type Repair } from "../records/repairs/record";
 
 // The road ----------------------------------------------------------------------------
 

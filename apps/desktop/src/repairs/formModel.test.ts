@@ -16,7 +16,7 @@ import {
 import { addDot, hitDot, dotCentre } from "./pattern";
 import { instantAt, pressQuickDay, setTimed, setWindow, timeOf, dayOf } from "./promise";
 import { repairRecord } from "../../tests/unit/repairAnswer";
-import type { Repair } from "./record";
+import type { Repair } from "../records/repairs/record";
 
 const form = (changes: Partial<RepairForm> = {}): RepairForm => ({ ...emptyRepairForm, ...changes });
 

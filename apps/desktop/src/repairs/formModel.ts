@@ -14,7 +14,7 @@ import {
 import type { StepState } from "../ui/StepForm";
 import { deviceChoiceCategory, toItemInput, type DeviceChoice } from "../models";
 import type { CreateRepairBody, PasscodeBody, RepairFieldsBody, UpdateRepairBody } from "./api";
-import { isAccessoryCode, isClosed, isFaultCode, type Repair } from "./record";
+import { isAccessoryCode, isClosed, isFaultCode, type Repair } from "../records/repairs/record";
 import { formTexts } from "./texts";
 
 export interface PasscodeInput {

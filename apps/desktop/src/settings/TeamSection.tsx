@@ -18,7 +18,8 @@ import { ConfirmDialog } from "../ui/Dialog";
 import { Button, ChoiceGroup, FormError, cx } from "../ui/FormKit";
 import { Badge, Card, type BadgeTone } from "../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
-import { useMembers, useRemoveMember, useUpdateMember, type Member } from "./api";
+import type { Member } from "../data/account";
+import { useMembers, useRemoveMember, useUpdateMember } from "./api";
 import {
   canEditMember,
   heldBackBranches,

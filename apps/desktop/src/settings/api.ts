@@ -1,34 +1,8 @@
-// The member operations and the account's deletion, with their answers checked.
+// The member changes and the account's deletion (the member list is read by data/account).
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
-import { z } from "../domain/zod";
-import { MEMBER_ROLES } from "../domain/vocabulary";
-import { apiClient, unwrapResponse } from "../data/api";
-import { ApiError } from "../data/errors";
+import { fetchMembers, memberListAnswer, type Member } from "../data/account";
+import { apiClient, readAnswer, unwrapResponse } from "../data/api";
 import { teamKeys } from "../data/queryKeys";
-
-const memberSchema = z.object({
-  id: z.string(),
-  userId: z.string(),
-  name: z.string(),
-  email: z.string(),
-  role: z.enum(MEMBER_ROLES),
-  branchIds: z.array(z.string()),
-});
-export type Member = z.output<typeof memberSchema>;
-
-const membersAnswer = z.object({ members: z.array(memberSchema) });
-
-/** A malformed answer is the general failure at the call, not a crash in a screen. */
-async function checkedAnswer<S extends z.ZodType>(schema: S, pending: Promise<Response>): Promise<z.output<S>> {
-  const parsed = schema.safeParse(await unwrapResponse(pending));
-  if (!parsed.success) throw new ApiError(200, "internal", { answer: "malformed" });
-  return parsed.data;
-}
-
-export async function listMembers(shopId: string): Promise<Member[]> {
-  const answer = await checkedAnswer(membersAnswer, apiClient.v1.shops[":shopId"].members.$get({ param: { shopId } }));
-  return answer.members;
-}
 
 export interface MemberChange {
   role?: "manager" | "staff";
@@ -37,13 +11,13 @@ export interface MemberChange {
 
 export async function updateMember(shopId: string, memberId: string, change: MemberChange): Promise<Member[]> {
   const route = apiClient.v1.shops[":shopId"].members[":memberId"];
-  const answer = await checkedAnswer(membersAnswer, route.$patch({ param: { shopId, memberId }, json: change }));
+  const answer = await readAnswer(memberListAnswer, route.$patch({ param: { shopId, memberId }, json: change }));
   return answer.members;
 }
 
 export async function removeMember(shopId: string, memberId: string): Promise<Member[]> {
   const route = apiClient.v1.shops[":shopId"].members[":memberId"];
-  const answer = await checkedAnswer(membersAnswer, route.$delete({ param: { shopId, memberId } }));
+  const answer = await readAnswer(memberListAnswer, route.$delete({ param: { shopId, memberId } }));
   return answer.members;
 }
 
@@ -52,7 +26,10 @@ export function deleteMe(): Promise<void> {
 }
 
 export function useMembers(shopId: string) {
-  return useQuery({ queryKey: teamKeys.shop(shopId), queryFn: () => listMembers(shopId) });
+  return useQuery({
+    queryKey: teamKeys.shop(shopId),
+    queryFn: () => fetchMembers(shopId).then((answer) => answer.members),
+  });
 }
 
 /** Every member change answers the whole list, which replaces the cached one. */

@@ -2,7 +2,7 @@
 // latest sale or purchase and a seller's national ID on demand.
 import { useEffect, useRef, useState } from "react";
 import { Link } from "react-router-dom";
-import { VoidDealDialog } from "../deals";
+import { VoidDealDialog } from "../records/deals/VoidDealDialog";
 import { shortDate } from "../domain/dates";
 import { formatMoney } from "../domain/money";
 import { registryResultLabels, type DealKind, type RegistryResult } from "../domain/vocabulary";

@@ -1,10 +1,11 @@
 // Changes a device's prices, condition and note.
+import { DialogActions } from "./DialogActions";
 import { useState, type FormEvent } from "react";
 import { errorMessage } from "../data/errors";
 import { amountToInput, parseMoney } from "../domain/money";
 import type { DeviceCondition } from "../domain/vocabulary";
 import { Dialog } from "../ui/Dialog";
-import { Button, FormError, TextField } from "../ui/FormKit";
+import { TextField } from "../ui/FormKit";
 import { useUpdateItem, type Item, type ItemChange } from "./api";
 import { ConditionChoice } from "./ConditionChoice";
 import { editTexts } from "./texts";
@@ -91,15 +92,13 @@ export function ItemEditDialog({ shopId, item, onClose }: ItemEditDialogProps) {
             onChange={(e) => setNote(e.target.value)}
           />
         </label>
-        <FormError text={update.isError ? errorMessage(update.error) : null} />
-        <div className="st-actions">
-          <Button kind="second" disabled={update.isPending} onClick={onClose}>
-            {editTexts.cancel}
-          </Button>
-          <Button type="submit" disabled={update.isPending}>
-            {editTexts.save}
-          </Button>
-        </div>
+        <DialogActions
+          error={update.isError ? errorMessage(update.error) : null}
+          busy={update.isPending}
+          canSave
+          texts={editTexts}
+          onCancel={onClose}
+        />
       </form>
     </Dialog>
   );

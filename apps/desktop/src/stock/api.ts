@@ -7,7 +7,6 @@ import {
   useMutation,
   useQuery,
   useQueryClient,
-  type QueryClient,
 } from "@tanstack/react-query";
 import { z } from "../domain/zod";
 import { apiClient, readAnswer } from "../data/api";
@@ -155,23 +154,6 @@ export function stockQuery(shopId: string, params: StockParams, branch: string |
 
 export const useStock = (shopId: string, params: StockParams, branch: string | null) =>
   useInfiniteQuery(stockQuery(shopId, params, branch));
-
-const STOCK_CHANGE_KEYS = [
-  "products",
-  "product",
-  "movements",
-  "deal",
-  "stock",
-  "item",
-  "summary",
-  "contact",
-  "contacts",
-];
-
-/** Every change of stock, deals or products refreshes what shows them. */
-export function refreshAfterStockChange(queryClient: QueryClient): Promise<void> {
-  return queryClient.invalidateQueries({ predicate: (query) => STOCK_CHANGE_KEYS.includes(String(query.queryKey[0])) });
-}
 
 // --- one device ------------------------------------------------------------------
 

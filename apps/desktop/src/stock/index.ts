@@ -1,5 +1,5 @@
 // What other families may use of the stock family.
-export { itemQuery, refreshAfterStockChange } from "./api";
+export { itemQuery } from "./api";
 export { fetchStockPage, stockQuery, type Item, type StockParams } from "./api";
 export {
   adjustStock,

@@ -2,6 +2,7 @@
 // scanner, the intake and edit forms, and the requests they send.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
+import { addDays, istanbulDay, istanbulInstant } from "../../../../tools/dev-api/lib/clock.mjs";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/state.mjs";
 import {
   apiAs,
@@ -160,7 +161,8 @@ describe("repair list", () => {
 
 // Fixtures ------------------------------------------------------------------------------------
 
-const today = () => new Date().toLocaleDateString("en-CA", { timeZone: "Europe/Istanbul" });
+// Days as the page counts them: the browser runs on Istanbul's clock, whatever this machine's zone.
+const today = () => istanbulDay();
 
 /** A customer whose phone is under a repair warranty, with the device. */
 async function customerWithWarranty() {
@@ -289,9 +291,7 @@ describe("new ticket", () => {
     await page.getByRole("checkbox", { name: "Aralık olarak gir" }).check();
     const pickIn = async (button, offset) => {
       await page.locator(".rp-window-button", { hasText: button }).click();
-      const day = new Date();
-      day.setDate(day.getDate() + offset);
-      const text = `${day.getFullYear()}-${String(day.getMonth() + 1).padStart(2, "0")}-${String(day.getDate()).padStart(2, "0")}`;
+      const text = addDays(today(), offset);
       const dialog = page.getByRole("dialog");
       if ((await dialog.locator(`[data-day="${text}"]`).count()) === 0)
         await dialog.getByRole("button", { name: "Sonraki ay" }).click();
@@ -363,13 +363,11 @@ describe("new ticket", () => {
 describe("editing a ticket", () => {
   it("keeps a stored lock, removes it with 'Yok', and clears emptied fields", async () => {
     await start("/repairs");
-    const tomorrowNoon = new Date();
-    tomorrowNoon.setDate(tomorrowNoon.getDate() + 1);
-    tomorrowNoon.setHours(12, 0, 0, 0);
+    const tomorrowNoon = istanbulInstant(addDays(today(), 1));
     const repair = await openTicket({
       faultNote: "Ses gelmiyor",
       preexistingDamage: "Köşede ezik",
-      promisedAt: tomorrowNoon.toISOString(),
+      promisedAt: tomorrowNoon,
       promisedAllDay: true,
       estimate: 100000,
       estimateMax: 150000,

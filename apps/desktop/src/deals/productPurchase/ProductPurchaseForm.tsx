@@ -5,13 +5,13 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { flushSync } from "react-dom";
 import { useNavigate } from "react-router-dom";
-import { CustomerPicker, type ContactSummary } from "../../contacts";
+import { CustomerPicker, type ContactSummary } from "../../records/contacts/CustomerPicker";
 import { useBranchChoice } from "../../data/branchChoice";
 import { useSubmission } from "../../data/idempotency";
 import { noteFirstRecorded } from "../../ui/toasts";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
-import { refreshAfterStockChange } from "../../stock";
+import { refreshAfterStockChange } from "../../records/stock";
 import { BranchBar, branchSummaryLines } from "../../ui/BranchBar";
 import { Button, cx } from "../../ui/FormKit";
 import { formStyles } from "../../ui/formStyles";
@@ -20,7 +20,7 @@ import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment"
 import { KeyValue } from "../../ui/pieces";
 import { Step, StepLayout, StepList, StepPage, StepSummary } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
-import { createProductPurchase } from "../api";
+import { createProductPurchase } from "../../records/deals/api";
 import { ProductPicker } from "./ProductPicker";
 import {
   addPurchaseProduct,

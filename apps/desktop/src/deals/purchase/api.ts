@@ -1,5 +1,5 @@
 // Recording a device purchase goes through the trade routes of the deals family.
-import { createDevicePurchase as recordDevicePurchase, type DevicePurchaseAnswer } from "../api";
+import { createDevicePurchase as recordDevicePurchase, type DevicePurchaseAnswer } from "../../records/deals/api";
 import type { PurchaseBody } from "./purchaseForm";
 
 export type PurchaseAnswer = DevicePurchaseAnswer;

@@ -8,13 +8,14 @@ import { useSubmission } from "../../data/idempotency";
 import { noteFirstRecorded } from "../../ui/toasts";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
-import { CustomerPicker, type ContactSummary } from "../../contacts";
-import { refreshAfterStockChange, type Item, type ProductDetail } from "../../stock";
+import { CustomerPicker, type ContactSummary } from "../../records/contacts/CustomerPicker";
+import { refreshAfterStockChange } from "../../records/stock";
+import type { Item, ProductDetail } from "../../stock";
 import { PaymentChoice } from "../../ui/PaymentChoice";
 import { initialPaymentChoice, type PaymentChoiceState } from "../../ui/payment";
 import { Step, StepLayout, StepList, StepPage, StepSummary, type SummaryLine } from "../../ui/StepForm";
 import { UnsavedChangesGuard } from "../../ui/UnsavedChangesGuard";
-import { createSale, saleErrorText } from "../api";
+import { createSale, saleErrorText } from "../../records/deals/api";
 import {
   addDevice,
   addProduct,

@@ -2,7 +2,7 @@
 // products (a quantity up to what the branch holds), their total and warnings.
 import { longDate } from "../../domain/dates";
 import { amountToInput, formatMoney, parseMoney } from "../../domain/money";
-import type { SaleLineBody } from "../api";
+import type { SaleLineBody } from "../../records/deals/api";
 import type { WarrantyDays } from "./saleWarrantyMemory";
 import { basketTexts as T } from "./texts";
 

@@ -6,7 +6,7 @@ import { useNavigate } from "react-router-dom";
 import { isShell } from "../../data/bridge";
 import type { Branch } from "../../data/account";
 import { useReadyShop } from "../../data/shop";
-import { getRepair } from "../../repairs";
+import { getRepair } from "../../records/repairs/api";
 import { showToast } from "../../ui/toasts";
 import { printerStatus, printRaw } from "../printers";
 import { getPrintSettings, usePrintSettings } from "../settings";

@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { deferred } from "../../../tests/unit/deferred";
-import type { Repair } from "../../repairs";
+import type { Repair } from "../../records/repairs/record";
 import { ApiError } from "../../data/errors";
 import type { Toast } from "../../ui/toasts";
 import { ordinaryRepair } from "../printFixtures";
 import { defaultPrintSettings, type PrintSettings } from "../settings";
 import { buildZplLabel } from "../zpl";
-import { repairLabelData } from "../../repairs";
+import { repairLabelData } from "../../records/repairs/record";
 import { getPrintCounterState, releaseCounter, setPrintCounterState } from "./counters";
 import { getDeviceId, type PrintCounter, type PrintDevice, type PrintJob } from "./identity";
 import { forgetStationJobs, JOB_LEASE_MS, startStation, type JobOutcome, type StationDeps } from "./service";

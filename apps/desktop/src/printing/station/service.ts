@@ -3,8 +3,8 @@
 // after another. Everything it talks to comes in through `StationDeps`, so the
 // loop's ordering rules can be tested with fakes and fake timers.
 import { ApiError } from "../../data/errors";
-import type { Repair } from "../../repairs";
-import { repairLabelData } from "../../repairs";
+import type { Repair } from "../../records/repairs/record";
+import { repairLabelData } from "../../records/repairs/record";
 import type { Toast } from "../../ui/toasts";
 import { STATUS_INTERVAL_MS } from "../printers";
 import { isValidTarget, type PrintSettings, type PrintTarget } from "../settings";

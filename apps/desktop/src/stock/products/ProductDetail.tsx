@@ -11,7 +11,7 @@ import { productCategoryLabel, stockMovementKindLabels, stockReasonLabels } from
 import { Button, cx, FormError } from "../../ui/FormKit";
 import { Badge, Card, KeyValue } from "../../ui/pieces";
 import { ErrorScreen, LoadingScreen } from "../../ui/screens";
-import { refreshAfterStockChange } from "../api";
+import { refreshAfterStockChange } from "../../records/stock";
 import { archiveProduct, movementsQuery, productQuery, unarchiveProduct, type StockMovement } from "./api";
 import { ProductForm } from "./ProductForm";
 import { StockAdjustDialog } from "./StockAdjustDialog";

@@ -1,15 +1,13 @@
 // Creates a product (with its opening stock in the open branches) or changes one.
-import { useQueryClient } from "@tanstack/react-query";
+import { DialogActions } from "../DialogActions";
 import { useId, useState, type FormEvent } from "react";
-import { useSubmission } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
 import { amountToInput } from "../../domain/money";
 import { productCategoryLabels, sortProductCategories, type ProductCategory } from "../../domain/vocabulary";
 import { Dialog } from "../../ui/Dialog";
-import { Button, FormError, TextField } from "../../ui/FormKit";
+import { TextField } from "../../ui/FormKit";
 import { formStyles } from "../../ui/formStyles";
-import { noteFirstRecorded } from "../../ui/toasts";
-import { refreshAfterStockChange } from "../api";
+import { useStockSubmission } from "../../records/stock";
 import { createProduct, updateProduct, type Product } from "./api";
 import { openingBranches, readProductForm, type ProductFormInput } from "./productRules";
 import { productFormTexts as T } from "./texts";
@@ -40,8 +38,7 @@ function startingInput(product: Product | undefined, initial: ProductFormProps["
 /** Mount it to open it: each opening starts afresh with its own idempotency key. */
 export function ProductForm({ product, initial, onClose, onSaved }: ProductFormProps) {
   const shop = useReadyShop();
-  const queryClient = useQueryClient();
-  const submission = useSubmission<Product>({ refresh: () => refreshAfterStockChange(queryClient) });
+  const submission = useStockSubmission<Product>();
   const categoryId = useId();
   const descriptionId = useId();
   const [input, setInput] = useState(() => startingInput(product, initial));
@@ -63,16 +60,12 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
       return;
     }
     const opened = result.opening.length > 0 ? { opening: result.opening } : {};
-    void submission.submit(
+    void submission.submitStock(
       (idempotencyKey) =>
         product
           ? updateProduct(shop.shopId, product.id, result.fields)
           : createProduct(shop.shopId, { ...result.fields, ...opened }, idempotencyKey),
-      async (saved, way) => {
-        noteFirstRecorded(way);
-        await refreshAfterStockChange(queryClient);
-        onSaved(saved);
-      },
+      onSaved,
     );
   };
 
@@ -160,15 +153,7 @@ export function ProductForm({ product, initial, onClose, onSaved }: ProductFormP
             </div>
           </fieldset>
         )}
-        <FormError text={error} />
-        <div className="st-actions">
-          <Button kind="second" disabled={saving} onClick={() => !saving && onClose()}>
-            {T.cancel}
-          </Button>
-          <Button type="submit" disabled={saving || input.name.trim() === ""}>
-            {T.save}
-          </Button>
-        </div>
+        <DialogActions error={error} busy={saving} canSave={input.name.trim() !== ""} texts={T} onCancel={onClose} />
       </form>
     </Dialog>
   );

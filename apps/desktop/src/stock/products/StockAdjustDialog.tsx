@@ -1,7 +1,6 @@
 // Corrects a product's count in one branch: a new shelf count or a signed difference.
-import { useQueryClient } from "@tanstack/react-query";
+import { DialogActions } from "../DialogActions";
 import { useId, useState, type FormEvent } from "react";
-import { useSubmission } from "../../data/idempotency";
 import { useReadyShop } from "../../data/shop";
 import {
   ADJUSTMENT_REASONS,
@@ -10,9 +9,8 @@ import {
   type StockReason,
 } from "../../domain/vocabulary";
 import { Dialog } from "../../ui/Dialog";
-import { Button, ChoiceGroup, FormError, TextField } from "../../ui/FormKit";
-import { noteFirstRecorded } from "../../ui/toasts";
-import { refreshAfterStockChange } from "../api";
+import { ChoiceGroup, TextField } from "../../ui/FormKit";
+import { useStockSubmission } from "../../records/stock";
 import { adjustStock, type StockLevel } from "./api";
 import { adjustBranchOptions, adjustValueError, readAdjustValue, startingAdjustBranch } from "./productRules";
 import { adjustTexts as T } from "./texts";
@@ -32,8 +30,7 @@ export interface StockAdjustDialogProps {
 /** Mount it to open it: each opening has its own idempotency key. */
 export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDialogProps) {
   const shop = useReadyShop();
-  const queryClient = useQueryClient();
-  const submission = useSubmission({ refresh: () => refreshAfterStockChange(queryClient) });
+  const submission = useStockSubmission();
   const noteId = useId();
   const options = adjustBranchOptions(levels, shop.branches);
   const [branchId, setBranchId] = useState(() => startingAdjustBranch(options, levels, shop.branch?.id ?? null));
@@ -51,13 +48,9 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
     if (value === null || !branchId) return;
     const trimmed = note.trim();
     const change = { branchId, mode, value, reason, ...(trimmed ? { note: trimmed } : {}) };
-    void submission.submit(
+    void submission.submitStock(
       (idempotencyKey) => adjustStock(shop.shopId, productId, change, idempotencyKey),
-      async (_answer, way) => {
-        noteFirstRecorded(way);
-        await refreshAfterStockChange(queryClient);
-        onClose();
-      },
+      onClose,
     );
   };
 
@@ -101,15 +94,13 @@ export function StockAdjustDialog({ productId, levels, onClose }: StockAdjustDia
           </label>
           <input id={noteId} className="ui-input" value={note} onChange={(event) => setNote(event.target.value)} />
         </div>
-        <FormError text={error} />
-        <div className="st-actions">
-          <Button kind="second" disabled={saving} onClick={() => !saving && onClose()}>
-            {T.cancel}
-          </Button>
-          <Button type="submit" disabled={saving || value === null || !branchId}>
-            {T.save}
-          </Button>
-        </div>
+        <DialogActions
+          error={error}
+          busy={saving}
+          canSave={value !== null && !!branchId}
+          texts={T}
+          onCancel={onClose}
+        />
       </form>
     </Dialog>
   );

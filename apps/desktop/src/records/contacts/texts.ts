@@ -1,5 +1,5 @@
 // Texts of the contacts screens, the customer picker and the account ledger.
-import type { ContactSort } from "../domain/vocabulary";
+import type { ContactSort } from "../../domain/vocabulary";
 
 export const contactSortLabels: Record<ContactSort, string> = {
   nameAsc: "Ad: A–Z",

@@ -13,7 +13,7 @@ import {
   moneyCategoryLabel,
   productCategoryLabel,
   sortProductCategories,
-} from "./vocabulary";
+} from "./index";
 
 describe("label tables", () => {
   it("label every code of their lists", () => {

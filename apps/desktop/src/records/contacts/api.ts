@@ -1,11 +1,11 @@
 // Contacts and their accounts: the answer shapes, the API operations, the query
 // options and what each change does to the cache.
 import { infiniteQueryOptions, queryOptions, type QueryClient } from "@tanstack/react-query";
-import { z } from "../domain/zod";
-import { apiClient, readAnswer } from "../data/api";
-import { idempotencyHeader } from "../data/idempotency";
-import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
-import { contactKeys, contactListKeys } from "../data/queryKeys";
+import { z } from "../../domain/zod";
+import { apiClient, readAnswer } from "../../data/api";
+import { idempotencyHeader } from "../../data/idempotency";
+import { getNextPageParam, initialPageParam, offsetQuery } from "../../data/paging";
+import { contactKeys, contactListKeys } from "../../data/queryKeys";
 import {
   DEVICE_CATEGORIES,
   PAYMENT_DIRECTIONS,
@@ -13,7 +13,7 @@ import {
   type ContactSort,
   type PaymentDirection,
   type PaymentMethod,
-} from "../domain/vocabulary";
+} from "../../domain/vocabulary";
 
 export type { ContactSort };
 

@@ -2,9 +2,9 @@
 // is fetched on demand and kept in this element's state only: not in the query
 // cache (no query or mutation holds it), not in storage, not in the address.
 import { useEffect, useRef, useState } from "react";
-import { apiErrorTexts, errorMessage } from "../data/errors";
-import { Button, FormError } from "../ui/FormKit";
-import { InfoBlock } from "../ui/pieces";
+import { apiErrorTexts, errorMessage } from "../../data/errors";
+import { Button, FormError } from "../../ui/FormKit";
+import { InfoBlock } from "../../ui/pieces";
 import { fetchNationalId } from "./api";
 import { contactTexts } from "./texts";
 

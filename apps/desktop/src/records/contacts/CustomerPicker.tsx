@@ -4,14 +4,14 @@
 // has no form of its own and keeps Enter from submitting the host.
 import { useInfiniteQuery, useQueryClient } from "@tanstack/react-query";
 import { useId, useRef, useState, type KeyboardEvent } from "react";
-import { ApiError, codeMessage, errorMessage } from "../data/errors";
-import { titleCaseName } from "../domain/identifiers";
-import { formatPhone } from "../domain/phone";
-import { Button, FormError, TextField } from "../ui/FormKit";
-import { formStyles } from "../ui/formStyles";
-import { listboxOptionId, onListboxKey, useHighlightInView } from "../ui/listboxKeys";
-import { useDebounced } from "../ui/listTools";
-import { showToast } from "../ui/toasts";
+import { ApiError, codeMessage, errorMessage } from "../../data/errors";
+import { titleCaseName } from "../../domain/identifiers";
+import { formatPhone } from "../../domain/phone";
+import { Button, FormError, TextField } from "../../ui/FormKit";
+import { formStyles } from "../../ui/formStyles";
+import { listboxOptionId, onListboxKey, useHighlightInView } from "../../ui/listboxKeys";
+import { useDebounced } from "../../ui/listTools";
+import { showToast } from "../../ui/toasts";
 import { afterContactCreated, contactsQuery, createContact, fetchContact, type ContactSummary } from "./api";
 import { contactTexts, pickerTexts } from "./texts";
 import { pickerNewLabelQuery, pickerPrefill } from "./rules";

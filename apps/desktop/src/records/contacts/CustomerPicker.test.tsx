@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { currentToasts } from "../ui/toasts";
+import { currentToasts } from "../../ui/toasts";
 import { CustomerPicker, type ContactSummary } from "./CustomerPicker";
 
 interface Call {

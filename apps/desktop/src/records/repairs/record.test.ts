@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { REPAIR_STATUSES } from "../domain/vocabulary";
-import { plainRepairAnswer } from "../../tests/unit/repairAnswer";
+import { REPAIR_STATUSES } from "../../domain/vocabulary";
+import { plainRepairAnswer } from "../../../tests/unit/repairAnswer";
 import { faultSummary, isClosed, nextSteps, repairLabelData, repairSchema, STATUS_ROAD } from "./record";
 
 const base = { ...plainRepairAnswer, faults: ["screen_broken", "Kapak ayrılmış"] };

@@ -1,10 +1,10 @@
 // What the contact screens compute without asking anyone: balance texts, ledger
 // line titles, the prefills of a new contact, the remembered order and the bodies.
-import { readLocal, storageKeys, writeLocal } from "../data/storage";
-import { formatMoney, signedMoney } from "../domain/money";
-import { digitsOnly, isValidNationalId, titleCaseName } from "../domain/identifiers";
-import { CONTACT_SORTS, paymentMethodLabels, type ContactSort } from "../domain/vocabulary";
-import type { PaymentDirection, PaymentMethod } from "../domain/vocabulary";
+import { readLocal, storageKeys, writeLocal } from "../../data/storage";
+import { formatMoney, signedMoney } from "../../domain/money";
+import { digitsOnly, isValidNationalId, titleCaseName } from "../../domain/identifiers";
+import { CONTACT_SORTS, paymentMethodLabels, type ContactSort } from "../../domain/vocabulary";
+import type { PaymentDirection, PaymentMethod } from "../../domain/vocabulary";
 import type { ContactUpdateBody, LedgerEntry, PaymentBody } from "./api";
 import { contactTexts, ledgerTexts } from "./texts";
 

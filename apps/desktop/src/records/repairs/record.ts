@@ -1,8 +1,8 @@
 // The repair ticket as the screens read it, the status road every repair screen
 // follows, and the data a repair label is printed from. Answers are checked with
 // these schemas, so a malformed answer fails at the call and never deep in a screen.
-import { z } from "../domain/zod";
-import type { BadgeTone } from "../ui/pieces";
+import { z } from "../../domain/zod";
+import type { BadgeTone } from "../../ui/pieces";
 import {
   ACCESSORY_CODES,
   DEVICE_CATEGORIES,
@@ -15,7 +15,7 @@ import {
   type AccessoryCode,
   type FaultCode,
   type RepairStatus,
-} from "../domain/vocabulary";
+} from "../../domain/vocabulary";
 
 // Answer schemas -------------------------------------------------------------------
 

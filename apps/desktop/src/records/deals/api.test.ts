@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ApiError } from "../data/errors";
+import { ApiError } from "../../data/errors";
 import { dealListRequestQuery, saleErrorText, stockShortage, voidErrorText } from "./api";
 
 const P1 = "0c6f3d2e-1a2b-4c3d-8e4f-000000000001";

@@ -2,13 +2,13 @@
 // edited or deleted; a wrong one is voided with a reason, and the API takes back
 // its stock movements and account lines.
 import { keepPreviousData, queryOptions, useMutation, useQueryClient } from "@tanstack/react-query";
-import { z } from "../domain/zod";
-import { apiClient, readAnswer } from "../data/api";
-import { ApiError, errorMessage } from "../data/errors";
-import { idempotencyHeader } from "../data/idempotency";
-import { getNextPageParam, initialPageParam, offsetQuery } from "../data/paging";
-import { dealKeys } from "../data/queryKeys";
-import { DEAL_KINDS, type DealKind, type DealSort, type PaymentMethod } from "../domain/vocabulary";
+import { z } from "../../domain/zod";
+import { apiClient, readAnswer } from "../../data/api";
+import { ApiError, errorMessage } from "../../data/errors";
+import { idempotencyHeader } from "../../data/idempotency";
+import { getNextPageParam, initialPageParam, offsetQuery } from "../../data/paging";
+import { dealKeys } from "../../data/queryKeys";
+import { DEAL_KINDS, type DealKind, type DealSort, type PaymentMethod } from "../../domain/vocabulary";
 import { refreshAfterStockChange } from "../stock";
 
 export type { DealKind, DealSort };

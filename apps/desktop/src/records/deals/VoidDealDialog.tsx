@@ -2,14 +2,14 @@
 // reason, then one request under one idempotency key per opening of the dialog.
 import { useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
-import { useSubmission } from "../data/idempotency";
+import { useSubmission } from "../../data/idempotency";
 import { refreshAfterStockChange } from "../stock";
-import type { DealKind } from "../domain/vocabulary";
-import { Dialog } from "../ui/Dialog";
-import { Button, FormError, TextField } from "../ui/FormKit";
-import { noteFirstRecorded } from "../ui/toasts";
+import type { DealKind } from "../../domain/vocabulary";
+import { Dialog } from "../../ui/Dialog";
+import { Button, FormError, TextField } from "../../ui/FormKit";
+import { noteFirstRecorded } from "../../ui/toasts";
 import { useVoidDeal, voidErrorText, voidReason, type DealLine } from "./api";
-import { dealDetailTexts as T } from "./texts";
+import { voidDealTexts as T } from "./texts";
 import "./deals.css";
 
 /** Mounted per opening: a new reason, error and idempotency key each time. */
