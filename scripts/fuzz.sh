@@ -6,16 +6,18 @@
 # Build folder: TAMREL_FUZZ_BUILD_DIR, else the main build folder's path + "-fuzz"
 # (build-fuzz/). Inputs the fuzzer finds are kept in <build>/corpus/<target> between
 # runs; a crash leaves its input in artifacts/fuzz/ and the script fails, naming it.
-# TAMREL_FUZZ_PARALLEL targets run at once (default 3); the build uses
-# TAMREL_FUZZ_JOBS jobs (default 3).
+# TAMREL_FUZZ_PARALLEL targets run at once and the build uses TAMREL_FUZZ_JOBS jobs
+# (both default to the cores this run may use). With TAMREL_FUZZ_BUDGET set, the
+# seconds are that budget shared out over the rounds the targets need, so the run
+# takes about as long on two cores as on many.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 native="$here/apps/desktop/native"
 build=${TAMREL_FUZZ_BUILD_DIR:-${TAMREL_BUILD_DIR:-$here/build}-fuzz}
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-parallel=${TAMREL_FUZZ_PARALLEL:-3}
-jobs=${TAMREL_FUZZ_JOBS:-3}
+parallel=${TAMREL_FUZZ_PARALLEL:-$(nproc)}
+jobs=${TAMREL_FUZZ_JOBS:-$(nproc)}
 artifacts="$here/artifacts/fuzz"
 
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
@@ -34,6 +36,12 @@ if [ $# -gt 0 ]; then
   targets=("$@")
 else
   mapfile -t targets < <(cd "$native/fuzz/corpus" && ls)
+fi
+if [ -n "${TAMREL_FUZZ_BUDGET:-}" ]; then
+  rounds=$(((${#targets[@]} + parallel - 1) / parallel))
+  seconds=$((TAMREL_FUZZ_BUDGET / rounds))
+  [ "$seconds" -ge 5 ] || seconds=5
+  echo "fuzz: ${#targets[@]} targets, $parallel at a time, $seconds s each"
 fi
 mkdir -p "$artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}

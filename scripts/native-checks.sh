@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 native="$here/apps/desktop/native"
 build=${TAMREL_BUILD_DIR:-$here/build}
 baseline="$native/tidy-baseline.txt"
-jobs=${TAMREL_CHECK_JOBS:-3}
+jobs=${TAMREL_CHECK_JOBS:-$(nproc)}
 
 mapfile -t sources < <(cd "$native" && find src tools tests bench fuzz -name '*.cpp' -o -name '*.hpp' -o -name '*.c' | sort)
 

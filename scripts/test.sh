@@ -6,9 +6,13 @@
 # started here, on loopback only, and stopped at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+began=$SECONDS
 "$here/scripts/install-deps.sh"
+echo "=== install: ok in $((SECONDS - began)) s"
 source "$here/scripts/node-env.sh"
+began=$SECONDS
 "$here/scripts/build.sh"
+echo "=== build: ok in $((SECONDS - began)) s"
 
 work=$(mktemp -d /tmp/tamrel-test.XXXXXX)
 chmod 755 "$work"  # CUPS backends run as user lp and must reach the private spool

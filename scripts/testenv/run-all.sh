@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs inside a private D-Bus session (scripts/test.sh). Starts the services, runs
-# each suite, stops the services and prints one summary line per suite.
+# each suite, stops the services and prints one summary line per suite with its time.
+# The suites scale to the cores this run may use (nproc); every wait in them widens by
+# TAMREL_TEST_TIME_SCALE (default 1) on a machine slower than a busy two-core one.
 set -uo pipefail
 here=$TAMREL_ROOT
 work=$TAMREL_TEST_WORK
+cores=$(nproc)
+export TAMREL_TEST_TIME_SCALE=${TAMREL_TEST_TIME_SCALE:-1}
+echo "tests: $cores cores, time scale $TAMREL_TEST_TIME_SCALE"
 pids=()
 cleanup() {
   [ -x "$here/scripts/testenv/cupsd.sh" ] && "$here/scripts/testenv/cupsd.sh" stop "$work/cups" >/dev/null 2>&1
@@ -43,9 +48,11 @@ fi
 mkdir -p "$here/artifacts"
 passed=0 failed=0 summary=()
 run_suite() {  # name command...
-  local name=$1; shift
+  local name=$1 began=$SECONDS outcome=ok; shift
   echo "=== $name"
-  if "$@"; then passed=$((passed + 1)); summary+=("ok    $name"); else failed=$((failed + 1)); summary+=("FAIL  $name"); fi
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); outcome=FAIL; fi
+  echo "=== $name: $outcome in $((SECONDS - began)) s"
+  summary+=("$(printf '%-5s %-40s %5d s' "$outcome" "$name" $((SECONDS - began)))")
 }
 run_suite "node choice (install-deps)" bash "$here/scripts/tests/node-choice.sh"
 run_suite "native format and static checks" bash "$here/scripts/native-checks.sh"
@@ -57,9 +64,9 @@ release_build() {
   cmake --build "$dir" -j"$(nproc)" >"$work/release-build.log" 2>&1 || { grep -E 'error|warning' "$work/release-build.log" | head -n 40; return 1; }
 }
 run_suite "native Release build (-O3)" release_build
-run_suite "native fuzz smoke (30 s each)" env TAMREL_FUZZ_PARALLEL=4 bash "$here/scripts/fuzz.sh" 30
+run_suite "native fuzz smoke (60 s in all)" env TAMREL_FUZZ_BUDGET=60 bash "$here/scripts/fuzz.sh"
 native_tests() {
-  local args=(--test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j4 --timeout 300)
+  local args=(--test-dir "$TAMREL_BUILD_DIR" --output-on-failure -j"$cores" --timeout 300)
   if [ "$(id -u)" = 0 ]; then
     # A loopback network of its own: see isolated-ctest.sh.
     "$here/scripts/isolated.sh" dbus-run-session -- bash "$here/scripts/testenv/isolated-ctest.sh" "${args[@]}"

@@ -39,8 +39,9 @@ export const runsFromArgs = (fallback = 5) => Number(process.argv[2] ?? fallback
 
 /**
  * Runs `measure(bench)` on a signed-in page and prints what it recorded. `bench` has
- * `page`, `site`, `record(name, value, unit)`, and `time(name, work)` (records and
- * returns the milliseconds). A name recorded several times prints its median, min and max.
+ * `page`, `site`, `record(name, value, unit)`, `time(name, work)` (records and returns
+ * the milliseconds) and `listRows(name, options)` (see below). A name recorded several
+ * times prints its median, min and max.
  */
 export async function pageBench(title, measure, { account = seedAccounts.demo, notes = [] } = {}) {
   const standIn = await ensureStandIn();
@@ -60,6 +61,7 @@ export async function pageBench(title, measure, { account = seedAccounts.demo, n
       bench.record(name, ms);
       return ms;
     },
+    listRows: (name, options) => listRows(page, bench.record, name, options),
   };
   try {
     await freshSignIn(page, site.url, account);
@@ -70,6 +72,69 @@ export async function pageBench(title, measure, { account = seedAccounts.demo, n
     await standIn.close();
   }
   printFigures(title, figures, notes);
+}
+
+/**
+ * Times one list answer on the page's own clock: `act()` starts it (a click, a key),
+ * `request` is a text the list request's URL contains, `rows` a selector that matches
+ * once the new rows are shown (it must not match while the request runs). Records
+ * `${name}: request` (the fetch from start to last byte), `${name}: rows after answer`
+ * (last byte to the frame that shows the rows) and, with `fromInput`, `${name}: input to
+ * rows − request` (the key or click to the rows, less the request: chunk loading,
+ * rendering, and any pause before the request). Resolves once the rows are on screen.
+ */
+async function listRows(page, record, name, { act, request, rows, fromInput = true, timeout = 30_000 }) {
+  await page.evaluate((selector) => {
+    performance.clearResourceTimings();
+    performance.setResourceTimingBufferSize(10_000);
+    const watch = { input: null, shown: [] };
+    window.__listRowsWatch = watch;
+    const mark = (event) => {
+      if (watch.input === null) watch.input = event.timeStamp;
+    };
+    addEventListener("pointerdown", mark, { capture: true, once: true });
+    addEventListener("keydown", mark, { capture: true, once: true });
+    // Each time the selector starts matching, the start of the frame that paints it.
+    let matching = document.querySelector(selector) !== null;
+    const check = () => {
+      const now = document.querySelector(selector) !== null;
+      if (now && !matching) {
+        const committed = performance.now();
+        requestAnimationFrame((frame) => watch.shown.push({ committed, painted: Math.max(frame, committed) }));
+      }
+      matching = now;
+    };
+    watch.observer = new MutationObserver(check);
+    watch.observer.observe(document, { subtree: true, childList: true, attributes: true });
+  }, rows);
+  await act();
+  const figures = await page.waitForFunction(
+    (part) => {
+      const watch = window.__listRowsWatch;
+      const answers = performance
+        .getEntriesByType("resource")
+        .filter((entry) => entry.initiatorType === "fetch" && entry.name.includes(part));
+      // The first showing of rows that follows an answer, and the last answer before it.
+      for (const shown of watch.shown) {
+        const answer = answers.filter((entry) => entry.responseEnd <= shown.committed).at(-1);
+        if (!answer) continue;
+        watch.observer.disconnect();
+        return {
+          request: answer.responseEnd - answer.startTime,
+          afterAnswer: shown.painted - answer.responseEnd,
+          fromInput: watch.input === null ? null : shown.painted - watch.input,
+        };
+      }
+      return null;
+    },
+    request,
+    { timeout, polling: 50 },
+  );
+  const { request: requestMs, afterAnswer, fromInput: inputMs } = await figures.jsonValue();
+  record(`${name}: request`, requestMs);
+  record(`${name}: rows after answer`, afterAnswer);
+  if (fromInput && inputMs !== null) record(`${name}: input to rows − request`, inputMs - requestMs);
+  return { request: requestMs, afterAnswer };
 }
 
 function printFigures(title, figures, notes) {

@@ -3,7 +3,7 @@
 // namespaces can be made, each browser file runs in a loopback network of its own
 // with its own stand-in on 127.0.0.1:8787, several files at once; otherwise one
 // file after another against the shared stand-in. Prints each file's report when it
-// ends and a closing count of files.
+// ends and a closing count of files. The waits inside widen by TAMREL_TEST_TIME_SCALE.
 //   node scripts/browser-tests.mjs [FILE...]
 import { spawn, spawnSync } from "node:child_process";
 import { readdirSync } from "node:fs";
@@ -22,7 +22,11 @@ const browserFiles = chosen.length
       .map((f) => join(browserDir, f));
 
 const canIsolate = process.getuid?.() === 0 && spawnSync("unshare", ["-n", "true"], { stdio: "ignore" }).status === 0;
-const jobs = canIsolate ? Math.max(1, Math.min(4, Math.floor(availableParallelism() / 2))) : 1;
+// Files spend much of their time waiting on the page, so even two cores run two at
+// once; TAMREL_BROWSER_JOBS overrides.
+const jobs = canIsolate
+  ? Number(process.env.TAMREL_BROWSER_JOBS) || Math.max(2, Math.min(4, Math.floor(availableParallelism() / 2)))
+  : 1;
 
 function run(args, isolated) {
   const command = isolated ? "unshare" : process.execPath;

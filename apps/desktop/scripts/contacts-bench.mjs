@@ -11,21 +11,30 @@ const runs = runsFromArgs();
 
 await pageBench(
   `contacts screen, ${runs} runs each (median, ms)`,
-  async ({ page, site, time }) => {
+  async ({ page, site, time, listRows }) => {
     const rows = page.getByTestId("contact-rows");
-    const settled = () =>
-      page.locator("[data-testid='contact-rows']:not(.ui-rows-dim)[aria-busy='false'] .ct-row").first().waitFor();
+    const rowsShown = "[data-testid='contact-rows']:not(.ui-rows-dim)[aria-busy='false'] .ct-row";
+    const settled = () => page.locator(rowsShown).first().waitFor();
     for (let i = 0; i < runs; i += 1) {
       await page.goto(site.url + "/");
       await page.locator("aside.frame-sidebar").waitFor();
       await time("firstRows", async () => {
-        await page.locator("aside.frame-sidebar").getByRole("link", { name: "Kişiler" }).click();
+        await listRows("list", {
+          act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Kişiler" }).click(),
+          request: "/contacts?",
+          rows: rowsShown,
+        });
         await settled();
       });
       const search = page.getByRole("searchbox", { name: "İsim veya telefon ara" });
       await search.pressSequentially("şükrü ö", { delay: 20 });
       await time("searchAfterLastKey", async () => {
-        await search.press("z");
+        await listRows("search", {
+          act: () => search.press("z"),
+          request: "q=",
+          rows: rowsShown,
+          fromInput: false,
+        });
         await rows.locator(".ct-row", { hasText: "Şükrü Öz" }).first().waitFor();
         await settled();
       });

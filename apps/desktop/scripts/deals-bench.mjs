@@ -22,10 +22,11 @@ async function seedVolume(counts) {
 }
 
 const SEARCHES = ["kılıf", "iphone 13", "samsung", "kablo", "şarj"];
+const PRODUCT_SEARCHES = ["kılıf", "kablo", "şarj", "cam", "kulaklık"];
 
 await pageBench(
   `products, deals and the sale basket with the volume seed, ${runs} runs each (median, ms)`,
-  async ({ page, site, record, time }) => {
+  async ({ page, site, record, time, listRows }) => {
     for (const [volume, counts] of volumes) {
       const seedMs = await timed(() => seedVolume(counts));
       record(`${volume}: seed (stand-in)`, seedMs);
@@ -35,8 +36,10 @@ await pageBench(
       await page.goto(site.url);
       await signIn(page, seedAccounts.demo);
       const sidebar = page.locator("aside.frame-sidebar");
-      const productRows = page.locator(".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .st-row").first();
-      const dealRows = page.locator(".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .dl-row").first();
+      const productRowsShown = ".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .st-row";
+      const dealRowsShown = ".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .dl-row";
+      const productRows = page.locator(productRowsShown).first();
+      const dealRows = page.locator(dealRowsShown).first();
 
       for (let i = 0; i < runs; i += 1) {
         await page.goto(`${site.url}/`);
@@ -44,11 +47,28 @@ await pageBench(
         await sidebar.getByRole("link", { name: "Stok" }).click();
         await page.getByRole("tab", { name: "Cihazlar" }).waitFor();
         await time(`${volume}: products, first rows`, async () => {
-          await page.getByRole("tab", { name: "Ürünler" }).click();
+          await listRows(`${volume}: products list`, {
+            act: () => page.getByRole("tab", { name: "Ürünler" }).click(),
+            request: "/products?",
+            rows: productRowsShown,
+          });
           await productRows.waitFor();
         });
+        const productBox = page.getByRole("searchbox", { name: "Ürün adı veya barkod" });
+        const productTerm = PRODUCT_SEARCHES[i % PRODUCT_SEARCHES.length];
+        await productBox.fill(productTerm.slice(0, -1));
+        await listRows(`${volume}: products search`, {
+          act: () => productBox.press(productTerm.at(-1)),
+          request: "/products?",
+          rows: ".ui-rows:not(.ui-rows-dim)[aria-busy='false']",
+          fromInput: false,
+        });
         await time(`${volume}: deals, first rows`, async () => {
-          await sidebar.getByRole("link", { name: /Alış/ }).click();
+          await listRows(`${volume}: deals list`, {
+            act: () => sidebar.getByRole("link", { name: /Alış/ }).click(),
+            request: "/deals?",
+            rows: dealRowsShown,
+          });
           await dealRows.waitFor();
         });
         // From the last key to the rows of that search (the 300 ms pause included).
@@ -58,12 +78,12 @@ await pageBench(
         await dealRows.waitFor();
         await box.pressSequentially(q.slice(0, -1), { delay: 20 });
         await time(`${volume}: deals, last key to rows`, async () => {
-          const answered = page.waitForResponse(
-            (r) => r.url().includes("/deals?") && new URL(r.url()).searchParams.get("q") === q,
-          );
-          await box.press(q.slice(-1));
-          await answered;
-          await page.locator(".dl-list .ui-rows:not(.ui-rows-dim)[aria-busy='false']").waitFor();
+          await listRows(`${volume}: deals search`, {
+            act: () => box.press(q.slice(-1)),
+            request: "/deals?",
+            rows: ".dl-list .ui-rows:not(.ui-rows-dim)[aria-busy='false']",
+            fromInput: false,
+          });
         });
 
         // The basket: the drop-down of a branch's recent devices and best sellers, then a search.

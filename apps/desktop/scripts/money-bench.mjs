@@ -1,13 +1,34 @@
 #!/usr/bin/env node
 // Measures the till screen and the export in Chromium against the seeded stand-in and
-// prints the times: /money to its first rows, tab, category and sort changes, ten
-// "Daha fazla" pages, and a 10 MB export from the click to "Dosya kaydedildi.".
+// prints the times: /money to its first rows, the sidebar click to the rows and a tab's
+// rows (each as the request's time and the rows after the answer), tab, category and
+// sort changes, ten "Daha fazla" pages, and a 10 MB export from the click to "Dosya kaydedildi.".
 // Needs dist/ built; run through scripts/isolated.sh so it has 127.0.0.1:8787 to itself:
 //   npx vite build && ../../scripts/isolated.sh node scripts/money-bench.mjs
 import { configureStandIn } from "../tests/browser/support.mjs";
-import { pageBench } from "./benchHarness.mjs";
+import { pageBench, runsFromArgs } from "./benchHarness.mjs";
 
-await pageBench("till screen and export (ms)", async ({ page, site, time, record }) => {
+const runs = runsFromArgs();
+
+await pageBench("till screen and export (ms)", async ({ page, site, time, record, listRows }) => {
+  const rowsShown = ".money-rows:not([aria-busy]) .money-row";
+  for (let i = 0; i < runs; i += 1) {
+    await page.goto(site.url + "/");
+    await page.locator("aside.frame-sidebar").waitFor();
+    await listRows("list", {
+      act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Gelir / gider" }).click(),
+      request: "/money-entries?",
+      rows: rowsShown,
+    });
+    // The till has no search box; a tab is its quickest change of rows.
+    await listRows("tab", {
+      act: () => page.getByRole("tab", { name: i % 2 ? "Gelir" : "Gider" }).click(),
+      request: "/money-entries?",
+      rows: ".money-rows:not([aria-busy])",
+      fromInput: false,
+    });
+  }
+
   const rowCount = () => page.locator(".money-row").count();
   const settled = async () => {
     await page

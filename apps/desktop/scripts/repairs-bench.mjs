@@ -8,28 +8,33 @@ import { pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 const SEARCH_PAUSE_MS = 300;
-const searches = ["ismail", "yılmaz", "iphone", "1200", "şahin"];
+const searches = ["ismail", "yılmaz", "mehmet", "1200", "şahin"];
 
-await pageBench(`service desk, ${runs} runs each (median, ms)`, async ({ page, site, time, record }) => {
-  const settled = () =>
-    page.locator("[data-testid='repair-rows']:not(.ui-rows-dim)[aria-busy='false'] .rp-row").first().waitFor();
+await pageBench(`service desk, ${runs} runs each (median, ms)`, async ({ page, site, time, record, listRows }) => {
+  const rowsShown = "[data-testid='repair-rows']:not(.ui-rows-dim)[aria-busy='false'] .rp-row";
+  const settled = () => page.locator(rowsShown).first().waitFor();
   for (let i = 0; i < runs; i += 1) {
     await page.goto(site.url + "/");
     await page.locator("aside.frame-sidebar").waitFor();
     await time("firstRows", async () => {
-      await page.locator("aside.frame-sidebar").getByRole("link", { name: "Servis" }).click();
+      await listRows("list", {
+        act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Servis" }).click(),
+        request: "/repairs?",
+        rows: rowsShown,
+      });
       await settled();
     });
 
     const box = page.getByRole("searchbox", { name: "Kayıt ara" });
     const text = searches[i % searches.length];
     await box.fill(text.slice(0, -1));
-    const answered = page.waitForResponse(
-      (r) => r.url().includes("/repairs?") && r.url().includes(`q=${encodeURIComponent(text)}`),
-    );
     const took = await time("searchToRows", async () => {
-      await box.press(text.at(-1));
-      await answered;
+      await listRows("search", {
+        act: () => box.press(text.at(-1)),
+        request: `q=${encodeURIComponent(text)}`,
+        rows: rowsShown,
+        fromInput: false,
+      });
       await settled();
     });
     record("searchBeyondPause", took - SEARCH_PAUSE_MS);

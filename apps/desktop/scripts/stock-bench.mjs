@@ -1,6 +1,6 @@
 // Prints how fast the stock screen answers with the stand-in's seeded volume (about
-// 800 devices, 2,000 catalogue models): first rows, rows after a filter change, a
-// scanned label to its detail, and a catalogue search as the model picker sends it.
+// 800 devices, 2,000 catalogue models): first rows, a search's rows, rows after a filter
+// change, a scanned label to its detail, and a catalogue search as the model picker sends it.
 // Needs a built page (npx vite build) and 127.0.0.1:8787 of its own:
 //   ../../scripts/isolated.sh node scripts/stock-bench.mjs [runs]
 import { seedAccounts, seedIds } from "../../../tools/dev-api/lib/state.mjs";
@@ -10,15 +10,33 @@ import { pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 
-await pageBench(`stock screen, ${runs} runs each (median, ms)`, async ({ page, site, time }) => {
-  const settled = () => page.locator(".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .st-row").first().waitFor();
+const searches = ["iphone 13", "galaxy a", "redmi", "iphone 1", "pixel"];
+
+await pageBench(`stock screen, ${runs} runs each (median, ms)`, async ({ page, site, time, listRows }) => {
+  const rowsShown = ".ui-rows:not(.ui-rows-dim)[aria-busy='false'] .st-row";
+  const settled = () => page.locator(rowsShown).first().waitFor();
   for (let i = 0; i < runs; i += 1) {
     await page.goto(site.url + "/");
     await page.locator("aside.frame-sidebar").waitFor();
     await time("firstRows", async () => {
-      await page.locator("aside.frame-sidebar").getByRole("link", { name: "Stok" }).click();
+      await listRows("list", {
+        act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Stok" }).click(),
+        request: "/stock?",
+        rows: rowsShown,
+      });
       await settled();
     });
+    const box = page.getByRole("searchbox", { name: "Model, IMEI veya not ara" });
+    const q = searches[i % searches.length];
+    await box.fill(q.slice(0, -1));
+    await listRows("search", {
+      act: () => box.press(q.at(-1)),
+      request: "/stock?",
+      rows: ".ui-rows:not(.ui-rows-dim)[aria-busy='false']",
+      fromInput: false,
+    });
+    await box.fill("");
+    await settled();
     await time("filterChange", async () => {
       const filter = i % 2 ? "sold" : "all";
       const answered = page.waitForResponse((r) => r.url().includes("/stock?") && r.url().includes(`filter=${filter}`));

@@ -6,7 +6,7 @@ import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../lib/state.mjs";
 import { crc32, columnName, dateCell, xmlText } from "../lib/xlsx.mjs";
-import { privateStandIn } from "./support.mjs";
+import { privateStandIn, until } from "./support.mjs";
 
 const api = privateStandIn();
 const { tokenOf } = api;
@@ -99,9 +99,12 @@ describe("export", () => {
     const reader = answer.body.getReader();
     await reader.read();
     controller.abort();
-    await new Promise((r) => setTimeout(r, 200));
-    const { requests } = await (await fetch(`${api.url}/__test/requests`)).json();
-    assert.equal(requests.findLast((r) => r.path.endsWith("/export")).cut, true);
+    // The log learns of the cut once the server sees the connection close.
+    const exportEntry = async () => {
+      const { requests } = await (await fetch(`${api.url}/__test/requests`)).json();
+      return requests.findLast((r) => r.path.endsWith("/export"));
+    };
+    await until(async () => (await exportEntry())?.cut === true, { what: "the export marked as cut" });
   });
 });
 

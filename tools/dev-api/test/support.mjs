@@ -46,11 +46,25 @@ export function privateStandIn() {
 }
 
 /**
+ * The one setting that widens every limit the tests wait with: TAMREL_TEST_TIME_SCALE
+ * (a factor of at least 1, default 1), shared with the native tests and their page
+ * probes. The limits are set for a busy two-core machine; a slower one raises the factor.
+ */
+export const timeScale = (() => {
+  const value = Number(process.env.TAMREL_TEST_TIME_SCALE);
+  return Number.isFinite(value) && value >= 1 ? value : 1;
+})();
+
+/** A wait's limit in ms, widened by the time scale. */
+export const scaled = (ms) => Math.ceil(ms * timeScale);
+
+/**
  * Waits until `check` answers something truthy and answers it, polling every
  * `every` ms. The default limit is generous: several test files share the machine.
+ * The limit is widened by the time scale.
  */
 export async function until(check, { timeout = 20_000, every = 50, what = "condition" } = {}) {
-  const end = Date.now() + timeout;
+  const end = Date.now() + scaled(timeout);
   for (;;) {
     const value = await check();
     if (value) return value;

@@ -12,6 +12,7 @@ import { ZOOM_STEPS, useWidthSetting, useZoomSetting, zoomLabel } from "./frameS
 import { HistoryButtons } from "./HistoryButtons";
 import { isActivePath, type NavItem } from "./navItems";
 import { PrintStationSlot } from "./PrintStationSlot";
+import { preloadScreen } from "./screens";
 import { SidebarWidthHandle } from "./SidebarWidthHandle";
 import { appTexts } from "./texts";
 import { UpdateNotice } from "./UpdateNotice";
@@ -113,8 +114,38 @@ function ShopSwitcher() {
   );
 }
 
+/** How long the frame may stay busy before the next screen's chunk loads anyway. */
+const PRELOAD_WAIT_MS = 1000;
+
+/** Runs `work` when the page is next idle (WebKitGTK has no idle callback: a short wait there); answers a cancel. */
+function whenIdle(work: () => void): () => void {
+  if (typeof requestIdleCallback !== "function") {
+    const timer = setTimeout(work, PRELOAD_WAIT_MS / 4);
+    return () => clearTimeout(timer);
+  }
+  const idle = requestIdleCallback(work, { timeout: PRELOAD_WAIT_MS });
+  return () => cancelIdleCallback(idle);
+}
+
 function NavList({ items }: { items: NavItem[] }) {
   const { pathname } = useLocation();
+  // A first visit should not wait for its chunk: they load one per idle moment, so a
+  // click meanwhile competes with one chunk at most.
+  const paths = items.map((item) => item.path).join(" ");
+  useEffect(() => {
+    const waiting = paths.split(" ");
+    let cancel = () => {};
+    const next = () => {
+      const path = waiting.shift();
+      if (path === undefined) return;
+      void preloadScreen(path).finally(() => (cancel = whenIdle(next)));
+    };
+    cancel = whenIdle(next);
+    return () => {
+      waiting.length = 0;
+      cancel();
+    };
+  }, [paths]);
   return (
     <nav className="frame-nav">
       {items.map((item) => {
@@ -125,6 +156,8 @@ function NavList({ items }: { items: NavItem[] }) {
             to={item.path}
             className={active ? "frame-link frame-link-active" : "frame-link"}
             aria-current={active ? "page" : undefined}
+            onPointerEnter={() => void preloadScreen(item.path)}
+            onFocus={() => void preloadScreen(item.path)}
           >
             {item.label}
           </NavLink>

@@ -13,10 +13,12 @@ import {
   configureStandIn,
   freshSignIn,
   navigateInApp,
+  scaled,
   screenshots,
   standInCalls,
   tokenOf,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
@@ -85,7 +87,7 @@ describe("the list", () => {
     await list()
       .getByRole("link", { name: /İpek Işık/ })
       .waitFor();
-    await page.waitForTimeout(400);
+    await page.waitForTimeout(scaled(400));
     const searches = (await standInCalls("GET", `${shopPath}/contacts`)).filter((r) => r.query.includes("q="));
     assert.equal(searches.length, 1, searches.map((r) => r.query).join(" "));
     assert.match(decodeURIComponent(searches[0].query), /q=ipek\+ış|q=ipek ış/);
@@ -110,7 +112,7 @@ describe("the list", () => {
     await until(async () => (await standInCalls("GET", `${shopPath}/contacts`)).length > 0, {
       what: "the list request",
     });
-    const [first] = await standInCalls("GET", `${shopPath}/contacts`);
+    const first = await waitForStandInCall("GET", `${shopPath}/contacts`, { at: 0 });
     assert.match(first.query, /sort=owes/);
   });
 
@@ -161,7 +163,7 @@ describe("editing", () => {
     await page.getByLabel("Telefon", { exact: true }).fill("");
     await page.getByRole("button", { name: "Kaydet" }).click();
     await pane().getByRole("heading", { name: "Gülşen Ağaoğlu" }).waitFor();
-    let [patch] = await standInCalls("PATCH", `${shopPath}/contacts/${seedIds.contactWithId}`);
+    let patch = await waitForStandInCall("PATCH", `${shopPath}/contacts/${seedIds.contactWithId}`, { at: 0 });
     assert.deepEqual(patch.body, {
       name: "Gülşen Ağaoğlu",
       phone: "",
@@ -177,7 +179,7 @@ describe("editing", () => {
     await page.getByRole("button", { name: "TC kimlik noyu sil" }).click();
     await page.getByRole("button", { name: "Kaydet" }).click();
     await pane().getByRole("heading", { name: "Gülşen Ağaoğlu" }).waitFor();
-    [patch] = await standInCalls("PATCH", `${shopPath}/contacts/${seedIds.contactWithId}`);
+    patch = await waitForStandInCall("PATCH", `${shopPath}/contacts/${seedIds.contactWithId}`, { at: 0 });
     assert.deepEqual(patch.body, { name: "Gülşen Ağaoğlu", phone: "", email: "gulsen@example.com", nationalId: null });
     await until(async () => (await page.getByTestId("national-id").count()) === 0, { what: "the reveal to go" });
     await pane().getByText("gulsen@example.com").waitFor();
@@ -316,7 +318,9 @@ describe("payments on account", () => {
     await armFault({ method: "POST", path: `${shopPath}/contacts/:id/payments`, holdMs: 16_000 });
     await dialog().getByLabel(/Tutar/).press("Enter");
     await dialog().getByLabel(/Tutar/).press("Enter");
-    await dialog().getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor({ timeout: 20_000 });
+    await dialog()
+      .getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.")
+      .waitFor({ timeout: scaled(20_000) });
     // The payment did land: the balance behind the open dialog shows it.
     await until(async () => (await balance().innerText()) === "₺12.200,50 borçlu", { what: "the refreshed balance" });
     await dialog().getByRole("button", { name: "Ödeme al" }).click();
@@ -412,7 +416,7 @@ describe("the ledger", () => {
       .first()
       .getByText(/^Tahsilat iptali|^Ödeme iptali/)
       .waitFor();
-    let [voided] = await standInCalls("POST", `${shopPath}/payments/*/void`);
+    let voided = await waitForStandInCall("POST", `${shopPath}/payments/*/void`, { at: 0 });
     assert.deepEqual(voided.body, { reason: "yanlış giriş" });
     await page.getByText("İptal edildi: yanlış giriş").waitFor();
 
@@ -427,7 +431,7 @@ describe("the ledger", () => {
     await until(async () => (await standInCalls("POST", `${shopPath}/payments/*/void`)).length === 1, {
       what: "the void",
     });
-    [voided] = await standInCalls("POST", `${shopPath}/payments/*/void`);
+    voided = await waitForStandInCall("POST", `${shopPath}/payments/*/void`, { at: 0 });
     assert.deepEqual(voided.body, {});
 
     // Ali works in Kadıköy: only Kadıköy lines offer the void and link their repair.
@@ -453,7 +457,7 @@ describe("the ledger", () => {
     await until(async () => (await standInCalls("GET", `${shopPath}/repairs`)).length > 0, {
       what: "the repairs request",
     });
-    const [request] = await standInCalls("GET", `${shopPath}/repairs`);
+    const request = await waitForStandInCall("GET", `${shopPath}/repairs`, { at: 0 });
     assert.deepEqual([...new URLSearchParams(request.query)].sort(), [
       ["contactId", seedIds.contactOwes],
       ["offset", "0"],

@@ -13,6 +13,7 @@ import {
   screenshots as screenshotsOf,
   standInCalls,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
@@ -83,7 +84,7 @@ describe("device purchase", () => {
     assert.equal(relayed.length, 2);
     assert.match(relayed[1].args.url, /&async=1$/);
     assert.equal(relayed[1].args.session, "s3ss10n_A-1");
-    const [check] = await standInCalls("POST", `${shopPath}/imei-checks`);
+    const check = await waitForStandInCall("POST", `${shopPath}/imei-checks`, { at: 0 });
     assert.deepEqual(check.body, {
       branchId: seedIds.teknoKadikoy,
       imei,
@@ -92,7 +93,7 @@ describe("device purchase", () => {
       source: "GSM Operatörü",
       providerDate: "17.12.2026 10:30",
     });
-    const [purchase] = await standInCalls("POST", `${shopPath}/purchases`);
+    const purchase = await waitForStandInCall("POST", `${shopPath}/purchases`, { at: 0 });
     assert.equal(purchase.body.branchId, seedIds.teknoKadikoy);
     assert.equal(purchase.body.contactId, seedIds.contactPlain);
     assert.equal(purchase.body.nationalId, "10000000146");

@@ -12,9 +12,11 @@ import {
   clearStandInRequests,
   configureStandIn,
   freshSignIn,
+  scaled,
   screenshots as screenshotsOf,
   standInCalls,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
@@ -28,7 +30,7 @@ const asOwner = apiAs(seedAccounts.demo);
 
 const row = (name) => page.locator(".md-row", { hasText: name });
 const query = (call) => new URLSearchParams(call.query);
-const lastStockQuery = async () => query((await standInCalls("GET", `${shopPath}/stock`)).at(-1));
+const lastStockQuery = async () => query(await waitForStandInCall("GET", `${shopPath}/stock`));
 
 const screenshots = (name) => screenshotsOf(page, name, { settleMs: 150 });
 
@@ -92,8 +94,11 @@ describe("device models", () => {
     assert.equal(await dialog.getByRole("button", { name: "Modeli ekle" }).isDisabled(), true);
     await dialog.getByRole("textbox", { name: "Marka" }).fill(" Samsung ");
     await dialog.getByRole("button", { name: "Modeli ekle" }).click();
-    await page.waitForURL(/\/models\/[0-9a-f-]{36}$/);
-    const post = (await standInCalls("POST", `${shopPath}/models`)).at(-1);
+    // The page starts at another model's address: wait for the new one.
+    await page.waitForURL(
+      (url) => /^\/models\/[0-9a-f-]{36}$/.test(url.pathname) && !url.pathname.endsWith(deviceSeed.sold),
+    );
+    const post = await waitForStandInCall("POST", `${shopPath}/models`);
     assert.deepEqual(post.body, { brand: "Samsung", name: "galaxy a55", category: "phone" });
     await page.getByRole("heading", { name: "Samsung galaxy a55" }).waitFor();
   });
@@ -189,7 +194,7 @@ describe("device stock", () => {
     await until(
       async () =>
         (await lastStockQuery()) &&
-        (await standInCalls("GET", `${shopPath}/stock`)).at(-1).branchId === seedIds.teknoKadikoy,
+        (await standInCalls("GET", `${shopPath}/stock`)).at(-1)?.branchId === seedIds.teknoKadikoy,
       { what: "the branch header" },
     );
     await until(async () => (await page.locator(".st-row [title^='Şube']").count()) === 0, { what: "no branch chips" });
@@ -224,7 +229,7 @@ describe("device picker in the repair intake", () => {
     await page.getByRole("option", { name: /Apple iPhone 6 Plus/ }).waitFor();
     await search.fill("galaxy s23");
     await page.getByRole("option", { name: /Samsung Galaxy S23 Ultra/ }).waitFor();
-    await page.waitForTimeout(400);
+    await page.waitForTimeout(scaled(400));
     const asked = (await standInCalls("GET", `${shopPath}/models`)).map((c) => query(c).get("q"));
     assert.deepEqual(
       asked.filter((q) => q === "galaxy s23"),
@@ -259,7 +264,7 @@ describe("device picker in the repair intake", () => {
     await first.fill(imeiFrom(900_008));
     const notice = page.getByRole("status").filter({ hasText: "Bu cihaz kayıtlı: " });
     await notice.filter({ hasText: "Apple iPhone 14 Pro Max" }).waitFor();
-    await page.waitForTimeout(1800);
+    await page.waitForTimeout(scaled(1800));
     assert.equal(
       await page.getByText(/Bu cihaz kayıtlı: Samsung/).count(),
       0,
@@ -300,7 +305,7 @@ describe("device detail", () => {
       patches.map((c) => c.body),
       [{ listPrice: 1250, minPrice: 900_000, note: null, condition: "faulty" }],
     );
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(scaled(300));
     assert.equal((await standInCalls("GET", `${shopPath}/items/:id`)).length, 0, "no second read of the device");
   });
 
@@ -367,7 +372,7 @@ describe("device detail", () => {
     await older.getByRole("button", { name: "TC’yi göster" }).click();
     await newer.getByRole("button", { name: "TC’yi göster" }).click();
     await newer.getByText("TC 98765432106").waitFor();
-    await page.waitForTimeout(1200);
+    await page.waitForTimeout(scaled(1200));
     assert.equal(await pane.getByText(/TC \d{11}/).count(), 1);
     assert.equal(await pane.getByText("12345678950").count(), 0);
     await older.getByRole("button", { name: "TC’yi göster" }).click();

@@ -13,11 +13,13 @@ import {
   browserSuite,
   configureStandIn,
   freshSignIn,
+  scaled,
   screenshots,
   standInCalls,
   standInUrl,
   tokenOf,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 let site;
@@ -92,7 +94,7 @@ describe("export in the desktop shell", () => {
     assert.equal(saved[0].name, name);
     const bytes = saved[0].data;
     assert.ok(bytes.equals(await workbookFromStandIn("nationalIds=0")), "the bytes the stand-in sent, unchanged");
-    const [request] = await standInCalls("GET", "/v1/shops/:shopId/export");
+    const request = await waitForStandInCall("GET", "/v1/shops/:shopId/export", { at: 0 });
     assert.equal(request.query, "?nationalIds=0");
     assert.equal(request.branchId, null);
     await screenshots(page, "export-done");
@@ -144,7 +146,7 @@ describe("export in the desktop shell", () => {
     execFileSync(
       "ssconvert",
       ["--export-type=Gnumeric_stf:stf_csv", "--export-file-per-sheet", file, join(work, "sheet-%n.csv")],
-      { stdio: "ignore", timeout: 60_000 },
+      { stdio: "ignore", timeout: scaled(60_000) },
     );
     const payments = await readFile(join(work, "sheet-5.csv"), "utf8").catch(() => readFile(csv, "utf8"));
     assert.match(payments, /Vodafone hat primi/);
@@ -164,7 +166,7 @@ describe("export in the desktop shell", () => {
     await exportDialog().getByText("TC kimlik numaralarını ekle").click();
     await startButton().click();
     await exportDialog().getByText("Dosya kaydedildi.").waitFor();
-    const [request] = await standInCalls("GET", "/v1/shops/:shopId/export");
+    const request = await waitForStandInCall("GET", "/v1/shops/:shopId/export", { at: 0 });
     assert.equal(request.query, "?nationalIds=1");
     assert.equal(request.branchId, seedIds.teknoKadikoy);
     const file = join(work, "kadikoy.xlsx");
@@ -191,7 +193,9 @@ describe("export in the desktop shell", () => {
     const first = Number(await bar.getAttribute("aria-valuenow"));
     await screenshots(page, "export-running");
     await until(async () => Number(await bar.getAttribute("aria-valuenow")) > first, { what: "progress" });
-    await exportDialog().getByText("Dosya kaydedildi.").waitFor({ timeout: 30_000 });
+    await exportDialog()
+      .getByText("Dosya kaydedildi.")
+      .waitFor({ timeout: scaled(30_000) });
     assert.equal(saved[0].data.length >= 700_000, true);
 
     await configureStandIn({
@@ -210,7 +214,7 @@ describe("export in the desktop shell", () => {
     await startButton().waitFor();
     assert.equal(await startButton().isEnabled(), true);
     assert.equal(await exportDialog().getByText(failureText).count(), 0);
-    await until(async () => (await standInCalls("GET", "/v1/shops/:shopId/export")).at(-1).cut === true, {
+    await until(async () => (await standInCalls("GET", "/v1/shops/:shopId/export")).at(-1)?.cut === true, {
       what: "the cut download",
     });
 
@@ -245,7 +249,7 @@ describe("export in the desktop shell", () => {
     await startButton().click();
     await exportDialog().getByText(failureText).waitFor();
     assert.equal(await exportDialog().getByText(saveFailureText).count(), 0);
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(scaled(300));
     assert.equal(await page.getByRole("button", { name: "Giriş yap" }).count(), 0, "still signed in");
     shell.answer("save_download", ({ name }) => `/root/İndirilenler/${name}`);
     await startButton().click();
@@ -255,7 +259,9 @@ describe("export in the desktop shell", () => {
   it("an answer that takes longer than the API client's limit still arrives", async () => {
     await openExport({ exportDelayMs: 16_500 });
     await startButton().click();
-    await exportDialog().getByText("Dosya kaydedildi.").waitFor({ timeout: 25_000 });
+    await exportDialog()
+      .getByText("Dosya kaydedildi.")
+      .waitFor({ timeout: scaled(25_000) });
   });
 });
 

@@ -11,6 +11,7 @@ import {
   callApi,
   configureStandIn,
   resetStandIn,
+  scaled,
   screenshots,
   signIn as signInAs,
   standInUrl,
@@ -455,7 +456,7 @@ describe("answers that take over", () => {
     await armFault({ method: "GET", path: "/v1/me", holdMs: 1500, when: "before" });
     await signIn();
     await page.locator(".ui-screen[aria-busy=true]").waitFor();
-    await page.waitForTimeout(700);
+    await page.waitForTimeout(scaled(700));
     assert.equal(await sidebar().count(), 0, "the frame showed answers cached before the 401");
     await signedInFrame();
   });

@@ -11,10 +11,12 @@ import {
   browserSuite,
   callApi,
   freshSignIn,
+  scaled,
   screenshots,
   standInCalls,
   tokenOf,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 let site;
@@ -113,10 +115,10 @@ describe("money screen", () => {
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
     const detail = page.locator(".money-detail");
-    await detail.getByText("+₺1.250,75").waitFor({ timeout: 1500 });
+    await detail.getByText("+₺1.250,75").waitFor({ timeout: scaled(1500) });
     assert.equal(await page.getByText("Bu kayıt listede yok.", { exact: false }).count(), 0);
     assert.equal(await page.getByRole("tab", { name: "Gelir" }).getAttribute("aria-selected"), "true");
-    const [post] = await standInCalls("POST", "/v1/shops/:shopId/money-entries");
+    const post = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries", { at: 0 });
     assert.deepEqual(post.body, {
       branchId: seedIds.teknoMerkez,
       kind: "income",
@@ -137,7 +139,7 @@ describe("money screen", () => {
     await detail.getByText("İptal edildi").waitFor();
     await detail.getByText("Yanlış şube").waitFor();
     assert.equal(await detail.getByRole("button", { name: "İptal et" }).count(), 0);
-    const [voidCall] = await standInCalls("POST", "/v1/shops/:shopId/money-entries/:id/void");
+    const voidCall = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries/:id/void", { at: 0 });
     assert.deepEqual(voidCall.body, { reason: "Yanlış şube" });
 
     // Another entry voided elsewhere while this screen still shows it open.
@@ -175,7 +177,7 @@ describe("money screen", () => {
     await fillEntry({ branch: null, amount: "45", category: "Yemek/Çay", note: "Kadıköy çay" });
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await page.waitForURL(/\/money\/[0-9a-f-]{36}$/);
-    const [post] = await standInCalls("POST", "/v1/shops/:shopId/money-entries");
+    const post = await waitForStandInCall("POST", "/v1/shops/:shopId/money-entries", { at: 0 });
     assert.equal(post.body.branchId, seedIds.teknoKadikoy);
     await until(async () => (await rows().count()) === 2, { what: "the new expense in the list" });
   });

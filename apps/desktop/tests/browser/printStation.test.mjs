@@ -12,11 +12,13 @@ import {
   callApi,
   configureStandIn,
   freshSignIn,
+  scaled,
   screenshots,
   standInCalls,
   standInUrl,
   tokenOf,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const suite = browserSuite({ fakeShell: true });
@@ -80,7 +82,7 @@ describe("which branch this computer serves", () => {
   it("two open branches and no choice: nothing connects and the panel asks for the branch", async () => {
     await serving({});
     await panel().getByText("Bu bilgisayarın şubesini seçin.").waitFor();
-    await suite.page.waitForTimeout(1_500);
+    await suite.page.waitForTimeout(scaled(1_500));
     assert.deepEqual(
       (await station()).log.filter((e) => e.type === "attempt"),
       [],
@@ -197,7 +199,9 @@ describe("phone jobs", () => {
     let problem = "Yazıcı kapalı ya da bağlı değil.";
     const token = await serving({ queueBranchId: seedIds.teknoMerkez });
     suite.shell.answer("printer_status", () => problem);
-    await panel().getByText("Zebra: bağlı değil ya da kapalı.").waitFor({ timeout: 8_000 });
+    await panel()
+      .getByText("Zebra: bağlı değil ya da kapalı.")
+      .waitFor({ timeout: scaled(8_000) });
     await until(async () => (await station()).statuses[DEVICE_ID]?.problem === "printer_offline", {
       what: "printer_offline status",
     });
@@ -222,7 +226,7 @@ describe("phone jobs", () => {
       respond: { status: 500, code: "internal" },
     });
     assert.equal((await phoneJob(token)).status, 201);
-    await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: 8_000 });
+    await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: scaled(8_000) });
     assert.equal(printRaws().length, 1);
     assert.deepEqual(await finishes(), [{ ok: true }]);
     assert.equal((await station()).jobs[0].claims, 1);
@@ -237,7 +241,7 @@ describe("phone jobs", () => {
     });
     await armFault({ method: "POST", path: "/v1/shops/*/print-jobs/claim", after: "500" });
     assert.equal((await phoneJob(token)).status, 201);
-    await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: 10_000 });
+    await suite.page.locator(".ui-toast", { hasText: "#9001 etiketi basıldı" }).waitFor({ timeout: scaled(10_000) });
     assert.equal(printRaws().length, 1);
     const [job] = (await station()).jobs;
     assert.deepEqual([job.claims, job.finish], [2, { ok: true }]);
@@ -323,7 +327,7 @@ describe("print settings section", () => {
       what: "Bornova taken",
     });
     assert.deepEqual(await releases(), [{ branchId: seedIds.teknoMerkez, deviceId: DEVICE_ID }]);
-    const [release] = await standInCalls("POST", "/v1/shops/*/print-counters/release");
+    const release = await waitForStandInCall("POST", "/v1/shops/*/print-counters/release", { at: 0 });
     const bornovaTake = (await standInCalls("POST", "/v1/shops/*/print-counters/take")).find(
       (r) => r.body.branchId === seedIds.teknoBornova,
     );
@@ -384,7 +388,7 @@ describe("print settings section", () => {
       [],
       "the counter stays free",
     );
-    await suite.page.waitForTimeout(1_500);
+    await suite.page.waitForTimeout(scaled(1_500));
     assert.equal((await opens()).length, 1, "no reconnect after a close the page asked for");
   });
 });

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { after, beforeEach, describe, it } from "node:test";
 import { seedAccounts } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { printFixtureIds } from "../../../../tools/dev-api/routes/printFixtures.mjs";
-import { artifactsDir, browserSuite, freshSignIn, signIn, until } from "./support.mjs";
+import { artifactsDir, browserSuite, freshSignIn, scaled, signIn, until } from "./support.mjs";
 
 const PRINT_KEY = "tamrel.print";
 const ZEBRA = { kind: "system", name: "Zebra" };
@@ -240,7 +240,7 @@ describe("print settings dialog", () => {
     await openRepair(undefined, undefined);
     await openSettings();
     await until(() => shell.callsOf("list_printers").length > 0, { what: "the queue list" });
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(scaled(300));
     assert.equal(
       await dialog()
         .getByText(/kayıtlı yazıcı bulunamadı/)
@@ -263,7 +263,7 @@ describe("print menu", () => {
     await page.keyboard.up("p");
     await page.keyboard.up("Control");
     await page.locator(".pr-menu").getByText("Yazıcıya gönderildi.").waitFor();
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(scaled(300));
     assert.equal(printRawCalls().length, 1);
     assert.equal(await page.evaluate(() => globalThis.__lastPrintKey?.defaultPrevented), true);
     assert.equal(await printCount(), 0);
@@ -283,7 +283,7 @@ describe("print menu", () => {
     await busy.waitFor();
     assert.ok(await busy.isDisabled());
     await page.keyboard.press("Control+p");
-    await page.waitForTimeout(200);
+    await page.waitForTimeout(scaled(200));
     assert.equal(printRawCalls().length, 1);
     release(null);
     await page.locator(".pr-menu").getByText("Yazıcıya gönderildi.").waitFor();
@@ -314,7 +314,7 @@ describe("print menu", () => {
     await printerSelect().selectOption("Zebra");
     for (const scheme of ["light", "dark"]) {
       await page.emulateMedia({ colorScheme: scheme });
-      await page.waitForTimeout(100);
+      await page.waitForTimeout(scaled(100));
       await page.screenshot({ path: join(artifactsDir, `print-settings-queue-${scheme}.png`) });
     }
     await dialog().getByRole("button", { name: "Tamam" }).click();

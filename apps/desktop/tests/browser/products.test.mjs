@@ -12,9 +12,11 @@ import {
   clearStandInRequests,
   freshSignIn,
   navigateInApp,
+  scaled,
   screenshots,
   standInCalls,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
@@ -92,7 +94,7 @@ describe("product list", () => {
       await search().fill(text);
       await search().press("Enter");
     }
-    await page.waitForTimeout(400);
+    await page.waitForTimeout(scaled(400));
     assert.equal((await lookups()).length, 0, "short or spaced text runs no lookup");
 
     for (const key of ["slashBarcode", "percentBarcode", "archived"]) {
@@ -212,7 +214,7 @@ describe("product form", () => {
       .fill("12.50");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await pane().getByRole("heading", { name: "Kablo düzenleyici" }).waitFor();
-    const fourth = (await standInCalls("POST", `${shopPath}/products`))[3];
+    const fourth = await waitForStandInCall("POST", `${shopPath}/products`, { at: 3 });
     assert.notEqual(fourth.idempotencyKey, posts[0].idempotencyKey);
     assert.equal(fourth.body.listPrice, 1250);
     assert.equal("opening" in fourth.body, false);
@@ -272,7 +274,7 @@ describe("product form", () => {
     await dialog().getByLabel("Birim maliyet").fill("5");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await until(async () => (await dialog().count()) === 0, { what: "the form to close" });
-    const [post] = await standInCalls("POST", `${shopPath}/products`);
+    const post = await waitForStandInCall("POST", `${shopPath}/products`, { at: 0 });
     assert.equal("opening" in post.body, false);
   });
 });
@@ -339,7 +341,7 @@ describe("product detail", () => {
       .fill("4");
     await dialog().getByRole("button", { name: "Kaydet" }).click();
     await until(async () => (await dialog().count()) === 0, { what: "the dialog to close" });
-    const counted = (await standInCalls("POST", `${shopPath}/products/*/adjust`)).at(-1);
+    const counted = await waitForStandInCall("POST", `${shopPath}/products/*/adjust`);
     assert.deepEqual(counted.body, { branchId: seedIds.teknoBornova, mode: "count", value: 4, reason: "count" });
     assert.notEqual(counted.idempotencyKey, sent[0].idempotencyKey);
     await until(async () => (await levels.locator(".ui-kv").count()) === 3, { what: "the third level" });

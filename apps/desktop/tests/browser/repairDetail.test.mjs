@@ -9,9 +9,11 @@ import {
   browserSuite,
   freshSignIn,
   resetStandIn,
+  scaled,
   screenshots as screenshotsOf,
   standInCalls,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
@@ -42,7 +44,7 @@ const screenshots = (name) => screenshotsOf(page, name, { fullPage: true, settle
 
 const pane = () => page.locator(".rp-detail");
 const badge = () => pane().locator(".rp-detail-head .ui-badge");
-const lastCall = async (method, path) => (await standInCalls(method, path)).at(-1);
+const lastCall = (method, path) => waitForStandInCall(method, path);
 
 describe("repair pane", () => {
   it("moves along the road, undoes the exact change, and adds parts without reading the ticket again", async () => {
@@ -265,7 +267,9 @@ describe("repair pane", () => {
       .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })
       .last()
       .click();
-    await collect.getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.").waitFor({ timeout: 25_000 });
+    await collect
+      .getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.")
+      .waitFor({ timeout: scaled(25_000) });
     await collect.getByRole("textbox", { name: "Tutar (₺)" }).fill("300");
     await collect
       .getByRole("button", { name: /Ödeme al|Kaydet|Al/ })

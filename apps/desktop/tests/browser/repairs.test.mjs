@@ -9,9 +9,11 @@ import {
   browserSuite,
   freshSignIn,
   resetStandIn,
+  scaled,
   screenshots as screenshotsOf,
   standInCalls,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
@@ -196,7 +198,7 @@ async function openTicket(fields) {
   return body.repair;
 }
 
-const lastCall = async (method, path) => (await standInCalls(method, path)).at(-1);
+const lastCall = (method, path) => waitForStandInCall(method, path);
 const summary = () => page.locator(".ui-summary");
 
 async function pickModel(name) {
@@ -330,7 +332,7 @@ describe("new ticket", () => {
       await summary().getByRole("button", { name: "Kaydı aç" }).click();
       await summary()
         .getByText("Sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edin.")
-        .waitFor({ timeout: 25_000 });
+        .waitFor({ timeout: scaled(25_000) });
       if (change) await page.getByRole("button", { name: "Kamera", exact: true }).click();
       await summary().getByRole("button", { name: "Kaydı aç" }).click();
       // Changed or not, the one ticket opens; a changed retry is told its change was not kept.

@@ -7,7 +7,17 @@ import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { productSeed, productSeedBarcodes } from "../../../../tools/dev-api/routes/products.mjs";
 import { deviceSeed, imeiFrom } from "../../../../tools/dev-api/routes/stock.mjs";
-import { armFault, browserSuite, callApi, freshSignIn, screenshots, standInCalls, tokenOf, until } from "./support.mjs";
+import {
+  armFault,
+  browserSuite,
+  callApi,
+  freshSignIn,
+  scaled,
+  screenshots,
+  standInCalls,
+  tokenOf,
+  until,
+} from "./support.mjs";
 
 const shopPath = `/v1/shops/${seedIds.teknoShop}`;
 const firstRecordedText =
@@ -176,7 +186,7 @@ describe("sale", () => {
     assert.equal(await page.getByText("Bu ürün arşivde.").count(), 0);
     await page.locator("#step-basket").getByRole("listbox").getByRole("option").nth(1).waitFor();
     await searchBox().press("Enter");
-    await page.waitForTimeout(400);
+    await page.waitForTimeout(scaled(400));
     assert.equal(await page.locator("tr.sl-line").count(), 2);
     // Arrows and Enter pick the highlighted entry; Escape empties the box.
     await searchBox().fill("");
@@ -268,7 +278,7 @@ describe("sale", () => {
         what: "the product read again, and retried",
       },
     );
-    await page.waitForTimeout(300);
+    await page.waitForTimeout(scaled(300));
     await line.getByText("stokta 4").waitFor();
     await saveButton().click();
     await page.waitForURL(/\/deals\/sale\/[0-9a-f-]{36}$/);

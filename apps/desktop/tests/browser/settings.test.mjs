@@ -14,12 +14,14 @@ import {
   installFakeShell,
   launchBrowser,
   resetStandIn,
+  scaled,
   screenshots,
   signIn,
   standInCalls,
   standInRequests,
   standInUrl,
   until,
+  waitForStandInCall,
 } from "./support.mjs";
 
 let site;
@@ -350,7 +352,7 @@ describe("team", () => {
     await button(panel, "Davet kodu oluştur").click();
     const code = (await panel.getByTestId("invitation-code").textContent()).trim();
     assert.match(code, /^[A-Z0-9]{8}$/);
-    const [made] = await standInCalls("POST", "/v1/shops/:id/invitations");
+    const made = await waitForStandInCall("POST", "/v1/shops/:id/invitations", { at: 0 });
     assert.deepEqual(made.body, { role: "manager", branchIds: [seedIds.teknoBornova] });
     // The date as every other screen writes it ("24 Ara 2026").
     await panel
@@ -362,7 +364,7 @@ describe("team", () => {
       await page.evaluate(() => navigator.clipboard.readText()),
       `Tekno GSM sizi Tamrel'e davet ediyor. Uygulamayı açıp "Davet kodum var" deyin ve bu kodu girin: ${code}`,
     );
-    await button(panel, "Kopyala").waitFor({ timeout: 3000 });
+    await button(panel, "Kopyala").waitFor({ timeout: scaled(3000) });
     await entry(code).getByText("Müdür · Bornova · 7 gün kaldı").waitFor();
     await shoot("code");
 
@@ -623,7 +625,7 @@ describe("this computer", () => {
       await shellPage.reload();
       await shellPage.getByRole("heading", { name: "Yazıcı ayarları" }).waitFor();
       await until(() => shell.callsOf("plugin:app|version").length >= 2, { what: "second version call" });
-      await new Promise((r) => setTimeout(r, 200));
+      await new Promise((r) => setTimeout(r, scaled(200)));
       assert.equal(
         await shellPage
           .locator(".settings-content")

@@ -14,7 +14,9 @@ import { createScenarioPlayer, relayFromTable } from "../../../../tools/dev-api/
 import { seedAccounts } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { startDevApi } from "../../../../tools/dev-api/server.mjs";
 
-export { until } from "../../../../tools/dev-api/test/support.mjs";
+import { scaled, until } from "../../../../tools/dev-api/test/support.mjs";
+
+export { scaled, timeScale, until } from "../../../../tools/dev-api/test/support.mjs";
 
 export const distDir = resolve(import.meta.dirname, "../../dist");
 export const artifactsDir = resolve(import.meta.dirname, "../../../../artifacts");
@@ -198,7 +200,7 @@ export async function launchBrowser() {
       "--disable-sync",
     ],
   });
-  context.setDefaultTimeout(10_000);
+  context.setDefaultTimeout(scaled(10_000));
   let violations = [];
   await context.exposeBinding("__policyViolation", ({ page }, report) => {
     violations.push({ ...report, page: page.url() });
@@ -263,6 +265,18 @@ export async function standInCalls(method, pattern) {
     );
   };
   return (await standInRequests()).filter((r) => r.method === method && matches(r.path));
+}
+
+/**
+ * One logged request matching a method and a path pattern, waited for: the entry at
+ * `at` (from the end when negative; the last by default) among those `where` accepts.
+ * A test that saw the page act reads the request it expects through this, never by
+ * indexing a log read once: what the page shows does not prove the request was logged.
+ */
+export async function waitForStandInCall(method, pattern, { at = -1, where = () => true } = {}) {
+  return until(async () => (await standInCalls(method, pattern)).filter(where).at(at), {
+    what: `the stand-in's log to hold ${method} ${pattern}${at === -1 ? "" : ` [${at}]`}`,
+  });
 }
 
 /**
@@ -471,7 +485,7 @@ export async function clearFaults() {
  * `suite.relaunch({ fakeShell })` swaps the browser for a fresh one, e.g. a plain
  * browser after tests in the shell.
  *
- * Options: `timeout` (the page's default wait), `viewport`, `permissions` granted to
+ * Options: `timeout` (the page's default wait, widened by the time scale), `viewport`, `permissions` granted to
  * the site, `ownStandIn` (a stand-in of the file's own on a free port, which the
  * page's requests to the built-in address and every helper here reach, so other
  * runs sharing 8787 cannot reset it mid-test).
@@ -484,7 +498,7 @@ export function browserSuite(options = {}) {
   const launch = async (withShell) => {
     suite.browser = await launchBrowser();
     const { context } = suite.browser;
-    if (timeout) context.setDefaultTimeout(timeout);
+    if (timeout) context.setDefaultTimeout(scaled(timeout));
     if (permissions) await context.grantPermissions(permissions, { origin: suite.site.url });
     if (ownStandIn) await context.route(`${builtInStandInUrl}/**`, (route) => passOn(route, standIn.url));
     suite.shell = withShell ? await installFakeShell(context) : undefined;

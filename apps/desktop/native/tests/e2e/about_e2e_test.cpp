@@ -11,15 +11,17 @@ using namespace tamrel::e2e;
 
 class AboutEndToEnd : public ProgramTest {};
 
-// The visible window whose title is `title`, waited for up to `tenths` tenths of a second.
-std::string visible_window_named(const std::string& title, int tenths) {
-  for (int i = 0; i < tenths; ++i) {
-    auto found = shell_command("xdotool search --onlyvisible --name " + quote("^" + title + "$"));
-    std::istringstream ids(found.text);
-    if (std::string id; found.status == 0 && std::getline(ids, id) && !id.empty()) return id;
-    std::this_thread::sleep_for(100ms);
-  }
-  return "";
+// The visible window whose title is `title`, waited for up to `limit` (widened by the time scale).
+std::string visible_window_named(const std::string& title, std::chrono::milliseconds limit) {
+  std::string id;
+  until(
+      [&] {
+        auto found = shell_command("xdotool search --onlyvisible --name " + quote("^" + title + "$"));
+        std::istringstream ids(found.text);
+        return found.status == 0 && std::getline(ids, id) && !id.empty();
+      },
+      limit, 100ms);
+  return id;
 }
 
 // The share of a picture's pixels near the icon's teal (#0E7C70).
@@ -41,9 +43,9 @@ TEST_F(AboutEndToEnd, TheAboutBoxShowsTheProgramsIcon) {
   std::string about;
   for (int attempt = 0; attempt < 5 && about.empty(); ++attempt) {
     ASSERT_EQ(xdotool(window, "mousemove --window " + window + " 20 12 click 1").status, 0);
-    visible_window_named("About Tamrel", 5);
+    visible_window_named("About Tamrel", 500ms);
     ASSERT_EQ(xdotool(window, "key Down Return").status, 0);
-    about = visible_window_named("About Tamrel", 50);
+    about = visible_window_named("About Tamrel", 5s);
   }
   ASSERT_FALSE(about.empty()) << "no about box";
 

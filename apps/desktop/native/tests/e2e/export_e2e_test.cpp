@@ -83,19 +83,19 @@ TEST_F(ExportEndToEnd, TwoExportsLandInTheTurkishDownloadsFolderAndACancelledSta
   ASSERT_EQ(click(window, *reveal).status, 0);
 
   // The third download stalls after its first bytes; the user gives up on it.
-  auto start = stage(*program, "start-stalled", 60s);
+  auto start = stage(*program, "start-stalled");
   ASSERT_TRUE(start) << program->out() << program->err();
   ASSERT_EQ(stand_in("GET", "/__test/requests").status, 0);
   armed_ = true;
   auto armed = stand_in("POST", "/__test/config", R"({"exportStallAfter":4096})");
   ASSERT_NE(armed.text.find("\"exportStallAfter\":4096"), std::string::npos) << armed.text;
   ASSERT_EQ(click(window, *start).status, 0);
-  auto stalled = stage(*program, "stalled", 60s);
+  auto stalled = stage(*program, "stalled");
   ASSERT_TRUE(stalled) << program->out() << program->err();
   record_screenshot("real-export-running", window);
   ASSERT_EQ(click(window, *stalled).status, 0);
 
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   const auto day_after = export_name(std::time(nullptr));
   ASSERT_EQ((*r)["paths"].size(), 2U) << *r;
@@ -142,7 +142,7 @@ TEST_F(ExportEndToEnd, CtrlNOnTheTillsScreenOpensTheEntryForm) {
   ASSERT_TRUE(ready) << program->out() << program->err();
   ASSERT_EQ((*ready)["dialogs"], 0) << *ready;
   ASSERT_EQ(xdotool(window, "key ctrl+n").status, 0);
-  auto r = result_of(*program, 40s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ((*r)["title"], "Gelir / Gider") << *r;
   EXPECT_EQ((*r)["path"], "/money") << *r;

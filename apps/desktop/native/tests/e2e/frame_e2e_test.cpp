@@ -54,7 +54,7 @@ TEST_F(FrameEndToEnd, ZoomChosenInTheSidebarZoomsTheWebviewAndIsKept) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "zoom.js");
   auto window = window_of(*program);
-  ASSERT_TRUE(program->after("E2E-STAGE zoom-chosen", 30s)) << program->out() << program->err();
+  ASSERT_TRUE(program->after("E2E-STAGE zoom-chosen", kPageLimit)) << program->out() << program->err();
   ASSERT_EQ(xdotool(window, "key ctrl+minus").status, 0);
   auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
@@ -82,7 +82,7 @@ TEST_F(FrameEndToEnd, ZoomChosenInTheSidebarZoomsTheWebviewAndIsKept) {
 TEST_F(FrameEndToEnd, OutsideLinksReachTheOpenerAndTelLinksDoNot) {
   auto program = start_program("data", "links.js");
   auto window = window_of(*program);
-  auto rects_text = program->after("E2E-STAGE links", 30s);
+  auto rects_text = program->after("E2E-STAGE links", kPageLimit);
   ASSERT_TRUE(rects_text) << program->out() << program->err();
   auto rects = json::parse(*rects_text, nullptr, false);
   ASSERT_TRUE(rects.is_object()) << *rects_text;
@@ -117,7 +117,7 @@ TEST_F(FrameEndToEnd, SignedInFrameInLightAndDark) {
   auto program = start_program("data", "scheme.js");
   auto window = window_of(*program);
   for (const std::string scheme : {"light", "dark"}) {
-    ASSERT_TRUE(program->after("E2E-STAGE scheme-" + scheme, 30s)) << program->out() << program->err();
+    ASSERT_TRUE(program->after("E2E-STAGE scheme-" + scheme, kPageLimit)) << program->out() << program->err();
     auto file = kArtifacts / ("frame-" + scheme + ".png");
     auto shot = shell_command("import -window root " + quote(file.string()));
     EXPECT_EQ(shot.status, 0) << shot.text;
@@ -134,7 +134,7 @@ TEST_F(FrameEndToEnd, ALabelScannedOnTheStockScreenOpensItsDevice) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "stock_scan.js", true);
   auto window = window_of(*program);
-  ASSERT_TRUE(program->after("E2E-STAGE stock-ready", 40s)) << program->out() << program->err();
+  ASSERT_TRUE(program->after("E2E-STAGE stock-ready", kPageLimit)) << program->out() << program->err();
   // A scanner types the label's text quickly and ends with Return, wherever the focus is.
   for (const auto& step :
        {"type --delay 8 " + quote("IMEI:351475149000068 SN:R5CT20ABCDE"), std::string("key Return")}) {
@@ -193,7 +193,7 @@ TEST_F(FrameEndToEnd, CopyPutsTheExactShareTextOnTheXClipboard) {
   shell_command("printf before | xclip -selection clipboard >/dev/null");
   auto program = start_program("data", "settings_copy.js");
   auto window = window_of(*program);
-  auto stage = program->after("E2E-STAGE copy", 40s);
+  auto stage = program->after("E2E-STAGE copy", kPageLimit);
   ASSERT_TRUE(stage) << program->out() << program->err();
   ASSERT_EQ(json::parse(*stage, nullptr, false)["focused"], true) << *stage;
   // A real key press on the focused button, as a user would give it.
@@ -215,7 +215,7 @@ TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "repairs_scan.js", true);
   auto window = window_of(*program);
-  auto ready = program->after("E2E-STAGE repairs-ready", 40s);
+  auto ready = program->after("E2E-STAGE repairs-ready", kPageLimit);
   ASSERT_TRUE(ready) << program->out() << program->err();
   const std::string id = ready->substr(0, 36);
   // The computer's layout is Turkish; the scanner believes it is a US keyboard, so its
@@ -226,7 +226,7 @@ TEST_F(FrameEndToEnd, AUsLayoutScannerOnATurkishKeyboardOpensTheScannedTicket) {
     if (c == '-') c = '*';
   auto typed = xdotool(window, "type --delay 8 " + quote(turkish));
   auto entered = xdotool(window, "key Return");
-  bool opened = program->after("E2E-STAGE ticket-open", 30s).has_value();
+  bool opened = program->after("E2E-STAGE ticket-open", kPageLimit).has_value();
   auto created = xdotool(window, "key ctrl+n");
   shell_command("setxkbmap us");
   ASSERT_EQ(typed.status, 0) << typed.text;
@@ -247,7 +247,7 @@ TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
   auto program = start_program("data", "repair_links.js", true);
   auto window = window_of(*program);
   for (const char* stage : {"E2E-STAGE notify", "E2E-STAGE tracking"}) {
-    auto at_text = program->after(stage, 60s);
+    auto at_text = program->after(stage, kPageLimit);
     ASSERT_TRUE(at_text) << stage << program->out() << program->err();
     auto at = json::parse(*at_text, nullptr, false);
     ASSERT_TRUE(at.is_object()) << *at_text;
@@ -255,7 +255,7 @@ TEST_F(FrameEndToEnd, TheCustomerMessageAndTheTrackingLinkReachTheOpener) {
                                        std::to_string(at["y"].get<int>()) + " click 1");
     ASSERT_EQ(clicked.status, 0) << clicked.text;
   }
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   ASSERT_TRUE(r->contains("link")) << *r;
   EXPECT_EQ(quit(*program, window), 0) << program->err();
@@ -273,14 +273,14 @@ TEST_F(FrameEndToEnd, TheRevealedLockCodeIsCopiedToTheRealClipboard) {
   ASSERT_NO_FATAL_FAILURE(sign_in_once());
   auto program = start_program("data", "repair_lock.js", true);
   auto window = window_of(*program);
-  auto at_text = program->after("E2E-STAGE lock", 60s);
+  auto at_text = program->after("E2E-STAGE lock", kPageLimit);
   ASSERT_TRUE(at_text) << program->out() << program->err();
   auto at = json::parse(*at_text, nullptr, false);
   ASSERT_TRUE(at.is_object()) << *at_text;
   auto clicked = xdotool(window, "mousemove --window " + window + " " + std::to_string(at["x"].get<int>()) + " " +
                                      std::to_string(at["y"].get<int>()) + " click 1");
   ASSERT_EQ(clicked.status, 0) << clicked.text;
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   ASSERT_TRUE(r->contains("value")) << *r;
   EXPECT_EQ((*r)["copied"], true) << *r;

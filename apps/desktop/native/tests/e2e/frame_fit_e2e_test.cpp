@@ -81,7 +81,7 @@ TEST_F(FrameFitEndToEnd, TheSidebarShowsEverySectionAndScrollsAsOneColumnWhenZoo
   auto window = window_of(*program);
   ASSERT_FALSE(window.empty()) << program->err();
   for (const std::string stage : {"100-light", "100-dark", "150-light"}) {
-    ASSERT_TRUE(program->after("E2E-STAGE sidebar-" + stage, 30s)) << program->out() << program->err();
+    ASSERT_TRUE(program->after("E2E-STAGE sidebar-" + stage, kPageLimit)) << program->out() << program->err();
     EXPECT_TRUE(screenshot("frame-sidebar-window-" + stage, window)) << stage;
     ASSERT_EQ(xdotool(window, "key F8").status, 0);
   }

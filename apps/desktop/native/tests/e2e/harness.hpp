@@ -55,6 +55,10 @@ constexpr int kStandInPort = 8787;  // the compiled-in front end's API and auth 
 inline const std::string kAuthKey = "sb-tamrel-auth-token";
 inline const std::string kEmail = "demo@tamrel.test";
 inline const std::string kPassword = "tamrel-demo-1";
+// How long a test waits for what a probe prints (a stage, its result): longer than the
+// probe's own waits for a start, a sign-in and the first answers on a busy two-core
+// machine, so that a probe that gives up still reports why. Widened by the time scale.
+constexpr auto kPageLimit = 120s;
 
 using test_support::Child;
 using test_support::Output;
@@ -171,15 +175,21 @@ class ProgramTest : public ::testing::Test {
     return {status, child.out() + child.err()};
   }
 
+  // The script a program runs for probes/<probe>: it sees the tests' time scale as
+  // `timeScale` (its waits widen by it) and, with prelude, starts with prelude.js's helpers.
+  fs::path probe_script(const std::string& probe, bool prelude) {
+    auto script = work_ / ("probe" + std::to_string(++outputs_) + ".js");
+    std::ofstream out(script);
+    out << "const timeScale = " << test_support::time_scale() << ";\n";
+    if (prelude) out << slurp(fs::path(kProbes) / "prelude.js") << "\n";
+    out << slurp(fs::path(kProbes) / probe);
+    return script;
+  }
+
   // The program with the compiled-in front end, running a probe once the page is ready.
-  // With prelude, the probe starts with prelude.js's helpers.
   std::unique_ptr<Child> start_program(const std::string& data, const std::string& probe, bool prelude = false) {
+    auto script = probe_script(probe, prelude);
     auto n = std::to_string(++outputs_);
-    auto script = fs::path(kProbes) / probe;
-    if (prelude) {
-      script = work_ / ("probe" + n + ".js");
-      std::ofstream(script) << slurp(fs::path(kProbes) / "prelude.js") << "\n" << slurp(fs::path(kProbes) / probe);
-    }
     // Line-buffered, so that the page's console lines reach the files as they come.
     std::vector<std::string> host{
         "stdbuf",          "-oL",      "-eL",          host_, "--data-dir", (work_ / data).string(),
@@ -190,7 +200,7 @@ class ProgramTest : public ::testing::Test {
 
   // The JSON of a probe's stage line ("E2E-STAGE name {...}"), once it is printed.
   static std::optional<json> stage(const Child& program, const std::string& name,
-                                   std::chrono::milliseconds limit = 60s) {
+                                   std::chrono::milliseconds limit = kPageLimit) {
     auto text = program.after("E2E-STAGE " + name, limit);
     if (!text) return std::nullopt;
     auto value = json::parse(*text, nullptr, false);
@@ -226,14 +236,14 @@ class ProgramTest : public ::testing::Test {
     EXPECT_TRUE(screenshot(name, window)) << "no screenshot " << name;
   }
 
-  static std::string window_of(const Child& program) { return program.after("WINDOW", 30s).value_or(""); }
+  static std::string window_of(const Child& program) { return program.after("WINDOW", 60s).value_or(""); }
 
   static Output xdotool(const std::string& window, const std::string& actions) {
     // The focus is put on this window first, so that keys cannot go elsewhere.
     return shell_command("xdotool windowfocus --sync " + window + " " + actions);
   }
 
-  static std::optional<json> result_of(const Child& program, std::chrono::milliseconds limit = 40s) {
+  static std::optional<json> result_of(const Child& program, std::chrono::milliseconds limit = kPageLimit) {
     auto text = program.after("RESULT", limit);
     if (!text) return std::nullopt;
     return json::parse(*text, nullptr, false);
@@ -242,13 +252,13 @@ class ProgramTest : public ::testing::Test {
   // Quits through the application menu's shortcut; the answer is the exit status.
   static int quit(Child& program, const std::string& window) {
     xdotool(window, "key ctrl+q");
-    return program.wait(20s);
+    return program.wait(30s);
   }
 
   // Types the seeded account into the sign-in form and waits for the signed-in frame.
   void sign_in_through_the_form(Child& program, const std::string& window, const std::string& email = kEmail,
                                 const std::string& password = kPassword) {
-    ASSERT_TRUE(program.after("E2E-STAGE sign-in-form", 30s)) << program.out() << program.err();
+    ASSERT_TRUE(program.after("E2E-STAGE sign-in-form", kPageLimit)) << program.out() << program.err();
     // One xdotool call per step: "type" takes every word after it as text.
     for (const auto& step : {"type --delay 15 " + quote(email), std::string("key Tab"),
                              "type --delay 15 " + quote(password), std::string("key Return")}) {

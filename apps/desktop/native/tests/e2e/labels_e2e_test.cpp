@@ -53,7 +53,7 @@ TEST_F(LabelsEndToEnd, CtrlPPutsTheRepairLabelOnARawQueueByteForByteAndAPausedQu
   // The queue paused on this computer: the program says so, and no job is left behind.
   ASSERT_EQ(cups("cupsdisable " + kQueue).status, 0);
   ASSERT_EQ(xdotool(window, "key ctrl+p").status, 0);
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ((*r)["paused"], kPausedSentence) << *r;
   EXPECT_EQ((*r)["chosen"], kQueue) << *r;
@@ -90,7 +90,7 @@ TEST_F(LabelsEndToEnd, InDialogModeCtrlPOpensTheSystemPrintDialogAndNothingReach
   ASSERT_EQ(shell_command("xdotool windowfocus --sync " + dialog + " key Escape").status, 0);
   EXPECT_TRUE(until([&] { return print_dialog().empty(); }, 30s, 100ms)) << "the print dialog stayed open after Escape";
 
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ((*r)["printCalls"], 1) << *r;
   EXPECT_TRUE((*r)["line"].is_null()) << *r;
@@ -143,7 +143,7 @@ TEST_F(LabelsEndToEnd, DISABLED_BenchCtrlPToTheLabelsLastByte) {
       if (!stage(*program, target + "-" + std::to_string(round))) ADD_FAILURE() << program->out();
     });
   }
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ(quit(*program, window), 0) << program->err();
 

@@ -123,7 +123,7 @@ TEST_F(PrintStationEndToEnd, APhoneLabelComesOutOfTheRawQueueOnceAndAgainAfterTh
   auto done = station_until([](const json& s) { return s["jobs"].size() == 2 && !s["jobs"][1]["finish"].is_null(); });
   EXPECT_EQ(done["jobs"][1]["finish"], (json{{"ok", true}})) << done.dump();
 
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ((*r)["toasts"], (json{"#9001 etiketi basıldı", "#9002 etiketi basıldı"})) << *r;
   EXPECT_EQ((*r)["stored"]["serveQueue"], true) << *r;

@@ -183,7 +183,7 @@ TEST_F(PurchaseEndToEnd, ARegisteredDeviceIsBoughtAStolenOneIsBarredAndAFailedCh
   ASSERT_TRUE(save) << program->out() << program->err();
   record_screenshot("real-device-purchase-ready", window);
   ASSERT_EQ(click(window, *save).status, 0);
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   ASSERT_TRUE((*r)["landed"].is_string()) << *r;
   // Once the stolen IMEI was replaced, nothing of it is left on the screen.

@@ -67,7 +67,7 @@ TEST_F(SaleEndToEnd, ADeviceAndAProductSoldThenVoidedAreBackInStock) {
   auto confirm = stage(*program, "void");
   ASSERT_TRUE(confirm) << program->out() << program->err();
   ASSERT_EQ(click(window, *confirm).status, 0);
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r && (*r)["signedIn"] == true) << program->out() << program->err();
   EXPECT_EQ((*r)["voided"], true) << *r;
   EXPECT_EQ(stock(), before);

@@ -33,11 +33,7 @@ class SessionEndToEnd : public ProgramTest {
   <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
 </busconfig>
 )";
-    auto script = fs::path(kProbes) / probe;
-    if (prelude) {
-      script = work_ / ("probe" + n + ".js");
-      std::ofstream(script) << slurp(fs::path(kProbes) / "prelude.js") << "\n" << slurp(fs::path(kProbes) / probe);
-    }
+    auto script = probe_script(probe, prelude);
     std::vector<std::string> words{"dbus-run-session",
                                    "--config-file=" + config.string(),
                                    "--",
@@ -63,12 +59,7 @@ TEST_F(SessionEndToEnd, SignOutWithAnExpiredTokenAndNoAuthServiceEndsAtOnceAndEm
   sign_in_through_the_form(*program, window);
   ASSERT_TRUE(stage(*program, "signed-in")) << program->out() << program->err();
   // The program's keyring daemon writes its file a little after the item changes.
-  bool stored = false;
-  for (int i = 0; i < 20 && !stored; ++i) {
-    stored = session_items().contains(kAuthKey);
-    if (!stored) std::this_thread::sleep_for(500ms);
-  }
-  ASSERT_TRUE(stored) << "no session stored";
+  ASSERT_TRUE(until([&] { return session_items().contains(kAuthKey); }, 10s, 500ms)) << "no session stored";
 
   // From now on the auth service takes every request and never answers in time.
   json unreachable = json::array();
@@ -96,7 +87,7 @@ TEST_F(SessionEndToEnd, WithoutASecretServiceSignInWorksForThisRunAndSaysSoOnce)
   auto window = window_of(*program);
   ASSERT_FALSE(window.empty()) << program->err();
   sign_in_through_the_form(*program, window);
-  auto r = result_of(*program, 60s);
+  auto r = result_of(*program);
   ASSERT_TRUE(r) << program->out() << program->err();
   EXPECT_EQ((*r)["signedIn"], true) << *r;
   EXPECT_EQ((*r)["email"], kEmail) << *r;

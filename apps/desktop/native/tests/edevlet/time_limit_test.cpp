@@ -1,5 +1,7 @@
 #include "relay_fixture.hpp"
 
+#include "../support/time_scale.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -17,7 +19,7 @@ TEST(EdevletTimeLimit, ASilentServerGivesAnErrorAfterTenSeconds) {
   ASSERT_FALSE(result.ok());
   EXPECT_FALSE(result.error().empty());
   EXPECT_GE(took, 9500ms);
-  EXPECT_LT(took, 10900ms);
+  EXPECT_LT(took, 10s + tamrel::test_support::scaled(900ms));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "lib/runtime.hpp"
 
+#include "../support/time_scale.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 
 using namespace std::chrono_literals;
 using tamrel::ThreadPool;
+using tamrel::test_support::scaled;
 
 namespace {
 
@@ -51,10 +54,10 @@ TEST(ThreadPool, WithNoThreadToBeHadTheTaskIsRefusedOnceAndNeverRunsLater) {
     ++ran;
     second.set_value();
   });
-  ASSERT_EQ(second.get_future().wait_for(2s), std::future_status::ready);
+  ASSERT_EQ(second.get_future().wait_for(scaled(2s)), std::future_status::ready);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(ran.load(), 1);
-  EXPECT_TRUE(destroyed_within(std::move(pool), 2s))
+  EXPECT_TRUE(destroyed_within(std::move(pool), scaled(2s)))
       << "the failed start left the pool waiting for a thread that never was";
 }
 
@@ -74,9 +77,9 @@ TEST(ThreadPool, ATaskAThreadCouldNotBeStartedForRunsOnAThreadAlreadyThere) {
     later.set_value();
   })) << "a live thread takes it once free";
   gate.opened.set_value();
-  ASSERT_EQ(later.get_future().wait_for(2s), std::future_status::ready);
+  ASSERT_EQ(later.get_future().wait_for(scaled(2s)), std::future_status::ready);
   EXPECT_EQ(ran.load(), 2);
-  EXPECT_TRUE(destroyed_within(std::move(pool), 2s));
+  EXPECT_TRUE(destroyed_within(std::move(pool), scaled(2s)));
 }
 
 TEST(ThreadPool, StopEndsWithinItsBoundDropsWaitingWorkAndRefusesNewWork) {
@@ -90,15 +93,15 @@ TEST(ThreadPool, StopEndsWithinItsBoundDropsWaitingWorkAndRefusesNewWork) {
     ++ran;
   });
   pool.post([&] { ++ran; });  // waits behind the first: dropped by stop()
-  ASSERT_EQ(first_started.get_future().wait_for(2s), std::future_status::ready);
+  ASSERT_EQ(first_started.get_future().wait_for(scaled(2s)), std::future_status::ready);
 
   auto started = std::chrono::steady_clock::now();
   EXPECT_FALSE(pool.stop(200ms)) << "one task still runs";
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, scaled(1s));
   EXPECT_THROW(pool.post([&] { ++ran; }), std::system_error);
 
   gate.opened.set_value();
-  EXPECT_TRUE(pool.stop(2s));
+  EXPECT_TRUE(pool.stop(scaled(2s)));
   EXPECT_EQ(ran.load(), 1);
 }
 
@@ -106,8 +109,8 @@ TEST(Runtime, StopsBothPoolsAndReportsWhetherAnyThreadIsLeft) {
   tamrel::Runtime runtime;
   std::promise<void> ran;
   runtime.spawn_blocking([&] { ran.set_value(); });
-  ASSERT_EQ(ran.get_future().wait_for(2s), std::future_status::ready);
-  EXPECT_TRUE(runtime.stop(2s));
+  ASSERT_EQ(ran.get_future().wait_for(scaled(2s)), std::future_status::ready);
+  EXPECT_TRUE(runtime.stop(scaled(2s)));
   EXPECT_THROW(runtime.spawn([] {}), std::system_error);
 }
 

@@ -2,6 +2,8 @@
 
 #include "tls_test_server.hpp"
 
+#include "../support/time_scale.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,7 +114,7 @@ TEST(HttpClientGet, FailuresHaveTheirKinds) {
   auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(timed_out.ok());
   EXPECT_EQ(timed_out.kind(), FailureKind::timeout) << timed_out.error();
-  EXPECT_LT(took, 2s);
+  EXPECT_LT(took, tamrel::test_support::scaled(2s));
 
   // The same server without the test CA: the system store does not know it.
   auto untrusting = make_http_client(TestTransport{"", served.server.connect_to()});

@@ -6,6 +6,8 @@
 
 #include "../support/descriptors.hpp"
 
+#include "../support/time_scale.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@ namespace tamrel::process {
 namespace {
 
 using namespace std::chrono_literals;
+using tamrel::test_support::scaled;
 
 using Outcome = tamrel::process::Run;  // inside a test, Run names the test's own method
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -106,7 +109,7 @@ TEST(SpawnRunner, TheTimeLimitKillsTheTool) {
   auto r = run(slow);
   EXPECT_EQ(r.failure, Failure::TimedOut);
   EXPECT_FALSE(r.output.exited);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, scaled(5s));
 }
 
 bool process_is_gone(pid_t pid) {
@@ -125,7 +128,7 @@ TEST(SpawnRunner, TheTimeLimitHoldsForAToolThatClosesItsOutput) {
   auto begun = std::chrono::steady_clock::now();
   auto ended = run(quiet);
   EXPECT_EQ(ended.failure, Failure::TimedOut);
-  EXPECT_LT(std::chrono::steady_clock::now() - begun, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, scaled(2s));
 
   auto sleeper = command("sh", {"-c", "sleep 30 & echo $!; exec >&- 2>&-; sleep 30"});
   sleeper.time_limit = 500ms;
@@ -135,7 +138,7 @@ TEST(SpawnRunner, TheTimeLimitHoldsForAToolThatClosesItsOutput) {
   EXPECT_EQ(r.failure, Failure::TimedOut);
   EXPECT_EQ(r.error, "Connection timed out");
   EXPECT_FALSE(r.output.success());
-  EXPECT_LT(took, 2s);
+  EXPECT_LT(took, scaled(2s));
   EXPECT_GE(took, 450ms);
   pid_t helper = std::stoi(r.output.out);
   for (int i = 0; i < 100 && !process_is_gone(helper); ++i) std::this_thread::sleep_for(10ms);
@@ -148,7 +151,7 @@ TEST(SpawnRunner, AHelperKeepingTheOutputOpenIsEndedAtTheLimit) {
   tool.time_limit = 500ms;
   auto started = std::chrono::steady_clock::now();
   auto r = run(tool);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, scaled(2s));
   EXPECT_EQ(r.output.out, "started\n");
 }
 

@@ -214,14 +214,17 @@ std::vector<pid_t> web_processes_of(pid_t parent) {
 
 // A shown window titled as the program other than `window`: the notice, once it is there.
 std::string notice_beside(const std::string& window, std::chrono::milliseconds limit = 30s) {
-  for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-    std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
-    for (std::string id; std::getline(ids, id);) {
-      if (!id.empty() && id != window) return id;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
-  return "";
+  std::string notice;
+  tamrel::test_support::until(
+      [&] {
+        std::istringstream ids(command_output("xdotool search --onlyvisible --name '^Tamrel$' 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+          if (!id.empty() && id != window) notice = id;
+        }
+        return !notice.empty();
+      },
+      limit, 100ms);
+  return notice;
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -317,11 +320,7 @@ TEST_F(ShellUnderX, ProcessRestartStartsTheProgramAgain) {
   HostRun host(work_, page_args("restart.js"));
   EXPECT_EQ(host.wait(), 0) << host.err();
   // The new program writes into the same output.
-  auto again = host.line("RESULT", 30s);
-  for (int i = 0; i < 600 && host.out().find("RESULT \"again\"") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_NE(host.out().find("RESULT \"again\""), std::string::npos) << host.out() << host.err();
+  EXPECT_TRUE(host.after("RESULT \"again\"", 60s)) << host.out() << host.err();
 }
 
 TEST_F(ShellUnderX, StartUpFailuresEndWith101AndOneLine) {

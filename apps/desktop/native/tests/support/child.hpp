@@ -4,6 +4,7 @@
 // (with its whole process group when it has one of its own).
 
 #include "spawn_with_output.hpp"
+#include "time_scale.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,10 +28,11 @@ namespace tamrel::test_support {
 
 using namespace std::chrono_literals;
 
-// Polls done() until it answers true or the limit passes; whether it did.
+// Polls done() until it answers true or the limit (widened by the time scale) passes;
+// whether it did.
 template <typename Done>
 bool until(Done&& done, std::chrono::milliseconds limit, std::chrono::milliseconds step = 50ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + scaled(limit);
   for (;;) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= end) return false;
@@ -99,9 +101,9 @@ class Child {
   [[nodiscard]] pid_t pid() const { return pid_; }
 
   // The exit status (128 + signal when killed by one), or -1 when it did not end in
-  // time (it is then ended).
+  // time (the limit widened by the time scale; it is then ended).
   int wait(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = std::chrono::steady_clock::now() + scaled(limit);
     const bool ended = until(
         [&] {
           int raw = 0;

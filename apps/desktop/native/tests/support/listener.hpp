@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "time_scale.hpp"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -53,10 +55,11 @@ class Listener {
   [[nodiscard]] std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
   [[nodiscard]] std::size_t accepted() const { return accepted_; }
 
-  // What `count` closed connections sent (fewer when the limit passed first).
+  // What `count` closed connections sent (fewer when the limit, widened by the time
+  // scale, passed first).
   std::vector<std::string> wait_for(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, limit, [&] { return received_.size() >= count; });
+    changed_.wait_for(lock, scaled(limit), [&] { return received_.size() >= count; });
     return received_;
   }
   // When the last byte of each closed connection arrived, in the order they closed.

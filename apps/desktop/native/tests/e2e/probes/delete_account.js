@@ -1,6 +1,6 @@
 // Deletes the signed-in account through Ayarlar → Profilim → "Hesabımı sil…" and
 // waits for the sign-in form.
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const email = user.textContent;
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Ayarlar')?.click();

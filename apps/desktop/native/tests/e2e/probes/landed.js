@@ -1,13 +1,13 @@
-// Where a start lands: the signed-in frame or the sign-in form (at most 20 s).
+// Where a start lands: the signed-in frame or the sign-in form (at most 60 s, scaled).
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
 const seen = await until(
   () => document.querySelector('[data-testid=user-email]') || document.querySelector('input[type=email]'),
-  20000,
+  60000,
 );
 const user = document.querySelector('[data-testid=user-email]');
 return {

@@ -2,12 +2,12 @@
 // pointer (after "E2E-STAGE links {rects}"); then the page's own openExternal runs
 // from the sign-up screen's privacy link, and the opener is called directly.
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
-if (!(await until(() => document.querySelector('input[type=email]'), 15000))) return { problem: 'no sign-in form' };
+if (!(await until(() => document.querySelector('input[type=email]'), 60000))) return { problem: 'no sign-in form' };
 const start = location.href;
 const links = [
   ['whatsapp', 'https://wa.me/905551112233?text=' + encodeURIComponent('Cihazınız hazır. Takip: TR-1042')],

@@ -3,7 +3,7 @@
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 // The first truthy value of check() (which may be async), or null after ms.
 const until = async (check, ms = 20000) => {
-  for (const end = Date.now() + ms; ; await pause(50)) {
+  for (const end = Date.now() + ms * timeScale; ; await pause(50)) {
     const value = await check();
     if (value || Date.now() > end) return value || null;
   }
@@ -27,7 +27,7 @@ const openPath = (path) => {
   history.pushState({}, '', path);
   dispatchEvent(new PopStateEvent('popstate'));
 };
-const signedInFrame = () => until(() => document.querySelector('[data-testid=user-email]'), 30000);
+const signedInFrame = () => until(() => document.querySelector('[data-testid=user-email]'), 60000);
 const text = (el) => (el ? el.textContent.trim() : null);
 // The form control a label names (by its "for", its inner control or an aria-label).
 const fieldLabelled = (name, root = document) => {

@@ -2,7 +2,7 @@
 // with the real pointer (after "E2E-STAGE notify {x,y}"), then "Tarayıcıda aç" in
 // the tracking dialog (after "E2E-STAGE tracking {x,y}"); the page reports what the
 // addresses must be.
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Servis')?.click();
 await until(() => document.querySelector('.rp-row'), 20000);

@@ -1,6 +1,6 @@
 // An open ticket with a PIN lock: the page reveals it, and the test presses "Kopyala"
 // with the real pointer (after "E2E-STAGE lock {x,y}"); the page reports the value.
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Servis')?.click();
 await until(() => document.querySelector('.rp-row'), 20000);

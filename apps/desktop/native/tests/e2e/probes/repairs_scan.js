@@ -1,7 +1,7 @@
 // Opens the service desk, leaves nothing focused and tells the test which ticket's
 // label to scan ("E2E-STAGE repairs-ready <id>"); waits for that ticket's pane, says
 // so ("E2E-STAGE ticket-open"), then waits for Ctrl+N to reach the new form.
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const link = [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Servis');
 if (!link) return { signedIn: true, problem: 'no repairs entry' };

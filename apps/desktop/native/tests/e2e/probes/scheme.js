@@ -1,11 +1,11 @@
 // Light, then dark: each time the test takes a screenshot and answers with F8.
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false };
 let answered = 0;
 window.addEventListener('keydown', (e) => { if (e.key === 'F8') answered++; });

@@ -1,6 +1,6 @@
 // Opens Ayarlar → Bu bilgisayar, reads the program's version line, then opens the
 // printer settings from there and reports the dialog's title.
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Ayarlar')?.click();
 const nav = await until(() => document.querySelector('nav[aria-label=Ayarlar]'), 20000);

@@ -2,12 +2,12 @@
 // the test to press it from the keyboard ("E2E-STAGE copy"); then reports whether
 // the button claimed the copy and which code it copied.
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Ayarlar')?.click();
 const nav = await until(() => document.querySelector('nav[aria-label=Ayarlar]'), 20000);

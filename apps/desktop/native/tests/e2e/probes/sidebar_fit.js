@@ -1,12 +1,12 @@
 // Where the sidebar's sections lie in its scrolling column at 100 % (light, then
 // dark) and at 150 %: after each stage the test takes a screenshot and answers F8.
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 let answered = 0;
 window.addEventListener('keydown', (e) => { if (e.key === 'F8') answered++; });

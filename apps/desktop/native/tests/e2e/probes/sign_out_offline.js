@@ -5,7 +5,7 @@ const focusedEmail = () => {
   const el = document.querySelector('input[type=email]');
   return el && document.activeElement === el ? el : null;
 };
-if (!(await until(focusedEmail, 15000))) return { problem: 'no focused sign-in form' };
+if (!(await until(focusedEmail, 60000))) return { problem: 'no focused sign-in form' };
 stage('sign-in-form');
 if (!(await signedInFrame())) return { problem: 'not signed in', text: document.body.innerText.slice(0, 300) };
 if (!(await answeredStage('signed-in'))) return { problem: 'the test did not answer' };

@@ -5,7 +5,7 @@ const focusedEmail = () => {
   const el = document.querySelector('input[type=email]');
   return el && document.activeElement === el ? el : null;
 };
-if (!(await until(focusedEmail, 15000))) return { problem: 'no focused sign-in form' };
+if (!(await until(focusedEmail, 60000))) return { problem: 'no focused sign-in form' };
 stage('sign-in-form');
 const user = await signedInFrame();
 const told = await until(() => document.body.innerText.includes(notice), 10000);

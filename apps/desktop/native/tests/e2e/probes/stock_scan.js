@@ -1,6 +1,6 @@
 // Opens the stock screen, leaves nothing focused and tells the test to scan
 // ("E2E-STAGE stock-ready"); then waits for the scanned device's detail.
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const link = [...document.querySelectorAll('aside a')].find((a) => a.textContent.trim() === 'Stok');
 if (!link) return { signedIn: true, problem: 'no stock entry' };

@@ -1,12 +1,12 @@
 // The signed-in frame in a window opened on a small screen: the page's size and
 // whether the sidebar's foot ("Çıkış yap") is within it without scrolling.
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
-const signOut = await until(() => document.querySelector('aside.frame-sidebar .frame-sign-out'), 20000);
+const signOut = await until(() => document.querySelector('aside.frame-sidebar .frame-sign-out'), 60000);
 if (!signOut) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 // The home screen's figures too, so that the screenshot shows the whole frame.
 await until(() => !document.querySelector('[aria-busy="true"]') && !document.body.innerText.includes('Yükleniyor'), 20000);

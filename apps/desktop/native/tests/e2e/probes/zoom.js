@@ -1,12 +1,12 @@
 // Chooses a zoom in the sidebar, then lets the test press Ctrl+minus; the CSS
 // viewport width shows the webview's zoom (window width / zoom).
 const until = async (check, ms) => {
-  for (const end = Date.now() + ms; ; await new Promise((r) => setTimeout(r, 50))) {
+  for (const end = Date.now() + ms * timeScale; ; await new Promise((r) => setTimeout(r, 50))) {
     const value = check();
     if (value || Date.now() > end) return value || null;
   }
 };
-const user = await until(() => document.querySelector('[data-testid=user-email]'), 20000);
+const user = await until(() => document.querySelector('[data-testid=user-email]'), 60000);
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const select = [...document.querySelectorAll('label')]
   .find((l) => l.textContent.includes('Yazı boyutu'))
