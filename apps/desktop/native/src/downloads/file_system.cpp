@@ -1,6 +1,7 @@
 #include "downloads/file_system.hpp"
 
 #include "lib/files.hpp"
+#include "lib/system_text.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,13 +12,10 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 
 namespace tamrel::downloads {
 
 namespace {
-
-std::string describe_errno(int error) { return std::system_category().message(error); }
 
 std::string random_suffix() {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -76,12 +74,12 @@ class PosixFileSystem final : public FileSystem {
         if (::mkdir(level.c_str(), 0777) == 0) {
           if (!last) keep_user_access(level);
         } else if (errno != EEXIST) {
-          return describe_errno(errno);
+          return system_text(errno);
         }
       }
       if (last) break;
     }
-    return is_directory(path) ? std::string() : describe_errno(ENOTDIR);
+    return is_directory(path) ? std::string() : system_text(ENOTDIR);
   }
 
   std::optional<std::string> read_file(const std::string& path) override { return tamrel::read_file(path); }
@@ -93,15 +91,15 @@ class PosixFileSystem final : public FileSystem {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       path = folder + "/.tamrel-save-" + random_suffix();
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) return {std::nullopt, describe_errno(errno)};
+      if (fd < 0 && errno != EEXIST) return {std::nullopt, system_text(errno)};
     }
-    if (fd < 0) return {std::nullopt, describe_errno(EEXIST)};
+    if (fd < 0) return {std::nullopt, system_text(EEXIST)};
     int error = write_all(fd, bytes.data(), bytes.size());
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) {
       ::unlink(path.c_str());
-      return {std::nullopt, describe_errno(error)};
+      return {std::nullopt, system_text(error)};
     }
     return {path, {}};
   }
@@ -121,7 +119,7 @@ class PosixFileSystem final : public FileSystem {
       error = errno;
     }
     if (error == EEXIST) return {Created::Outcome::taken, {}};
-    return {Created::Outcome::failed, describe_errno(error)};
+    return {Created::Outcome::failed, system_text(error)};
   }
 
   void remove(const std::string& path) override { ::unlink(path.c_str()); }

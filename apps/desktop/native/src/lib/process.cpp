@@ -1,5 +1,6 @@
 #include "lib/process.hpp"
 
+#include "lib/posix.hpp"
 #include "lib/system_text.hpp"
 
 #include <fcntl.h>
@@ -24,32 +25,7 @@ namespace tamrel::process {
 
 namespace {
 
-// A file descriptor closed when it goes out of scope.
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      close();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Fd() { close(); }
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool open() const { return fd_ >= 0; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using posix::Fd;
 
 struct Pipe {
   Fd read;
@@ -165,12 +141,12 @@ bool drain_into(Fd& fd, std::string& sink, int& error) {
     return true;
   }
   if (n == 0) {
-    fd.close();
+    fd.reset();
     return true;
   }
   if (errno == EINTR || errno == EAGAIN) return true;
   error = errno;
-  fd.close();
+  fd.reset();
   return false;
 }
 
@@ -327,25 +303,25 @@ Run SpawnRunner::run(const Command& command) {
     result.error = system_text(spawn_error);
     return result;
   }
-  out.write.close();
-  err.write.close();
-  in.read.close();
+  out.write.reset();
+  err.write.reset();
+  in.read.reset();
 
   const auto deadline = deadline_of(command);
 
   SigpipeBlock no_sigpipe;
   std::string_view pending = command.input ? std::string_view(*command.input) : std::string_view();
-  if (in.write.open()) {
+  if (in.write.valid()) {
     ::fcntl(in.write.get(), F_SETFL, ::fcntl(in.write.get(), F_GETFL) | O_NONBLOCK);
-    if (pending.empty()) in.write.close();
+    if (pending.empty()) in.write.reset();
   }
 
   bool timed_out = false;
-  while (out.read.open() || err.read.open() || in.write.open()) {
+  while (out.read.valid() || err.read.valid() || in.write.valid()) {
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
     auto watch = [&](const Fd& fd, short events) {
-      if (fd.open()) fds[count++] = pollfd{fd.get(), events, 0};
+      if (fd.valid()) fds[count++] = pollfd{fd.get(), events, 0};
     };
     watch(out.read, POLLIN);
     watch(err.read, POLLIN);
@@ -370,13 +346,13 @@ Run SpawnRunner::run(const Command& command) {
         ssize_t n = ::write(fd, pending.data(), pending.size());
         if (n >= 0) {
           pending.remove_prefix(static_cast<std::size_t>(n));
-          if (pending.empty()) in.write.close();  // the tool sees the end of its input
+          if (pending.empty()) in.write.reset();  // the tool sees the end of its input
         } else if (errno != EINTR && errno != EAGAIN) {
           int write_error = errno;
           if (write_error == EPIPE) no_sigpipe.discard_pending();
           result.failure = Failure::Input;
           result.error = system_text(write_error);
-          in.write.close();
+          in.write.reset();
         }
       } else {
         Fd& source = fd == out.read.get() ? out.read : err.read;

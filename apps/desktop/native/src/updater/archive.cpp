@@ -1,6 +1,6 @@
 #include "updater/archive.hpp"
 
-#include "updater/system_text.hpp"
+#include "lib/system_text.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

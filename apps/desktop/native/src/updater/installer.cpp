@@ -1,9 +1,9 @@
 #include "updater/installer.hpp"
 
 #include "lib/process.hpp"
+#include "lib/system_text.hpp"
 #include "updater/archive.hpp"
 #include "updater/swap.hpp"
-#include "updater/system_text.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "updater/minisign.hpp"
 
-#include "updater/system_text.hpp"
+#include "lib/system_text.hpp"
 
 #include <sodium.h>
 

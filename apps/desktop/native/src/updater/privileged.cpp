@@ -1,8 +1,8 @@
 #include "updater/privileged.hpp"
 
+#include "lib/system_text.hpp"
 #include "updater/release.hpp"
 #include "updater/swap.hpp"
-#include "updater/system_text.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -83,13 +83,13 @@ class CallerRights {
 // owns, not reached through a link in its last part, no larger than the limit.
 // O_NONBLOCK: a device or a pipe in its place is opened without waiting (and then
 // refused), with no more effect than the caller could have had anyway.
-Result<UniqueFd> open_package(const fs::path& package, uid_t caller, std::uint64_t max_bytes) {
+Result<posix::Fd> open_package(const fs::path& package, uid_t caller, std::uint64_t max_bytes) {
   if (!package.is_absolute()) return make_error(kPackageRefused);
-  UniqueFd fd;
+  posix::Fd fd;
   {
     CallerRights rights(caller);
     if (!rights.held()) return make_error(kPackageRefused);
-    fd = UniqueFd(::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    fd = posix::Fd(::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   }
   struct stat st {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != caller ||
@@ -100,7 +100,7 @@ Result<UniqueFd> open_package(const fs::path& package, uid_t caller, std::uint64
 
 // One read of the caller's file into the run's folder.
 PrivilegedOutcome copy_package(int from, int run_folder, std::uint64_t max_bytes) {
-  UniqueFd out(::openat(run_folder, kPackageCopy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  posix::Fd out(::openat(run_folder, kPackageCopy, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!out.valid()) return failed("cannot copy the update package: " + system_text(errno));
   char buffer[1 << 16];
   std::uint64_t total = 0;
@@ -121,7 +121,7 @@ PrivilegedOutcome copy_package(int from, int run_folder, std::uint64_t max_bytes
 }
 
 struct Installation {
-  UniqueFd parent;
+  posix::Fd parent;
   struct stat status {};  // the installation folder's own
 };
 
@@ -172,7 +172,7 @@ class WorkingFolder {
   [[nodiscard]] bool entered() const { return entered_; }
 
  private:
-  UniqueFd before_;
+  posix::Fd before_;
   bool entered_ = false;
 };
 

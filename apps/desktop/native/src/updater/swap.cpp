@@ -1,6 +1,6 @@
 #include "updater/swap.hpp"
 
-#include "updater/system_text.hpp"
+#include "lib/system_text.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -52,7 +52,7 @@ int walk_below(int folder, const Visit& visit) {
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
     if (S_ISDIR(st.st_mode)) {
-      UniqueFd child(open_folder_fd(folder, name.c_str()));
+      posix::Fd child(open_folder_fd(folder, name.c_str()));
       if (!child.valid()) return errno;
       if (int err = walk_below(child.get(), visit); err != 0) return err;
     }
@@ -68,7 +68,7 @@ int flush_tree(int tree) {
   bool unopened = false;
   int err = walk_below(tree, [&unopened](int folder, const char* name, const struct stat& st) {
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 0;  // a link lives in its folder, flushed with it
-    UniqueFd entry(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    posix::Fd entry(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!entry.valid() && errno == EACCES) {
       unopened = true;
       return 0;
@@ -104,13 +104,8 @@ std::string random_suffix() {
 
 }  // namespace
 
-void UniqueFd::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-Result<UniqueFd> open_folder(int at, const std::string& name) {
-  UniqueFd fd(open_folder_fd(at, name.c_str()));
+Result<posix::Fd> open_folder(int at, const std::string& name) {
+  posix::Fd fd(open_folder_fd(at, name.c_str()));
   if (!fd.valid()) return make_error("cannot open " + name + ": " + system_text(errno));
   return fd;
 }
@@ -122,7 +117,7 @@ Result<RunFolder> RunFolder::make(int parent, const std::string& install_name) {
       if (errno == EEXIST) continue;
       return make_error("cannot create a folder for the update beside the installation: " + system_text(errno));
     }
-    UniqueFd folder(open_folder_fd(parent, name.c_str()));
+    posix::Fd folder(open_folder_fd(parent, name.c_str()));
     RunFolder run(parent, name, std::move(folder));
     if (!run.folder_.valid() || ::fchmod(run.fd(), 0700) != 0)
       return make_error("cannot prepare the folder for the update: " + system_text(errno));
@@ -141,7 +136,7 @@ Result<void> put_in_place(RunFolder& run, const std::string& install_name, const
 
   int err = step(InstallStep::Flush);
   if (err == 0) {
-    UniqueFd tree(open_folder_fd(run.fd(), kRunTree));
+    posix::Fd tree(open_folder_fd(run.fd(), kRunTree));
     err = !tree.valid() ? errno : flush_tree(tree.get());
     if (err == 0 && ::fsync(run.fd()) != 0) err = errno;
   }
@@ -170,7 +165,7 @@ void remove_tree_at(int at, const std::string& name) {
     ::unlinkat(at, name.c_str(), 0);
     return;
   }
-  UniqueFd folder(open_folder_fd(at, name.c_str()));
+  posix::Fd folder(open_folder_fd(at, name.c_str()));
   if (!folder.valid()) return;
   walk_below(folder.get(), [](int in, const char* entry, const struct stat& s) {
     ::unlinkat(in, entry, S_ISDIR(s.st_mode) ? AT_REMOVEDIR : 0);

@@ -15,6 +15,7 @@
 // Every step goes through descriptors of folders that were opened once, so a
 // folder renamed or replaced by path meanwhile is never acted on.
 
+#include "lib/posix.hpp"
 #include "lib/result.hpp"
 #include "updater/installer.hpp"
 
@@ -26,38 +27,8 @@
 
 namespace tamrel::updater {
 
-// An open descriptor, closed with its owner.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.release();
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset();
-
- private:
-  int fd_ = -1;
-};
-
 // Opens a folder below `at` (AT_FDCWD for a path) without following a link in its last part.
-Result<UniqueFd> open_folder(int at, const std::string& name);
+Result<posix::Fd> open_folder(int at, const std::string& name);
 
 // The run's own folder beside the installation. Removed with the object, whatever
 // it holds by then (the unfinished new tree, or the old one after the exchange),
@@ -79,11 +50,11 @@ class RunFolder {
   void keep() { name_.clear(); }
 
  private:
-  RunFolder(int parent, std::string name, UniqueFd folder)
+  RunFolder(int parent, std::string name, posix::Fd folder)
       : parent_(parent), name_(std::move(name)), folder_(std::move(folder)) {}
   int parent_;
   std::string name_;
-  UniqueFd folder_;
+  posix::Fd folder_;
 };
 
 // The unpacked tree's name inside the run's folder.

@@ -1,7 +1,9 @@
 #include "updater/updater.hpp"
 
 #include "updater/scratch.hpp"
-#include "updater/system_text.hpp"
+
+#include "lib/posix.hpp"
+#include "lib/system_text.hpp"
 
 #include <unistd.h>
 
@@ -34,28 +36,14 @@ class InstallGuard {
   bool owned_;
 };
 
-class ScratchFolder {
- public:
-  static Result<std::unique_ptr<ScratchFolder>> make() {
-    auto own = scratch_folder(ScratchEnvironment::current());
-    if (!own) return make_error("cannot create a folder for the download: " + own.error());
-    std::string pattern = (own.value() / "tamrel-download-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      return make_error("cannot create a folder for the download: " + system_text(errno));
-    return std::unique_ptr<ScratchFolder>(new ScratchFolder(pattern));
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  explicit ScratchFolder(fs::path path) : path_(std::move(path)) {}
-  fs::path path_;
-};
+// A folder of the download's own in the user's scratch folder, removed afterwards.
+Result<posix::TempFolder> download_folder() {
+  auto own = scratch_folder(ScratchEnvironment::current());
+  if (!own) return make_error("cannot create a folder for the download: " + own.error());
+  auto made = posix::TempFolder::make(own.value(), "tamrel-download");
+  if (!made) return make_error("cannot create a folder for the download: " + made.error());
+  return made;
+}
 
 // Coalesces received pieces into progress messages of at least `step` bytes.
 class ProgressReporter {
@@ -229,9 +217,9 @@ Result<void> Updater::download_and_install(const Release& release, const std::ve
   if (!signature) return make_error(signature.error());
   if (auto named = check_signed_release(key_, release, settings_.platform); !named) return named;
 
-  auto scratch = ScratchFolder::make();
+  auto scratch = download_folder();
   if (!scratch) return make_error(scratch.error());
-  const fs::path package = scratch.value()->path() / "package.tar.gz";
+  const fs::path package = scratch.value().path() / "package.tar.gz";
   if (auto downloaded = download(release, headers, package, on_event); !downloaded) return downloaded;
   if (auto verified = verify_file(key_, signature.value(), package); !verified) return verified;
   return installer_->install(package, release.signature);

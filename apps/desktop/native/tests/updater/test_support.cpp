@@ -17,16 +17,16 @@
 
 namespace updater_test {
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "updater-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+namespace {
+
+tamrel::posix::TempFolder made(tamrel::Result<tamrel::posix::TempFolder> folder) {
+  if (!folder) throw std::runtime_error("cannot make a test folder: " + folder.error());
+  return std::move(folder).value();
 }
 
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
+}  // namespace
+
+TempDir::TempDir() : folder_(made(tamrel::posix::TempFolder::make(fs::temp_directory_path(), "updater-test"))) {}
 
 bool run(const std::string& command_line) { return std::system((command_line + " >/dev/null 2>&1").c_str()) == 0; }
 

@@ -3,6 +3,8 @@
 // made with the minisign tool, tar.gz packages built entry by entry, and an HTTPS
 // server on loopback with a test CA made with the openssl tool.
 
+#include "lib/posix.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -19,14 +21,11 @@ namespace fs = std::filesystem;
 class TempDir {
  public:
   TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  [[nodiscard]] const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
+  [[nodiscard]] const fs::path& path() const { return folder_.path(); }
+  fs::path operator/(const std::string& name) const { return path() / name; }
 
  private:
-  fs::path path_;
+  tamrel::posix::TempFolder folder_;
 };
 
 // Runs a command line (test inputs only); true on exit status 0.
