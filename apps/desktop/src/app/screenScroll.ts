@@ -33,12 +33,17 @@ export function arrivalScroll(
 /** Offsets of the pages visited in this run, by history entry. */
 const keptOffsets = new Map<string, number>();
 
+const SETTLE_MS = 1000;
+const LATE_ROWS_MS = 10_000;
+
 const USER_SCROLLS = ["wheel", "keydown", "pointerdown", "touchstart"] as const;
 
 /**
  * Holds the window at y for a second while the new screen settles: a list may paint a
  * frame late, and a page that shrank for a frame can keep its old offset behind a
- * clamped reading. The user's own wheel, key or touch ends the hold at once.
+ * clamped reading. A page still too short to reach y (its rows not yet painted on a
+ * busy machine) is waited for longer. The user's own wheel, key or touch ends the
+ * hold at once.
  */
 function holdScroll(y: number) {
   const started = performance.now();
@@ -51,7 +56,9 @@ function holdScroll(y: number) {
   const attempt = () => {
     if (!held) return;
     if (Math.abs(window.scrollY - y) > 1) window.scrollTo(0, y);
-    if (performance.now() - started < 1000) requestAnimationFrame(attempt);
+    const elapsed = performance.now() - started;
+    const reached = Math.abs(window.scrollY - y) <= 1;
+    if (elapsed < SETTLE_MS || (!reached && elapsed < LATE_ROWS_MS)) requestAnimationFrame(attempt);
     else release();
   };
   window.scrollTo(0, y);

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { seedAccounts, seedIds } from "../../../../tools/dev-api/lib/seedIds.mjs";
 import { deviceSeed } from "../../../../tools/dev-api/routes/stock.mjs";
-import { browserSuite, callApi, freshSignIn, signIn, standInCalls, tokenOf, until } from "./support.mjs";
+import { browserSuite, callApi, freshSignIn, scaled, signIn, standInCalls, tokenOf, until } from "./support.mjs";
 
 let site;
 let page;
@@ -23,6 +23,7 @@ async function listboxState(box) {
     const active = input.getAttribute("aria-activedescendant");
     return {
       names: options.map((o) => (o.firstElementChild ?? o).textContent.trim()),
+      texts: options.map((o) => o.textContent),
       highlighted: options.findIndex((o) => o.getAttribute("aria-selected") === "true"),
       activeIsHighlighted: active === null || document.getElementById(active)?.getAttribute("aria-selected") === "true",
     };
@@ -30,9 +31,34 @@ async function listboxState(box) {
 }
 
 /** Arrows, Enter and Escape through one picker: returns the name of the option Enter picked. */
+/**
+ * Waits for the list that answers `text`: at least three options, each naming the text
+ * when it is a word (the list of the box's earlier text may still show until the
+ * search answers), and no change for a while.
+ */
+async function optionsFor(box, text, what) {
+  const needle = text.length > 1 ? text.toLocaleLowerCase("tr") : "";
+  let seen = "";
+  let since = 0;
+  await until(
+    async () => {
+      const texts = (await listboxState(box))?.texts ?? [];
+      const key = texts.join("|");
+      const answers = texts.length >= 3 && texts.every((t) => t.toLocaleLowerCase("tr").includes(needle));
+      if (!answers || key !== seen) {
+        seen = key;
+        since = Date.now();
+        return false;
+      }
+      return Date.now() - since >= scaled(600);
+    },
+    { what },
+  );
+}
+
 async function drivePicker(box, text) {
   await box.fill(text);
-  await until(async () => ((await listboxState(box))?.names.length ?? 0) >= 3, { what: `options for ${text}` });
+  await optionsFor(box, text, `options for ${text}`);
   await box.press("ArrowDown");
   await box.press("ArrowDown");
   await box.press("ArrowDown");
@@ -45,7 +71,7 @@ async function drivePicker(box, text) {
   assert.equal(await box.inputValue(), "");
   assert.equal(await listboxState(box), null, "Escape closes the list");
   await box.fill(text);
-  await until(async () => ((await listboxState(box))?.names.length ?? 0) >= 3, { what: `options for ${text} again` });
+  await optionsFor(box, text, `options for ${text} again`);
   await box.press("ArrowDown");
   await box.press("ArrowDown");
   const chosen = (await listboxState(box)).names[1];
@@ -125,7 +151,17 @@ describe("where a screen opens", () => {
       },
       { what: "the stock list scrolled" },
     );
-    const kept = await scrollY();
+    // The wheel scrolls smoothly: the offset kept is where the scroll came to rest.
+    let kept = -1;
+    await until(
+      async () => {
+        const now = await scrollY();
+        const resting = now === kept;
+        kept = now;
+        return resting;
+      },
+      { what: "the wheel's scroll at rest" },
+    );
 
     await page.locator("aside.frame-sidebar").getByRole("link", { name: "Alış-satış kayıtları" }).click();
     await page.getByRole("heading", { name: "Alış / satış geçmişi" }).waitFor();
