@@ -405,6 +405,9 @@ describe("answers that take over", () => {
     await signIn();
     await signedInFrame();
     await sidebar().getByRole("link", { name: "Kişiler" }).click();
+    // The screen's own requests answered first: one answered after the change would take over before the switch.
+    await page.locator(".ct-row").first().waitFor();
+    await page.waitForLoadState("networkidle");
     await configureStandIn({ minDesktopVersion: "9.0.0" });
     await page.getByLabel("İşletme değiştir").selectOption({ label: "Mavi İletişim" });
     await page.getByRole("heading", { name: "Güncelleme gerekli" }).waitFor();
