@@ -1,7 +1,7 @@
 // Changes a ticket after intake: customer, device, faults and terms, and for a
 // device that has left the shop its final price and warranty.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { CustomerPicker, type ContactSummary } from "../records/contacts/CustomerPicker";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
@@ -101,8 +101,9 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
       leaveTo={saved ? `/repairs/${repair.id}` : null}
       cancelTo={`/repairs/${repair.id}`}
       customer={
-        changingContact ? (
-          <>
+        <Changeable
+          open={changingContact}
+          picker={
             <CustomerPicker
               shopId={shopId}
               onChange={(next) => {
@@ -111,34 +112,25 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
                 setChangingContact(false);
               }}
             />
-            <Button kind="ghost" onClick={() => setChangingContact(false)}>
-              {formTexts.cancelCustomer}
-            </Button>
-          </>
-        ) : (
-          <Picked
-            name={contact.name}
-            sub={contact.phone && formatPhone(contact.phone)}
-            onChange={() => setChangingContact(true)}
-          />
-        )
+          }
+          backLabel={formTexts.cancelCustomer}
+          onBack={() => setChangingContact(false)}
+          onOpen={() => setChangingContact(true)}
+          name={contact.name}
+          sub={contact.phone && formatPhone(contact.phone)}
+        />
       }
       device={
-        choice ? (
-          <>
-            <DevicePicker shopId={shopId} contactId={contact.id} value={choice} onChange={setChoice} />
-            <Button kind="ghost" onClick={() => setChoice(null)}>
-              {formTexts.keepDevice}
-            </Button>
-          </>
-        ) : (
-          <Picked
-            name={repair.device}
-            sub={identifiers}
-            subClass="mono"
-            onChange={() => setChoice(emptyDeviceChoice)}
-          />
-        )
+        <Changeable
+          open={choice !== null}
+          picker={choice && <DevicePicker shopId={shopId} contactId={contact.id} value={choice} onChange={setChoice} />}
+          backLabel={formTexts.keepDevice}
+          onBack={() => setChoice(null)}
+          onOpen={() => setChoice(emptyDeviceChoice)}
+          name={repair.device}
+          sub={identifiers}
+          subClass="mono"
+        />
       }
       after={
         closed && (
@@ -186,25 +178,36 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
   );
 }
 
-/** What the ticket holds now, with the button that opens its picker. */
-function Picked({
-  name,
-  sub,
-  subClass,
-  onChange,
-}: {
+interface ChangeableProps {
+  open: boolean;
+  picker: ReactNode;
+  backLabel: string;
+  onBack: () => void;
+  onOpen: () => void;
   name: string;
   sub: string | null;
   subClass?: string;
-  onChange: () => void;
-}) {
+}
+
+/** What the ticket holds now with the button that opens its picker, or the open picker with one that goes back. */
+function Changeable({ open, picker, backLabel, onBack, onOpen, name, sub, subClass }: ChangeableProps) {
+  if (open) {
+    return (
+      <>
+        {picker}
+        <Button kind="ghost" onClick={onBack}>
+          {backLabel}
+        </Button>
+      </>
+    );
+  }
   return (
     <div className="rp-picked">
       <div>
         <div className="rp-picked-name">{name}</div>
         {sub && <div className={cx("rp-picked-sub", subClass)}>{sub}</div>}
       </div>
-      <Button kind="ghost" onClick={onChange}>
+      <Button kind="ghost" onClick={onOpen}>
         {formTexts.change}
       </Button>
     </div>
