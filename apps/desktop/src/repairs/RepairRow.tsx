@@ -34,7 +34,7 @@ export function RepairRow({ item, branchName, selected = false }: RepairRowProps
   return (
     <RowLink
       to={`/repairs/${item.id}`}
-      className={cx("rp-row", selected && "rp-row-on")}
+      className={cx("ui-row ui-row-flat rp-row", selected && "ui-row-on")}
       aria-current={selected ? "page" : undefined}
     >
       <span className="rp-row-ticket mono">#{item.ticketNo}</span>
