@@ -13,12 +13,12 @@ export const percentile = (values, share) => {
   return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil(share * sorted.length) - 1))];
 };
 
-/** Figures recorded by name, printed as one table: `record(name, value, unit)` and `print(title, notes)`. */
+/** Figures recorded by name, printed as one table: `record(name, value, unit, goal)` and `print(title, notes)`. */
 export function figureTable() {
   const figures = new Map();
   return {
-    record(name, value, unit = "ms") {
-      if (!figures.has(name)) figures.set(name, { unit, values: [] });
+    record(name, value, unit = "ms", goal) {
+      if (!figures.has(name)) figures.set(name, { unit, goal, values: [] });
       figures.get(name).values.push(value);
     },
     print(title, notes = []) {
@@ -37,11 +37,14 @@ export async function timed(work) {
 /** The run count given on the command line (first argument), else `fallback`. */
 export const runsFromArgs = (fallback = 5) => Number(process.argv[2] ?? fallback);
 
+/** How soon a list's rows must be on screen after its answer: a list screen's first rows, a search's rows. */
+export const ROWS_GOAL_MS = { list: 100, search: 50 };
+
 /**
  * Runs `measure(bench)` on a signed-in page and prints what it recorded. `bench` has
- * `page`, `site`, `record(name, value, unit)`, `time(name, work)` (records and returns
- * the milliseconds) and `listRows(name, options)` (see below). A name recorded several
- * times prints its median, min and max.
+ * `page`, `site`, `record(name, value, unit, goal)`, `time(name, work)` (records and
+ * returns the milliseconds) and `listRows(name, options)` (see below). A name recorded
+ * several times prints its median, min and max, and with a goal whether the median met it.
  */
 export async function pageBench(title, measure, { account = seedAccounts.demo, notes = [] } = {}) {
   const standIn = await ensureStandIn();
@@ -52,8 +55,8 @@ export async function pageBench(title, measure, { account = seedAccounts.demo, n
   const bench = {
     page,
     site,
-    record(name, value, unit = "ms") {
-      if (!figures.has(name)) figures.set(name, { unit, values: [] });
+    record(name, value, unit = "ms", goal) {
+      if (!figures.has(name)) figures.set(name, { unit, goal, values: [] });
       figures.get(name).values.push(value);
     },
     async time(name, work) {
@@ -77,13 +80,14 @@ export async function pageBench(title, measure, { account = seedAccounts.demo, n
 /**
  * Times one list answer on the page's own clock: `act()` starts it (a click, a key),
  * `request` is a text the list request's URL contains, `rows` a selector that matches
- * once the new rows are shown (it must not match while the request runs). Records
- * `${name}: request` (the fetch from start to last byte), `${name}: rows after answer`
- * (last byte to the frame that shows the rows) and, with `fromInput`, `${name}: input to
- * rows − request` (the key or click to the rows, less the request: chunk loading,
- * rendering, and any pause before the request). Resolves once the rows are on screen.
+ * once the new rows are shown (it must not match while the request runs), `goal` the
+ * rows' goal (`ROWS_GOAL_MS.list` or `.search`). Records `${name}: request` (the fetch
+ * from start to last byte), `${name}: rows after answer` (last byte to the frame that
+ * shows the rows, against the goal) and, with `fromInput`, `${name}: input to rows −
+ * request` (the key or click to the rows, less the request: chunk loading, rendering,
+ * and any pause before the request). Resolves once the rows are on screen.
  */
-async function listRows(page, record, name, { act, request, rows, fromInput = true, timeout = 30_000 }) {
+async function listRows(page, record, name, { act, request, rows, goal, fromInput = true, timeout = 30_000 }) {
   await page.evaluate((selector) => {
     performance.clearResourceTimings();
     performance.setResourceTimingBufferSize(10_000);
@@ -132,7 +136,7 @@ async function listRows(page, record, name, { act, request, rows, fromInput = tr
   );
   const { request: requestMs, afterAnswer, fromInput: inputMs } = await figures.jsonValue();
   record(`${name}: request`, requestMs);
-  record(`${name}: rows after answer`, afterAnswer);
+  record(`${name}: rows after answer`, afterAnswer, "ms", goal);
   if (fromInput && inputMs !== null) record(`${name}: input to rows − request`, inputMs - requestMs);
   return { request: requestMs, afterAnswer };
 }
@@ -140,12 +144,12 @@ async function listRows(page, record, name, { act, request, rows, fromInput = tr
 function printFigures(title, figures, notes) {
   console.log(title);
   const width = Math.max(0, ...[...figures.keys()].map((name) => name.length)) + 2;
-  for (const [name, { unit, values }] of figures) {
+  for (const [name, { unit, goal, values }] of figures) {
     const shown = (value) => (unit === "ms" ? value.toFixed(1) : String(value));
-    const line = `  ${name.padEnd(width)} ${shown(median(values)).padStart(8)}${unit ? ` ${unit}` : ""}`;
-    console.log(
-      values.length > 1 ? `${line}   (min ${shown(Math.min(...values))}, max ${shown(Math.max(...values))})` : line,
-    );
+    const middle = median(values);
+    const spread = values.length > 1 ? `   (min ${shown(Math.min(...values))}, max ${shown(Math.max(...values))})` : "";
+    const verdict = goal === undefined ? "" : `   goal ≤ ${goal} ${unit}: ${middle <= goal ? "met" : "MISSED"}`;
+    console.log(`  ${name.padEnd(width)} ${shown(middle).padStart(8)}${unit ? ` ${unit}` : ""}${spread}${verdict}`);
   }
   for (const note of notes) console.log(`  (${note})`);
 }

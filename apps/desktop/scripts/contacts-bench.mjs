@@ -5,7 +5,7 @@
 // Needs a built page (npx vite build) and 127.0.0.1:8787 of its own:
 //   ../../scripts/isolated.sh node scripts/contacts-bench.mjs [runs]
 import { seedIds } from "../../../tools/dev-api/lib/state.mjs";
-import { pageBench, runsFromArgs } from "./benchHarness.mjs";
+import { ROWS_GOAL_MS, pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 
@@ -22,6 +22,7 @@ await pageBench(
         await listRows("list", {
           act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Kişiler" }).click(),
           request: "/contacts?",
+          goal: ROWS_GOAL_MS.list,
           rows: rowsShown,
         });
         await settled();
@@ -32,6 +33,7 @@ await pageBench(
         await listRows("search", {
           act: () => search.press("z"),
           request: "q=",
+          goal: ROWS_GOAL_MS.search,
           rows: rowsShown,
           fromInput: false,
         });

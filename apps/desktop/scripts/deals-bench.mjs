@@ -6,9 +6,9 @@
 //   ../../scripts/isolated.sh node scripts/deals-bench.mjs [runs]
 import { seedAccounts } from "../../../tools/dev-api/lib/state.mjs";
 import { signIn, standInUrl } from "../tests/browser/support.mjs";
-import { pageBench, runsFromArgs, timed } from "./benchHarness.mjs";
+import { ROWS_GOAL_MS, pageBench, runsFromArgs, timed } from "./benchHarness.mjs";
 
-const runs = runsFromArgs(3);
+const runs = runsFromArgs();
 const DEFAULT = { products: 1500, sales: 5000, purchases: 1500, seed: 1 };
 const volumes = [
   ["default", DEFAULT],
@@ -50,6 +50,7 @@ await pageBench(
           await listRows(`${volume}: products list`, {
             act: () => page.getByRole("tab", { name: "Ürünler" }).click(),
             request: "/products?",
+            goal: ROWS_GOAL_MS.list,
             rows: productRowsShown,
           });
           await productRows.waitFor();
@@ -60,6 +61,7 @@ await pageBench(
         await listRows(`${volume}: products search`, {
           act: () => productBox.press(productTerm.at(-1)),
           request: "/products?",
+          goal: ROWS_GOAL_MS.search,
           rows: ".ui-rows:not(.ui-rows-dim)[aria-busy='false']",
           fromInput: false,
         });
@@ -67,6 +69,7 @@ await pageBench(
           await listRows(`${volume}: deals list`, {
             act: () => sidebar.getByRole("link", { name: /Alış/ }).click(),
             request: "/deals?",
+            goal: ROWS_GOAL_MS.list,
             rows: dealRowsShown,
           });
           await dealRows.waitFor();
@@ -81,6 +84,7 @@ await pageBench(
           await listRows(`${volume}: deals search`, {
             act: () => box.press(q.slice(-1)),
             request: "/deals?",
+            goal: ROWS_GOAL_MS.search,
             rows: ".dl-list .ui-rows:not(.ui-rows-dim)[aria-busy='false']",
             fromInput: false,
           });
@@ -91,11 +95,13 @@ await pageBench(
         await page.locator("#step-branch").getByRole("radio", { name: "Merkez" }).click();
         const search = page.getByRole("combobox", { name: "IMEI, seri no, barkod veya ad" });
         await search.waitFor();
+        // The buyer picker has a list box of its own: the basket's is the one its search controls.
+        const drop = page.locator(`[id="${await search.getAttribute("aria-controls")}"]`);
         await page.waitForLoadState("networkidle");
         await search.blur();
         await time(`${volume}: basket, click to drop-down`, async () => {
           await search.click();
-          await page.getByRole("listbox").getByRole("option").first().waitFor();
+          await drop.getByRole("option").first().waitFor();
         });
         const term = ["kılıf", "kablo", "iphone"][i % 3];
         await search.pressSequentially(term.slice(0, -1), { delay: 20 });
@@ -108,7 +114,7 @@ await pageBench(
           ]);
           await search.press(term.slice(-1));
           await answered;
-          await page.getByRole("listbox").waitFor();
+          await drop.waitFor();
         });
         await search.press("Escape");
       }

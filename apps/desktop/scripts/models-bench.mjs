@@ -3,7 +3,7 @@
 // and the rows after the answer.
 // Needs a built page (npx vite build) and 127.0.0.1:8787 of its own:
 //   ../../scripts/isolated.sh node scripts/models-bench.mjs [runs]
-import { pageBench, runsFromArgs } from "./benchHarness.mjs";
+import { ROWS_GOAL_MS, pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 const searches = ["iphone", "galaxy", "redmi", "pixel", "samsung"];
@@ -16,6 +16,7 @@ await pageBench(`models screen, ${runs} runs each (median, ms)`, async ({ page, 
     await listRows("list", {
       act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Cihaz modelleri" }).click(),
       request: "/models/own?",
+      goal: ROWS_GOAL_MS.list,
       rows: `${rowsShown} .md-row`,
     });
     const box = page.getByRole("searchbox", { name: "Marka veya model ara" });
@@ -24,6 +25,7 @@ await pageBench(`models screen, ${runs} runs each (median, ms)`, async ({ page, 
     await listRows("search", {
       act: () => box.press(q.at(-1)),
       request: "/models/own?",
+      goal: ROWS_GOAL_MS.search,
       rows: rowsShown,
       fromInput: false,
     });

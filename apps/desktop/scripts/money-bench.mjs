@@ -6,7 +6,7 @@
 // Needs dist/ built; run through scripts/isolated.sh so it has 127.0.0.1:8787 to itself:
 //   npx vite build && ../../scripts/isolated.sh node scripts/money-bench.mjs
 import { configureStandIn } from "../tests/browser/support.mjs";
-import { pageBench, runsFromArgs } from "./benchHarness.mjs";
+import { ROWS_GOAL_MS, pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 
@@ -18,12 +18,14 @@ await pageBench("till screen and export (ms)", async ({ page, site, time, record
     await listRows("list", {
       act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Gelir / gider" }).click(),
       request: "/money-entries?",
+      goal: ROWS_GOAL_MS.list,
       rows: rowsShown,
     });
-    // The till has no search box; a tab is its quickest change of rows.
+    // The till has no search box; a tab is its quickest change of rows, held to a search's goal.
     await listRows("tab", {
       act: () => page.getByRole("tab", { name: i % 2 ? "Gelir" : "Gider" }).click(),
       request: "/money-entries?",
+      goal: ROWS_GOAL_MS.search,
       rows: ".money-rows:not([aria-busy])",
       fromInput: false,
     });

@@ -4,7 +4,7 @@
 // "Daha fazla göster" to the next page's rows.
 // Needs a built page (npx vite build) and 127.0.0.1:8787 of its own:
 //   ../../scripts/isolated.sh node scripts/repairs-bench.mjs [runs]
-import { pageBench, runsFromArgs } from "./benchHarness.mjs";
+import { ROWS_GOAL_MS, pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 const SEARCH_PAUSE_MS = 300;
@@ -20,6 +20,7 @@ await pageBench(`service desk, ${runs} runs each (median, ms)`, async ({ page, s
       await listRows("list", {
         act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Servis" }).click(),
         request: "/repairs?",
+        goal: ROWS_GOAL_MS.list,
         rows: rowsShown,
       });
       await settled();
@@ -32,6 +33,7 @@ await pageBench(`service desk, ${runs} runs each (median, ms)`, async ({ page, s
       await listRows("search", {
         act: () => box.press(text.at(-1)),
         request: `q=${encodeURIComponent(text)}`,
+        goal: ROWS_GOAL_MS.search,
         rows: rowsShown,
         fromInput: false,
       });

@@ -6,7 +6,7 @@
 import { seedAccounts, seedIds } from "../../../tools/dev-api/lib/state.mjs";
 import { deviceSeed, imeiFrom } from "../../../tools/dev-api/routes/stock.mjs";
 import { standInUrl, tokenOf } from "../tests/browser/support.mjs";
-import { pageBench, runsFromArgs } from "./benchHarness.mjs";
+import { ROWS_GOAL_MS, pageBench, runsFromArgs } from "./benchHarness.mjs";
 
 const runs = runsFromArgs();
 
@@ -22,6 +22,7 @@ await pageBench(`stock screen, ${runs} runs each (median, ms)`, async ({ page, s
       await listRows("list", {
         act: () => page.locator("aside.frame-sidebar").getByRole("link", { name: "Stok" }).click(),
         request: "/stock?",
+        goal: ROWS_GOAL_MS.list,
         rows: rowsShown,
       });
       await settled();
@@ -32,6 +33,7 @@ await pageBench(`stock screen, ${runs} runs each (median, ms)`, async ({ page, s
     await listRows("search", {
       act: () => box.press(q.at(-1)),
       request: "/stock?",
+      goal: ROWS_GOAL_MS.search,
       rows: ".ui-rows:not(.ui-rows-dim)[aria-busy='false']",
       fromInput: false,
     });

@@ -6,6 +6,7 @@ import { errorMessage } from "../data/errors";
 import { sessionNotRememberedText, takeSessionNotRememberedNotice } from "../data/sessionStorage";
 import { useShopContext, type ReadyShop } from "../data/shop";
 import { OnboardingScreen } from "../auth/OnboardingScreen";
+import { RowLinkNavigation } from "../ui/RowLink";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
 import { ToastStack } from "../ui/ToastStack";
 import { showToast } from "../ui/toasts";
@@ -44,16 +45,18 @@ function ShellFrame({ shop }: { shop: ReadyShop }) {
       <Sidebar items={items} />
       {/* A new shop builds every screen anew: no form of the old shop keeps its entries or its key. */}
       <main className="content" key={shop.shopId}>
-        <Routes>
-          {items.map((item) =>
-            item.path === "/" ? (
-              <Route key={item.path} path="/" element={screenFor(item)} />
-            ) : (
-              <Route key={item.path} path={`${item.path}/:id?/:mode?`} element={screenFor(item)} />
-            ),
-          )}
-          <Route path="*" element={<Navigate to="/" replace />} />
-        </Routes>
+        <RowLinkNavigation>
+          <Routes>
+            {items.map((item) =>
+              item.path === "/" ? (
+                <Route key={item.path} path="/" element={screenFor(item)} />
+              ) : (
+                <Route key={item.path} path={`${item.path}/:id?/:mode?`} element={screenFor(item)} />
+              ),
+            )}
+            <Route path="*" element={<Navigate to="/" replace />} />
+          </Routes>
+        </RowLinkNavigation>
       </main>
       <ToastStack />
     </div>

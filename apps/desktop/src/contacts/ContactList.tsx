@@ -1,7 +1,7 @@
 // The left pane: search (typed or scanned), the remembered order, and the rows.
 import { keepPreviousData, useInfiniteQuery } from "@tanstack/react-query";
 import { useRef, useState } from "react";
-import { Link, useNavigate } from "react-router-dom";
+import { useNavigate } from "react-router-dom";
 import { errorMessage } from "../data/errors";
 import { formatPhone } from "../domain/phone";
 import { CONTACT_SORTS, type ContactSort } from "../domain/vocabulary";
@@ -10,6 +10,7 @@ import { formStyles } from "../ui/formStyles";
 import { useReportNoRecords } from "../ui/layout";
 import { SortSelect, useDebounced } from "../ui/listTools";
 import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
+import { RowLink } from "../ui/RowLink";
 import { contactsQuery, type Contact } from "../records/contacts/api";
 import {
   balanceText,
@@ -108,7 +109,7 @@ export function ContactList({ shopId, selectedId, formOpen, onNoRecords }: Conta
 function ContactRow({ row, selected }: { row: Contact; selected: boolean }) {
   const tone = balanceTone(row.balance);
   return (
-    <Link
+    <RowLink
       to={`/contacts/${row.id}`}
       className={cx("ui-row ui-row-flat ct-row", selected && "ui-row-on")}
       aria-current={selected ? "page" : undefined}
@@ -121,6 +122,6 @@ function ContactRow({ row, selected }: { row: Contact; selected: boolean }) {
         <span>{row.phone ? formatPhone(row.phone) : ""}</span>
         {row.repairCount > 0 && <span>{contactTexts.repairCount(row.repairCount)}</span>}
       </span>
-    </Link>
+    </RowLink>
   );
 }

@@ -2,7 +2,6 @@
 // that open the deal on the right.
 import { useInfiniteQuery } from "@tanstack/react-query";
 import { useRef, useState, type KeyboardEvent } from "react";
-import { Link } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import { shortDate } from "../domain/dates";
 import { extractImei } from "../domain/identifiers";
@@ -13,6 +12,7 @@ import { ClockIcon, ShopIcon } from "../ui/icons";
 import { ListRows, ListSearch, useReportNoRecords } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge, FactChip } from "../ui/pieces";
+import { RowLink } from "../ui/RowLink";
 import { dealListQuery, type DealRow } from "../records/deals/api";
 import { dealListTexts as T, dealSortLabels, dealSortShortLabels } from "./texts";
 
@@ -66,7 +66,7 @@ export function DealList({ kind, openId, onNoRecords }: DealListProps) {
         texts={T}
       >
         {rows.map((row) => (
-          <Link
+          <RowLink
             key={row.id}
             to={`/deals/${row.kind}/${row.id}`}
             className={cx("ui-row dl-row", row.id === openId && "ui-row-on", row.voidedAt && "dl-row-voided")}
@@ -81,7 +81,7 @@ export function DealList({ kind, openId, onNoRecords }: DealListProps) {
               {showBranch && row.branch && <FactChip icon={<ShopIcon />} label={row.branch} title={T.branch} />}
               {row.voidedAt && <Badge dot tone="red" label={T.voided} />}
             </span>
-          </Link>
+          </RowLink>
         ))}
       </ListRows>
     </div>

@@ -1,12 +1,13 @@
 // The shop's own device models: search, usage, and the form of the open model.
 import { useEffect, useRef, useState } from "react";
-import { Link, useNavigate, useParams } from "react-router-dom";
+import { useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import { deviceCategoryLabels } from "../domain/vocabulary";
 import { Button, cx } from "../ui/FormKit";
 import { ListRows, ListSearch } from "../ui/layout";
 import { useDebounced } from "../ui/listTools";
 import { MessageScreen } from "../ui/screens";
+import { RowLink } from "../ui/RowLink";
 import { AddModelDialog } from "./AddModelDialog";
 import { useShopModels } from "./api";
 import { ModelForm, usageText } from "./ModelForm";
@@ -61,7 +62,7 @@ export function ModelsPage() {
             texts={modelTexts}
           >
             {rows.map((model) => (
-              <Link
+              <RowLink
                 key={model.id}
                 to={`/models/${model.id}`}
                 className={cx("ui-row md-row", model.id === id && "ui-row-on")}
@@ -72,7 +73,7 @@ export function ModelsPage() {
                 </strong>
                 <span className="muted">{deviceCategoryLabels[model.category]}</span>
                 <span className="md-row-usage">{usageText(model.usageCount)}</span>
-              </Link>
+              </RowLink>
             ))}
           </ListRows>
         </div>

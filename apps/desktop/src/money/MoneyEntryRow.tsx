@@ -1,9 +1,9 @@
-import { Link } from "react-router-dom";
 import { shortDate } from "../domain/dates";
 import { signedMoney } from "../domain/money";
 import { moneyCategoryLabel, paymentMethodLabels } from "../domain/vocabulary";
 import { Badge } from "../ui/pieces";
 import { cx } from "../ui/FormKit";
+import { RowLink } from "../ui/RowLink";
 import type { MoneyEntry } from "./moneyData";
 import { moneyTexts } from "./texts";
 
@@ -35,7 +35,7 @@ export function MoneyEntryRow({
     .filter(Boolean)
     .join(" · ");
   return (
-    <Link
+    <RowLink
       to={`/money/${entry.id}`}
       className={cx("ui-row money-row", active && "ui-row-on", voided && "money-row-voided")}
       aria-current={active ? "true" : undefined}
@@ -51,6 +51,6 @@ export function MoneyEntryRow({
         <span className="money-row-fact-text">{facts}</span>
         {voided && <Badge label={moneyTexts.voided} tone="red" dot />}
       </span>
-    </Link>
+    </RowLink>
   );
 }

@@ -25,7 +25,13 @@ import { listTexts } from "./texts";
 
 const sortOptions = REPAIR_SORTS.map((value) => ({ value, label: listTexts.sorts[value] }));
 
-export function RepairList({ onNoRecords }: { onNoRecords?: (none: boolean) => void }) {
+export function RepairList({
+  openId = null,
+  onNoRecords,
+}: {
+  openId?: string | null;
+  onNoRecords?: (none: boolean) => void;
+}) {
   const { shopId, branches, branch } = useReadyShop();
   const navigate = useNavigate();
   const [address] = useSearchParams();
@@ -141,6 +147,7 @@ export function RepairList({ onNoRecords }: { onNoRecords?: (none: boolean) => v
           <RepairRow
             key={item.id}
             item={item}
+            selected={item.id === openId}
             branchName={showBranch ? (branchNames.get(item.branchId) ?? null) : null}
           />
         ))}

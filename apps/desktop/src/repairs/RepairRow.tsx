@@ -1,11 +1,11 @@
 // One repair in a list: the service desk's list, a contact's repairs, the home due lists.
-import { NavLink } from "react-router-dom";
 import { dateTime, shortDate } from "../domain/dates";
 import { isOverdue } from "../domain/repairs";
 import { repairStatusLabels } from "../domain/vocabulary";
 import { cx } from "../ui/FormKit";
 import { CalendarIcon, ShopIcon } from "../ui/icons";
 import { Badge, FactChip } from "../ui/pieces";
+import { RowLink } from "../ui/RowLink";
 import { faultSummary, STATUS_ROAD, type RepairListItem } from "../records/repairs/record";
 import { listTexts } from "./texts";
 import "./repairs.css";
@@ -18,16 +18,24 @@ export function rowDate(item: RepairListItem): { text: string; delivered: boolea
   return { text: timed ? dateTime(value) : shortDate(value), delivered: Boolean(item.deliveredAt) };
 }
 
-export function RepairRow({ item, branchName }: { item: RepairListItem; branchName?: string | null }) {
+export interface RepairRowProps {
+  item: RepairListItem;
+  branchName?: string | null;
+  /** The ticket open beside the list. */
+  selected?: boolean;
+}
+
+export function RepairRow({ item, branchName, selected = false }: RepairRowProps) {
   const date = rowDate(item);
   const overdue = isOverdue(item);
   const summary = faultSummary(item.faults);
   const below = [item.contactName, summary].filter((part) => part !== "").join(" · ");
   const road = STATUS_ROAD[item.status];
   return (
-    <NavLink
+    <RowLink
       to={`/repairs/${item.id}`}
-      className={({ isActive }) => cx("ui-row ui-row-flat rp-row", isActive && "ui-row-on")}
+      className={cx("ui-row ui-row-flat rp-row", selected && "ui-row-on")}
+      aria-current={selected ? "page" : undefined}
     >
       <span className="rp-row-ticket mono">#{item.ticketNo}</span>
       <span className="rp-row-main">
@@ -50,6 +58,6 @@ export function RepairRow({ item, branchName }: { item: RepairListItem; branchNa
       <span className="rp-row-status">
         <Badge dot tone={road.tone} label={repairStatusLabels[item.status]} />
       </span>
-    </NavLink>
+    </RowLink>
   );
 }

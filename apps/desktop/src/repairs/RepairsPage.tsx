@@ -47,7 +47,7 @@ export function RepairsPage() {
         </button>
       </div>
       <div className="ui-panes">
-        <RepairList onNoRecords={setNoRecords} />
+        <RepairList openId={id ?? null} onNoRecords={setNoRecords} />
         <div className="ui-panes-main">
           {id ? (
             <RepairDetail key={id} repairId={id} />

@@ -2,7 +2,7 @@
 // category and order, kept while devices open on the right.
 import { useQuery } from "@tanstack/react-query";
 import { useRef, useState, type KeyboardEvent } from "react";
-import { Link, useNavigate } from "react-router-dom";
+import { useNavigate } from "react-router-dom";
 import { useReadyShop } from "../data/shop";
 import { extractImei } from "../domain/identifiers";
 import { formatMoney } from "../domain/money";
@@ -17,6 +17,7 @@ import { Button, cx } from "../ui/FormKit";
 import { ListRows, ListSearch, useReportNoRecords } from "../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { Badge } from "../ui/pieces";
+import { RowLink } from "../ui/RowLink";
 import { fetchStockPage, useStock, type StockFilter, type StockParams, type StockSort } from "./api";
 import { DeviceFacts } from "./DeviceFacts";
 import { ownershipLabels, stockFilterLabels, stockSortLabels, stockTexts } from "./texts";
@@ -135,7 +136,7 @@ export function DeviceStockList({
         texts={stockTexts}
       >
         {rows.map((item) => (
-          <Link
+          <RowLink
             key={item.id}
             to={`/stock/devices/${item.id}`}
             className={cx("ui-row st-row", item.id === openId && "ui-row-on")}
@@ -159,7 +160,7 @@ export function DeviceStockList({
                 />
               )}
             </span>
-          </Link>
+          </RowLink>
         ))}
       </ListRows>
     </div>

@@ -2,7 +2,7 @@
 // status and category, the new-product entry, kept while products open on the right.
 import { useInfiniteQuery } from "@tanstack/react-query";
 import { useRef, useState, type KeyboardEvent } from "react";
-import { Link, useNavigate, useParams } from "react-router-dom";
+import { useNavigate, useParams } from "react-router-dom";
 import { useReadyShop } from "../../data/shop";
 import { formatMoney } from "../../domain/money";
 import {
@@ -16,6 +16,7 @@ import { Button, cx } from "../../ui/FormKit";
 import { ListRows, ListSearch, useReportNoRecords } from "../../ui/layout";
 import { ListToolbar, SortSelect, useDebounced } from "../../ui/listTools";
 import { Badge } from "../../ui/pieces";
+import { RowLink } from "../../ui/RowLink";
 import { findProductByBarcode, productsQuery, type ProductListParams } from "./api";
 import { isBarcodeLookup, newProductInitial } from "./productRules";
 import { productListTexts as T, productSortLabels } from "./texts";
@@ -135,7 +136,7 @@ export function ProductList({ onNew, onNoRecords }: ProductListProps) {
         texts={T}
       >
         {rows.map((row) => (
-          <Link
+          <RowLink
             key={row.id}
             to={`/stock/products/${row.id}`}
             className={cx("ui-row st-row", row.id === openId && "ui-row-on")}
@@ -153,7 +154,7 @@ export function ProductList({ onNew, onNoRecords }: ProductListProps) {
                 <Badge tone="orange" label={T.outOfStock} />
               )}
             </span>
-          </Link>
+          </RowLink>
         ))}
       </ListRows>
     </div>
