@@ -19,7 +19,7 @@ import { SegmentTabs, useReportNoRecords } from "../ui/layout";
 import { FilterToggle, ListToolbar, SortSelect, useDebounced } from "../ui/listTools";
 import { ScannerKeyFocus } from "../ui/ScannerKeyFocus";
 import { repairListQuery } from "./api";
-import { dueFromAddress, readScan, repairListFilter } from "./listQuery";
+import { dueFromAddress, readScan, repairListFilter, searchableText } from "./listQuery";
 import { RepairRow } from "./RepairRow";
 import { listTexts } from "./texts";
 
@@ -40,7 +40,9 @@ export function RepairList({
   const [due, setDue] = useState<RepairDueFilter | null>(() => dueFromAddress(address));
   const [sort, setSort] = useState<RepairSort>("newest");
   const [text, setText] = useState("");
-  const search = useDebounced(text.trim());
+  // Enter was pressed on the box's current text.
+  const [entered, setEntered] = useState(false);
+  const search = searchableText(useDebounced(text.trim()), entered);
   const searching = search !== "";
   const searchRef = useRef<HTMLInputElement>(null);
 
@@ -68,6 +70,7 @@ export function RepairList({
       navigate(`/repairs/${outcome.repairId}`);
     } else {
       setText(outcome.text);
+      setEntered(true);
     }
   };
 
@@ -89,7 +92,10 @@ export function RepairList({
         aria-label={listTexts.searchLabel}
         value={text}
         maxLength={200}
-        onChange={(event) => setText(event.target.value)}
+        onChange={(event) => {
+          setText(event.target.value);
+          setEntered(false);
+        }}
         onKeyDown={onSearchKey}
       />
       <SegmentTabs

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dueFromAddress, readScan, repairListFilter } from "./listQuery";
+import { dueFromAddress, readScan, repairListFilter, searchableText } from "./listQuery";
 
 describe("repair list query", () => {
   it.each([
@@ -39,5 +39,16 @@ describe("repair list query", () => {
     ["  1042 ", { kind: "search", text: "1042" }],
   ] as const)("Enter on %s", (text, outcome) => {
     expect(readScan(text)).toEqual(outcome);
+  });
+
+  it.each([
+    ["ismail", false, "ismail"],
+    ["Tam", false, "Tam"],
+    ["TAMREL:R:0f", false, ""],
+    ["TAMRELŞRŞ0f", false, ""],
+    ["tamrel", false, ""],
+    ["TAMREL:R:nothing", true, "TAMREL:R:nothing"],
+  ] as const)("%s (Enter pressed: %s) searches %o", (typed, entered, searched) => {
+    expect(searchableText(typed, entered)).toBe(searched);
   });
 });

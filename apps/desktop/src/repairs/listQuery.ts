@@ -25,6 +25,19 @@ export function dueFromAddress(search: URLSearchParams): RepairDueFilter | null 
   return (REPAIR_DUE_FILTERS as readonly string[]).includes(value ?? "") ? (value as RepairDueFilter) : null;
 }
 
+// What a scanner types before a repair label's id ("TAMREL:", or "TAMRELŞ" on a Turkish
+// layout). No name, IMEI or serial starts so.
+const LABEL_START = /^tamrel/i;
+
+/**
+ * The text the list searches once typing has paused: none while a repair label is
+ * being scanned, which its Enter opens, however slowly its keys arrive. Once Enter
+ * is pressed on such a text that opens nothing, it is searched as it stands.
+ */
+export function searchableText(typed: string, entered: boolean): string {
+  return LABEL_START.test(typed) && !entered ? "" : typed;
+}
+
 export type ScanOutcome = { kind: "open"; repairId: string } | { kind: "search"; text: string };
 
 /**

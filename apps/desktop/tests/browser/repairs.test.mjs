@@ -90,11 +90,16 @@ describe("repair list", () => {
     assert.equal(await page.getByRole("button", { name: "Geciken" }).isDisabled(), true);
     await searchBox().fill("");
 
-    for (const scanned of [`TAMREL:R:${target.id}`, `TAMRELŞRŞ${target.id.replace(/-/g, "*")}`]) {
+    // The last scanner pauses half-way through the label, longer than the search waits for.
+    const scans = [[`TAMREL:R:${target.id}`], [`TAMRELŞRŞ${target.id.replace(/-/g, "*")}`], ["TAMREL:R:", target.id]];
+    for (const parts of scans) {
       await page.goto(site.url + "/repairs");
       await rows().first().waitFor();
       await page.locator("body").click({ position: { x: 5, y: 5 } });
-      await page.keyboard.type(scanned, { delay: 2 });
+      for (const [i, part] of parts.entries()) {
+        if (i > 0) await page.waitForTimeout(800);
+        await page.keyboard.type(part, { delay: 2 });
+      }
       await page.keyboard.press("Enter");
       await page.waitForURL(`**/repairs/${target.id}`);
       assert.equal(await searchBox().inputValue(), "");
