@@ -1,5 +1,4 @@
 import { readFileSync } from "node:fs";
-import { availableParallelism } from "node:os";
 import { defineConfig, loadEnv } from "vite";
 import react from "@vitejs/plugin-react";
 import { configErrorText, configProblems, standInConfig, type AppConfig } from "./src/data/configRules.ts";
@@ -65,9 +64,6 @@ export default defineConfig(({ mode }) => ({
     // Component tests render whole screens; a busy or two-core machine needs room.
     testTimeout: 30_000,
     hookTimeout: 60_000,
-    // One worker per core but one (the default) leaves a two-core machine with a single
-    // worker, while the main process is mostly idle: run at least two.
-    maxWorkers: Math.max(2, availableParallelism() - 1),
     // Components get a DOM; logic runs in plain Node, which starts far faster. A logic
     // test that needs the DOM says so in its first line: `// @vitest-environment jsdom`.
     projects: [
