@@ -8,6 +8,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/node-env.sh"  # the pinned Node first on PATH when the system's is too old
 build_dir=${TAMREL_BUILD_DIR:-$here/build}
+# A new build folder uses Ninja, which keeps every core busy across targets; an
+# existing folder keeps the generator it was made with.
+command -v ninja >/dev/null && export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 
 if [ "${TAMREL_PAGE_MODE:-}" = release ]; then
   (cd "$here/apps/desktop" && npm run --silent build -- --mode release)

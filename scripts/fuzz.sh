@@ -20,7 +20,9 @@ parallel=${TAMREL_FUZZ_PARALLEL:-$(nproc)}
 jobs=${TAMREL_FUZZ_JOBS:-$(nproc)}
 artifacts="$here/artifacts/fuzz"
 
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+# Line tables are all a sanitizer's report needs; full debug information slowed the
+# build by a quarter.
+flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   mkdir -p "$build"
   CC=clang CXX=clang++ cmake -S "$native" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTAMREL_FUZZ=ON \

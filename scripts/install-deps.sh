@@ -36,7 +36,7 @@ if [ "$(tamrel_node_major)" -lt 20 ]; then
 fi
 [ "${1:-}" = --node-only ] && exit 0
 
-build_packages=(build-essential cmake pkg-config git ca-certificates curl
+build_packages=(build-essential cmake ninja-build pkg-config git ca-certificates curl
   googletest libgtest-dev libgmock-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev libcurl4-openssl-dev nlohmann-json3-dev
   libbrotli-dev libsodium-dev libarchive-dev libcups2-dev libssl-dev

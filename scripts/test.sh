@@ -10,6 +10,8 @@ began=$SECONDS
 "$here/scripts/install-deps.sh"
 echo "=== install: ok in $((SECONDS - began)) s"
 source "$here/scripts/node-env.sh"
+# The Release and fuzz builds' folders too (see scripts/build.sh).
+command -v ninja >/dev/null && export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 began=$SECONDS
 "$here/scripts/build.sh"
 echo "=== build: ok in $((SECONDS - began)) s"

@@ -2,6 +2,8 @@
 
 #include "bridge/command_bridge.hpp"
 
+#include "../support/time_scale.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,9 +28,9 @@ class FakeMainThread : public tamrel::MainThread {
     tasks_.push_back(std::move(task));
     wake_.notify_all();
   }
-  // Runs posted tasks until `count` have run or two seconds pass.
+  // Runs posted tasks until `count` have run or two seconds (scaled) pass.
   void drain(std::size_t count) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto deadline = std::chrono::steady_clock::now() + tamrel::test_support::scaled(std::chrono::seconds(2));
     std::unique_lock lock(mutex_);
     for (std::size_t ran = 0; ran < count;) {
       if (!wake_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) return;

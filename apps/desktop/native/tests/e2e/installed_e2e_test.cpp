@@ -83,7 +83,8 @@ class InstalledProgram : public ProgramTest {
 
   // The program's shown window, once it is there.
   std::string window_of_installed(const Child& program) const {
-    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + tamrel::test_support::scaled(60s);
+         std::chrono::steady_clock::now() < until;) {
       if (auto pid = installed_process()) {
         auto found = shell_command("xdotool search --onlyvisible --pid " + std::to_string(*pid));
         auto window = first_line(found.text);

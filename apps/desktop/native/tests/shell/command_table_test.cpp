@@ -2,6 +2,7 @@
 // native commands and shell services alike are refused to a sender without their
 // grant and to a message above their limit, and answer every call exactly once.
 
+#include "../support/time_scale.hpp"
 #include "bridge/command_bridge.hpp"
 #include "fakes.hpp"
 #include "shell/page_call.hpp"
@@ -77,7 +78,7 @@ struct ShippedTable : ::testing::Test {
   std::vector<CommandResult> answers_to(const CallOrigin& origin, const PageCall& call) {
     auto got = std::make_shared<std::vector<CommandResult>>();
     dispatcher.dispatch(origin, call, [got](CommandResult r) { got->push_back(std::move(r)); });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + test_support::scaled(std::chrono::seconds(10));
     while (got->empty() && std::chrono::steady_clock::now() < deadline) {
       if (host.main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -1,5 +1,6 @@
 #include "shell/page_call.hpp"
 
+#include "../support/time_scale.hpp"
 #include "fakes.hpp"
 
 #include <gtest/gtest.h>
@@ -128,9 +129,9 @@ class ScriptedService : public ShellService {
   std::string name_;
 };
 
-// Runs posted tasks until the answers stop changing for a moment (or ten seconds pass).
+// Runs posted tasks until the answers stop changing for a moment (or ten seconds, scaled, pass).
 void settle(QueueMainThread& main, const Answers& answers) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + test_support::scaled(std::chrono::seconds(10));
   while (answers.got.empty() && std::chrono::steady_clock::now() < deadline) {
     if (main.drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
