@@ -57,6 +57,19 @@ describe("exportData", () => {
   });
 
   it.each([
+    ["less", 100],
+    ["more", 100_000],
+  ])("an answer of %s bytes than it announced is saved whole and exactly", async (_, announced) => {
+    const bytes = Uint8Array.from({ length: 3000 }, (__, i) => (i * 31) & 255);
+    const fetchMock = vi
+      .spyOn(globalThis, "fetch")
+      .mockResolvedValueOnce(answer(bytes, { headers: { "content-length": String(announced) } }, 700))
+      .mockResolvedValueOnce(Response.json({ ok: true, value: "/x" }));
+    await exportData(shopId, false);
+    expect((fetchMock.mock.calls[1] as [string, RequestInit])[1].body).toEqual(bytes);
+  });
+
+  it.each([
     [401, "401"],
     [403, "403"],
     [500, "500"],

@@ -41,6 +41,10 @@ function aborted(signal?: AbortSignal): never {
   throw signal?.reason instanceof Error ? signal.reason : new DOMException("The export was cancelled.", "AbortError");
 }
 
+const FIRST_BUFFER = 1 << 20;
+/** An announced size is believed up to this much (the shell saves no larger file). */
+const LARGEST_FIRST_BUFFER = 96 << 20;
+
 /** The answer's bytes, reported as they arrive. */
 async function readBytes(response: Response, options: ExportOptions): Promise<Uint8Array> {
   const length = Number(response.headers.get("content-length"));
@@ -51,7 +55,9 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
     options.onProgress?.({ received: bytes.length, total });
     return bytes;
   }
-  const chunks: Uint8Array[] = [];
+  // One buffer of the announced size, filled as the chunks arrive: each chunk can go
+  // at once, so the file is held about once rather than as chunks plus a copy.
+  let bytes = new Uint8Array(Math.min(total ?? FIRST_BUFFER, LARGEST_FIRST_BUFFER));
   let received = 0;
   const stop = () => void reader.cancel().catch(() => {});
   options.signal?.addEventListener("abort", stop, { once: true });
@@ -60,20 +66,19 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
       const { done, value } = await reader.read();
       if (options.signal?.aborted) aborted(options.signal);
       if (done) break;
-      chunks.push(value);
+      if (received + value.length > bytes.length) {
+        const larger = new Uint8Array(Math.max(bytes.length * 2, received + value.length));
+        larger.set(bytes.subarray(0, received));
+        bytes = larger;
+      }
+      bytes.set(value, received);
       received += value.length;
       options.onProgress?.({ received, total });
     }
   } finally {
     options.signal?.removeEventListener("abort", stop);
   }
-  const bytes = new Uint8Array(received);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
+  return bytes.subarray(0, received);
 }
 
 const WORKBOOK_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";

@@ -41,11 +41,13 @@ for (let round = 1; round <= 4; round += 1) {
   stage('start-' + round, await windowPoint(start));
   await until(() => clickedAt !== null, 60000);
   let longestGap = 0;
+  let longestGapWhileSaving = 0;
   let lastFrame = clickedAt;
   let savedAt = null;
   await new Promise((resolve) => {
     const frame = (now) => {
       longestGap = Math.max(longestGap, now - lastFrame);
+      if (marks.sent !== undefined && marks.sent < now) longestGapWhileSaving = Math.max(longestGapWhileSaving, now - lastFrame);
       lastFrame = now;
       if (named('p', 'Dosya kaydedildi.', dialog)) {
         savedAt = now;
@@ -63,6 +65,7 @@ for (let round = 1; round <= 4; round += 1) {
       readBody: Math.round(marks.sent - clickedAt),
       save: Math.round(marks.answered - marks.sent),
       toShown: Math.round(savedAt - marks.answered),
+      longestFrameGapAfterThePost: Math.round(longestGapWhileSaving),
     },
     path: text(dialog.querySelector('.export-path')),
   });
