@@ -33,9 +33,11 @@ afterEach(() => {
 });
 
 describe("exportData", () => {
-  it("fetches with the API's headers and hands every byte 0–255 to the shell, named by the UTC day", async () => {
-    const fetchMock = vi.spyOn(globalThis, "fetch").mockResolvedValue(answer(everyByte));
-    invoke.mockResolvedValue("/home/kullanici/İndirilenler/tamrel-2025-03-13.xlsx");
+  it("fetches with the API's headers and posts every byte 0–255 to the shell's save route, named by the UTC day", async () => {
+    const fetchMock = vi
+      .spyOn(globalThis, "fetch")
+      .mockResolvedValueOnce(answer(everyByte))
+      .mockResolvedValueOnce(Response.json({ ok: true, value: "/home/kullanici/İndirilenler/tamrel-2025-03-13.xlsx" }));
     const progress: number[] = [];
     const path = await exportData(shopId, true, {
       onProgress: (p) => progress.push(p.received),
@@ -46,12 +48,26 @@ describe("exportData", () => {
     const [url, init] = fetchMock.mock.calls[0] as [string, RequestInit];
     expect(url).toBe(`http://127.0.0.1:8787/v1/shops/${shopId}/export?nationalIds=1`);
     expect((init.headers as Record<string, string>)["x-desktop-version"]).toBeTruthy();
-    expect(invoke).toHaveBeenCalledWith(
-      "save_download",
-      { name: "tamrel-2025-03-13.xlsx", data: Buffer.from(everyByte).toString("base64") },
-      undefined,
-    );
+    // The file is the body of one post, never a bridge message.
+    const [saveUrl, save] = fetchMock.mock.calls[1] as [string, RequestInit];
+    expect(saveUrl).toBe("/__save_download?name=tamrel-2025-03-13.xlsx");
+    expect(save.method).toBe("POST");
+    expect(save.body).toEqual(everyByte);
+    expect(invoke).not.toHaveBeenCalled();
     expect(progress).toEqual([100, 200, 256]);
+  });
+
+  it.each([
+    ["less", 100],
+    ["more", 100_000],
+  ])("an answer of %s bytes than it announced is saved whole and exactly", async (_, announced) => {
+    const bytes = Uint8Array.from({ length: 3000 }, (__, i) => (i * 31) & 255);
+    const fetchMock = vi
+      .spyOn(globalThis, "fetch")
+      .mockResolvedValueOnce(answer(bytes, { headers: { "content-length": String(announced) } }, 700))
+      .mockResolvedValueOnce(Response.json({ ok: true, value: "/x" }));
+    await exportData(shopId, false);
+    expect((fetchMock.mock.calls[1] as [string, RequestInit])[1].body).toEqual(bytes);
   });
 
   it.each([
@@ -59,32 +75,34 @@ describe("exportData", () => {
     [403, "403"],
     [500, "500"],
   ])("an answer of %d raises its status and saves nothing", async (status, text) => {
-    vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response('{"error":{"code":"x"}}', { status }));
+    const fetchMock = vi
+      .spyOn(globalThis, "fetch")
+      .mockResolvedValue(new Response('{"error":{"code":"x"}}', { status }));
     await expect(exportData(shopId, false)).rejects.toThrow(text);
-    expect(invoke).not.toHaveBeenCalled();
+    expect(fetchMock).toHaveBeenCalledOnce();
   });
 
-  it.each([["bad_name"], [new Error("Permission denied")]])(
-    "a refused save (%s) raises a save failure",
-    async (refusal) => {
-      vi.spyOn(globalThis, "fetch").mockResolvedValue(answer(everyByte));
-      invoke.mockRejectedValue(refusal);
-      const failure = await exportData(shopId, false).catch((error: unknown) => error);
-      expect(failure).toBeInstanceOf(SaveFailure);
-      expect((failure as Error).message).toBe(refusal instanceof Error ? refusal.message : refusal);
-    },
-  );
+  it.each([
+    ["a refusal", () => Promise.resolve(Response.json({ ok: false, error: "bad_name" })), "bad_name"],
+    ["no answer", () => Promise.reject(new TypeError("Load failed")), "Load failed"],
+    ["an answer that is not the shell's", () => Promise.resolve(new Response("<html>")), /JSON|Unexpected/],
+  ])("%s from the save route raises a save failure", async (_, saveAnswer, text) => {
+    vi.spyOn(globalThis, "fetch").mockResolvedValueOnce(answer(everyByte)).mockImplementationOnce(saveAnswer);
+    const failure = await exportData(shopId, false).catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(SaveFailure);
+    expect((failure as Error).message).toMatch(text);
+  });
 
   it("a cancel during the body stops reading and saves nothing", async () => {
     const controller = new AbortController();
     const big = new Uint8Array(10_000);
-    vi.spyOn(globalThis, "fetch").mockResolvedValue(answer(big, {}, 1000));
+    const fetchMock = vi.spyOn(globalThis, "fetch").mockResolvedValue(answer(big, {}, 1000));
     const pending = exportData(shopId, false, {
       signal: controller.signal,
       onProgress: (p) => p.received >= 3000 && controller.abort(),
     });
     await expect(pending).rejects.toMatchObject({ name: "AbortError" });
-    expect(invoke).not.toHaveBeenCalled();
+    expect(fetchMock).toHaveBeenCalledOnce();
   });
 
   it("in a browser downloads the file and revokes its URL only later", async () => {

@@ -2,7 +2,7 @@
 // (a file, not JSON; no time limit, since a large shop's file takes long; no
 // sign-out on 401), then saved into Downloads by the shell or downloaded by the browser.
 import { apiClient, apiHeaders } from "../data/api";
-import { invokeCommand, isShell } from "../data/bridge";
+import { isShell } from "../data/bridge";
 
 export interface ExportProgress {
   received: number;
@@ -41,6 +41,10 @@ function aborted(signal?: AbortSignal): never {
   throw signal?.reason instanceof Error ? signal.reason : new DOMException("The export was cancelled.", "AbortError");
 }
 
+const FIRST_BUFFER = 1 << 20;
+/** An announced size is believed up to this much (the shell saves no larger file). */
+const LARGEST_FIRST_BUFFER = 96 << 20;
+
 /** The answer's bytes, reported as they arrive. */
 async function readBytes(response: Response, options: ExportOptions): Promise<Uint8Array> {
   const length = Number(response.headers.get("content-length"));
@@ -51,7 +55,9 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
     options.onProgress?.({ received: bytes.length, total });
     return bytes;
   }
-  const chunks: Uint8Array[] = [];
+  // One buffer of the announced size, filled as the chunks arrive: each chunk can go
+  // at once, so the file is held about once rather than as chunks plus a copy.
+  let bytes = new Uint8Array(Math.min(total ?? FIRST_BUFFER, LARGEST_FIRST_BUFFER));
   let received = 0;
   const stop = () => void reader.cancel().catch(() => {});
   options.signal?.addEventListener("abort", stop, { once: true });
@@ -60,42 +66,51 @@ async function readBytes(response: Response, options: ExportOptions): Promise<Ui
       const { done, value } = await reader.read();
       if (options.signal?.aborted) aborted(options.signal);
       if (done) break;
-      chunks.push(value);
+      if (received + value.length > bytes.length) {
+        const larger = new Uint8Array(Math.max(bytes.length * 2, received + value.length));
+        larger.set(bytes.subarray(0, received));
+        bytes = larger;
+      }
+      bytes.set(value, received);
       received += value.length;
       options.onProgress?.({ received, total });
     }
   } finally {
     options.signal?.removeEventListener("abort", stop);
   }
-  const bytes = new Uint8Array(received);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
-  return bytes;
+  return bytes.subarray(0, received);
 }
 
 const WORKBOOK_TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 /**
- * The bytes as base64 text for the shell: a list of numbers would make a message
- * four times the file and stop the window while it is built and read. The engine's
- * own encoder takes milliseconds for megabytes; where it is missing the file reader
- * encodes (slower, but off the page's thread).
+ * Where the shell saves a posted file into the Downloads folder. The bytes go as the
+ * request body, never as a JSON message: a message of the file's size would be
+ * built, sent and read whole, stopping the window meanwhile. The body is the byte
+ * array itself: the shell's engine cannot hand a Blob body to the program.
  */
-export function base64Of(bytes: Uint8Array): Promise<string> {
-  const native = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
-  if (typeof native === "function") return Promise.resolve(native.call(bytes));
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => {
-      const url = typeof reader.result === "string" ? reader.result : "";
-      resolve(url.slice(url.indexOf(",") + 1));
-    };
-    reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));
-    reader.readAsDataURL(new Blob([bytes as BlobPart], { type: WORKBOOK_TYPE }));
-  });
+export const SAVE_ROUTE = "/__save_download";
+
+interface SaveAnswer {
+  ok?: unknown;
+  value?: unknown;
+  error?: unknown;
+}
+
+/** The saved file's path; a refusal (or no answer) raises a SaveFailure with the shell's text. */
+async function saveInShell(bytes: Uint8Array, name: string): Promise<string> {
+  let answer: SaveAnswer;
+  try {
+    const response = await fetch(`${SAVE_ROUTE}?name=${encodeURIComponent(name)}`, {
+      method: "POST",
+      body: bytes as BodyInit,
+    });
+    answer = (await response.json()) as SaveAnswer;
+  } catch (error) {
+    throw new SaveFailure(error instanceof Error ? error.message : String(error));
+  }
+  if (answer.ok === true && typeof answer.value === "string") return answer.value;
+  throw new SaveFailure(typeof answer.error === "string" ? answer.error : "the file was not saved");
 }
 
 function download(bytes: Uint8Array, name: string): void {
@@ -135,11 +150,7 @@ export async function exportData(
     download(bytes, name);
     return null;
   }
-  try {
-    return await invokeCommand<string>("save_download", { name, data: await base64Of(bytes) });
-  } catch (error) {
-    throw new SaveFailure(error instanceof Error ? error.message : String(error));
-  }
+  return saveInShell(bytes, name);
 }
 
 /** Whether an export failure is the user's own cancel. */

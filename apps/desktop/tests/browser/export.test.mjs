@@ -43,9 +43,9 @@ beforeEach(() => {
   saved.length = 0;
   shell.calls.length = 0;
   shell.answer("save_download", ({ name, data }) => {
-    // The file travels as base64 text, never as a list of numbers.
-    assert.equal(typeof data, "string");
-    saved.push({ name, data: Buffer.from(data, "base64") });
+    // The file travels as the body posted to the save route, never as a bridge message.
+    assert.ok(Buffer.isBuffer(data));
+    saved.push({ name, data });
     return `/root/İndirilenler/${name}`;
   });
 });

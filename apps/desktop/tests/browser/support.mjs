@@ -286,7 +286,8 @@ export async function waitForStandInCall(method, pattern, { at = -1, where = () 
  * opener recorded, `edevlet_get` played from the stand-in's e-Devlet scenario
  * table with the relay's rules); a test answers others with `shell.answer(command, fn)`, where
  * fn(args) returns the answer or throws an Error whose message is the rejection
- * text. Every call is logged with its arguments and time in `shell.calls`.
+ * text. Every call is logged with its arguments and time in `shell.calls`. A file posted to
+ * the shell's save route is a `save_download` call whose `data` is the posted body (a Buffer).
  * Channels (`transformCallback`) are delivered with `shell.emit(id, payload)`.
  */
 export async function installFakeShell(context, { version = "0.1.2" } = {}) {
@@ -319,6 +320,20 @@ export async function installFakeShell(context, { version = "0.1.2" } = {}) {
     } catch (error) {
       return { error: error instanceof Error ? error.message : String(error) };
     }
+  });
+  await context.route("**/__save_download?*", async (route) => {
+    const request = route.request();
+    const name = new URL(request.url()).searchParams.get("name");
+    const args = { name, data: request.postDataBuffer() ?? Buffer.alloc(0) };
+    calls.push({ command: "save_download", args, at: Date.now() });
+    let answer;
+    try {
+      const handler = handlers.get("save_download");
+      answer = handler ? { ok: true, value: (await handler(args)) ?? null } : { ok: false, error: "no save_download" };
+    } catch (error) {
+      answer = { ok: false, error: error instanceof Error ? error.message : String(error) };
+    }
+    await route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(answer) });
   });
   await context.addInitScript(() => {
     const callbacks = new Map();

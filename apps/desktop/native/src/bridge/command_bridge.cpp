@@ -59,6 +59,7 @@ NativeCommands NativeCommands::platform() {
   c.secure_set = secure_store::secure_set;
   c.secure_delete = secure_store::secure_delete;
   c.save_download = downloads::save_download;
+  c.save_download_streamed = downloads::save_download_streamed;
   c.edevlet_get = edevlet::edevlet_get;
   return c;
 }

@@ -8,6 +8,7 @@
 // handle() returns; worker commands run on the runtime and their reply is posted
 // back to the main thread.
 
+#include "downloads/file_system.hpp"
 #include "lib/command_result.hpp"
 #include "lib/command_table.hpp"
 #include "lib/result.hpp"
@@ -29,6 +30,9 @@ namespace tamrel {
 // workbook is a few megabytes; a list of numbers (the older form, about 3.6 bytes
 // of message per byte of file) stays for small files.
 inline constexpr std::size_t kSaveMessageLimit = std::size_t{128} << 20;
+// The largest file save_download takes, whichever way it comes: as base64 text in a
+// message, or as the body posted to the shell's save route.
+inline constexpr std::size_t kSaveFileLimit = kSaveMessageLimit / 4 * 3;
 // print_raw carries a label's printer language, images included.
 inline constexpr std::size_t kPrintMessageLimit = std::size_t{16} << 20;
 
@@ -43,6 +47,8 @@ struct NativeCommands {
   std::function<CommandResult(const std::string&, const std::string&)> secure_set;
   std::function<CommandResult(const std::string&)> secure_delete;
   std::function<CommandResult(const std::string&, const std::vector<std::uint8_t>&)> save_download;
+  // save_download with the bytes read as they are written (the body posted to the save route).
+  std::function<CommandResult(const std::string&, const downloads::ByteSource&)> save_download_streamed;
   std::function<CommandResult(const std::string&, const std::optional<std::string>&)> edevlet_get;
 
   // The real commands over the real platform layer.

@@ -16,8 +16,8 @@ std::string join(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-CommandResult save_download_in(FileSystem& fs, const Environment& env, const std::string& name,
-                               const std::vector<std::uint8_t>& data) {
+CommandResult save_download_from(FileSystem& fs, const Environment& env, const std::string& name,
+                                 const ByteSource& source) {
   if (is_bad_name(name)) return CommandResult::failure("bad_name");
   auto folder = find_downloads_folder(fs, env);
   if (!folder || folder->empty()) return CommandResult::failure("unknown path");
@@ -27,7 +27,7 @@ CommandResult save_download_in(FileSystem& fs, const Environment& env, const std
 
   // The bytes go to a hidden file first and take their name only once all of them
   // are on the disk: a failed write leaves nothing under the export's name.
-  Staged staged = fs.write_hidden(*folder, data);
+  Staged staged = fs.write_hidden(*folder, source);
   if (!staged.path) return CommandResult::failure(staged.error);
 
   // The first free name wins: the name itself, then "stem (2).ext", "stem (3).ext", …
@@ -53,8 +53,17 @@ CommandResult save_download_in(FileSystem& fs, const Environment& env, const std
   return CommandResult::failure("File exists");
 }
 
+CommandResult save_download_in(FileSystem& fs, const Environment& env, const std::string& name,
+                               const std::vector<std::uint8_t>& data) {
+  return save_download_from(fs, env, name, bytes_of(data));
+}
+
 CommandResult save_download(const std::string& name, const std::vector<std::uint8_t>& data) {
   return save_download_in(system_file_system(), Environment::current(), name, data);
+}
+
+CommandResult save_download_streamed(const std::string& name, const ByteSource& source) {
+  return save_download_from(system_file_system(), Environment::current(), name, source);
 }
 
 }  // namespace tamrel::downloads

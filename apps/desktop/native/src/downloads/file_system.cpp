@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace tamrel::downloads {
 
@@ -41,6 +43,20 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     size -= std::size_t(written);
   }
   return 0;
+}
+
+// Copies the source into fd a buffer at a time; empty, or why it stopped (the source's
+// own text, or the system's description of a failed write).
+std::string copy_all(int fd, const ByteSource& source) {
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  for (;;) {
+    auto got = source(buffer.data(), buffer.size());
+    if (!got) return got.error();
+    if (got.value() == 0) return {};
+    if (int error = write_all(fd, buffer.data(), std::min(got.value(), buffer.size())); error != 0) {
+      return system_text(error);
+    }
+  }
 }
 
 // Whether a folder is there (following links).
@@ -84,7 +100,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::optional<std::string> read_file(const std::string& path) override { return tamrel::read_file(path); }
 
-  Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>& bytes) override {
+  Staged write_hidden(const std::string& folder, const ByteSource& source) override {
     // A short fixed prefix: the export's own name could make the hidden one too long.
     int fd = -1;
     std::string path;
@@ -94,12 +110,12 @@ class PosixFileSystem final : public FileSystem {
       if (fd < 0 && errno != EEXIST) return {std::nullopt, system_text(errno)};
     }
     if (fd < 0) return {std::nullopt, system_text(EEXIST)};
-    int error = write_all(fd, bytes.data(), bytes.size());
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) {
+    std::string failure = copy_all(fd, source);
+    if (failure.empty() && ::fsync(fd) != 0) failure = system_text(errno);
+    if (::close(fd) != 0 && failure.empty() && errno != EINTR) failure = system_text(errno);
+    if (!failure.empty()) {
       ::unlink(path.c_str());
-      return {std::nullopt, system_text(error)};
+      return {std::nullopt, failure};
     }
     return {path, {}};
   }
@@ -126,6 +142,15 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+ByteSource bytes_of(const std::vector<std::uint8_t>& bytes) {
+  return [&bytes, at = std::size_t{0}](std::uint8_t* buffer, std::size_t room) mutable -> Result<std::size_t> {
+    std::size_t n = std::min(room, bytes.size() - at);
+    if (n > 0) std::memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return n;
+  };
+}
 
 FileSystem& system_file_system() {
   static PosixFileSystem instance;

@@ -2,7 +2,11 @@
 // The few file-system operations saving needs, behind an interface so that tests
 // can make them fail on purpose.
 
+#include "lib/result.hpp"
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +24,13 @@ struct Staged {
   std::string error;                // the system's description otherwise
 };
 
+// A file's bytes, a piece at a time: puts at most `room` bytes at `buffer` and answers
+// how many it put there (0 once all of them have been given), or why it cannot go on.
+using ByteSource = std::function<Result<std::size_t>(std::uint8_t* buffer, std::size_t room)>;
+
+// The bytes of a whole file held in memory.
+ByteSource bytes_of(const std::vector<std::uint8_t>& bytes);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -33,9 +44,9 @@ class FileSystem {
   virtual std::string make_folders(const std::string& path) = 0;
   // The whole file, or nothing when it cannot be read.
   virtual std::optional<std::string> read_file(const std::string& path) = 0;
-  // Writes the bytes, all of them and to the disk, into a new hidden file in folder.
-  // Nothing is left behind when this fails.
-  virtual Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>& bytes) = 0;
+  // Writes the source's bytes, all of them and to the disk, into a new hidden file in
+  // folder. Nothing is left behind when this or the source fails.
+  virtual Staged write_hidden(const std::string& folder, const ByteSource& source) = 0;
   // Gives the hidden file its path in the same folder in one step, never replacing
   // anything and never following a link: anything already under the path gives
   // `taken` (and the hidden file stays for the next try).

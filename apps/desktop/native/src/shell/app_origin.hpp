@@ -9,6 +9,9 @@ inline constexpr std::string_view kAppScheme = "shell";
 inline constexpr std::string_view kAppHost = "localhost";
 inline constexpr std::string_view kAppOrigin = "shell://localhost";
 inline constexpr std::string_view kAppRoot = "shell://localhost/";
+// The page posts a file to be saved here (POST, ?name=…): its bytes are the request
+// body rather than JSON. The route is save_download's, with its rules.
+inline constexpr std::string_view kSaveRoute = "/__save_download";
 
 static_assert(kAppOrigin.substr(0, kAppScheme.size()) == kAppScheme &&
               kAppOrigin.substr(kAppScheme.size(), 3) == "://" &&

@@ -88,6 +88,7 @@ class Shell : public ServiceHost, public WebviewEvents {
   ResourceTable resources_;
   std::vector<std::shared_ptr<ShellService>> services_;
   std::shared_ptr<OpenerService> opener_service_;
+  NativeCommands natives_ = NativeCommands::platform();
   // Every command the page can call, native and service alike.
   CommandTable commands_{main_thread_};
   std::unique_ptr<CallDispatcher> dispatcher_;
@@ -165,7 +166,7 @@ void Shell::register_services() {
   add_service(std::make_shared<ProcessService>());
 
   // 5: the native commands, in the same table.
-  add_native_commands(commands_, NativeCommands::platform());
+  add_native_commands(commands_, natives_);
   dispatcher_ = std::make_unique<CallDispatcher>(
       [this](std::string_view command, const CallOrigin& origin) {
         return context_->permissions.allows(command, origin.window_label, origin.origin == kAppOrigin);
@@ -362,7 +363,13 @@ Result<std::shared_ptr<ChannelSender>> Shell::open_channel(const nlohmann::json&
       main_thread_));
 }
 
-void Shell::on_scheme_request(WebKitURISchemeRequest* request) { finish_scheme_request(request, *source_, page_csp_); }
+void Shell::on_scheme_request(WebKitURISchemeRequest* request) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path == nullptr || !is_save_route(path)) return finish_scheme_request(request, *source_, page_csp_);
+  const bool from_main = view_ != nullptr && webkit_uri_scheme_request_get_web_view(request) == view_ &&
+                         is_app_page(webkit_web_view_get_uri(view_) != nullptr ? webkit_web_view_get_uri(view_) : "");
+  finish_save_request(request, save_post_of(request, from_main), commands_, natives_.save_download_streamed);
+}
 
 void Shell::hand_to_opener(const char* uri) {
   if (auto opened = opener_service_->open_in_scope(uri); !opened) std::cerr << opened.error() << "\n";

@@ -11,11 +11,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,6 +159,54 @@ TEST_F(SaveDownload, AFailedWriteLeavesNothingBehind) {
   EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "tamrel-2025-03-01.xlsx"}));
 }
 
+// A source that gives `pieces` pieces of 1000 bytes each, then fails with `error`
+// (or ends, when error is empty).
+ByteSource pieces_then(int pieces, std::string error) {
+  return [pieces, error = std::move(error)](std::uint8_t* buffer, std::size_t room) mutable -> Result<std::size_t> {
+    if (pieces-- > 0) {
+      std::size_t n = std::min<std::size_t>(room, 1000);
+      std::fill_n(buffer, n, std::uint8_t{9});
+      return n;
+    }
+    if (!error.empty()) return make_error(error);
+    return std::size_t{0};
+  };
+}
+
+// Bytes read from a source as they are written: a source cut part way (a body that
+// broke off, or one above the limit) leaves nothing; saves of one name running at
+// the same time all land, each under a name of its own.
+TEST_F(SaveDownload, StreamedSavesLandWholeOrNotAtAllAndNeverShareAName) {
+  std::ofstream(folder() / "keep.txt") << "keep";
+  auto cut = save_download_from(system_file_system(), env(), "tamrel-2025-03-01.xlsx",
+                                pieces_then(3000, "the message is 3000001 bytes; save_download takes at most 3000000"));
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error(), "the message is 3000001 bytes; save_download takes at most 3000000");
+  EXPECT_EQ(entries(), std::set<std::string>{"keep.txt"});
+
+  auto bad = save_download_from(system_file_system(), env(), ".xlsx", pieces_then(1, ""));
+  EXPECT_EQ(bad.error(), "bad_name");
+
+  std::vector<std::thread> savers;
+  std::vector<CommandResult> results(6, CommandResult::failure("not run"));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    savers.emplace_back([&, i] {
+      results[i] = save_download_from(system_file_system(), env(), "tamrel-2025-03-01.xlsx", pieces_then(2000, ""));
+    });
+  }
+  for (auto& saver : savers) saver.join();
+  std::set<std::string> paths;
+  for (const auto& result : results) {
+    ASSERT_TRUE(result.ok()) << result.error();
+    paths.insert(result.value().get<std::string>());
+  }
+  EXPECT_EQ(paths.size(), results.size());
+  EXPECT_EQ(entries(), (std::set<std::string>{"keep.txt", "tamrel-2025-03-01.xlsx", "tamrel-2025-03-01 (2).xlsx",
+                                              "tamrel-2025-03-01 (3).xlsx", "tamrel-2025-03-01 (4).xlsx",
+                                              "tamrel-2025-03-01 (5).xlsx", "tamrel-2025-03-01 (6).xlsx"}));
+  for (const auto& path : paths) EXPECT_EQ(read_all(path), std::string(2'000'000, '\x09')) << path;
+}
+
 // Sets the umask for one scope (the tests run on one thread).
 class Umask {
  public:
@@ -248,7 +298,7 @@ class ScriptedFileSystem final : public FileSystem {
     return folder_error;
   }
   std::optional<std::string> read_file(const std::string&) override { return std::nullopt; }
-  Staged write_hidden(const std::string& folder, const std::vector<std::uint8_t>&) override {
+  Staged write_hidden(const std::string& folder, const ByteSource&) override {
     if (!write_error.empty()) return {std::nullopt, write_error};
     return {folder + "/.hidden", {}};
   }

@@ -178,6 +178,57 @@ TEST_F(ShellUnderX, RightClickOffersOnlyEditingAndNoDownloadReachesTheDisk) {
   EXPECT_EQ(r["href"], "shell://localhost/index.html");
 }
 
+// The bytes the save probe posts: 3 MiB and 7 bytes of a pattern that shows any
+// byte out of place.
+std::string posted_bytes(std::size_t size = (std::size_t{3} << 20) + 7) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + (i >> 12)) & 255);
+  return bytes;
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(ShellUnderX, AFilePostedToTheSaveRouteLandsInDownloadsAndRefusalsLeaveNothing) {
+  const fs::path downloads = work_ / "home/Downloads";
+  HostRun host(work_, page_args("save.js"), true,
+               {{"HOME", (work_ / "home").string()}, {"XDG_CONFIG_HOME", std::nullopt}});
+  ASSERT_EQ(host.wait(60s), 0) << host.err();
+  auto result = host.line("RESULT", 0ms);
+  ASSERT_TRUE(result) << host.out() << host.err();
+  auto r = nlohmann::json::parse(*result);
+  auto saved = [&](const std::string& name) {
+    return nlohmann::json{{"ok", true}, {"value", (downloads / name).string()}};
+  };
+  auto refused = [](const std::string& text) { return nlohmann::json{{"ok", false}, {"error", text}}; };
+
+  EXPECT_EQ(r["array"], saved("dışa aktarım.xlsx"));
+  EXPECT_EQ(r["empty"], saved("bos.txt"));
+  EXPECT_TRUE(slurp(downloads / "dışa aktarım.xlsx") == posted_bytes());
+  EXPECT_EQ(slurp(downloads / "bos.txt"), "");
+
+  EXPECT_EQ(r["badName"], refused("bad_name"));
+  EXPECT_EQ(r["slash"], refused("bad_name"));
+  EXPECT_EQ(r["noName"], refused("invalid args `name` for command `save_download`: command save_download missing "
+                                 "required key name"));
+  EXPECT_EQ(r["get"], refused("the save route takes POST only"));
+
+  // Three saves of one name at once take three names.
+  std::set<std::string> paths;
+  for (const auto& answer : r["twice"]) paths.insert(answer.value("value", answer.dump()));
+  EXPECT_EQ(paths, (std::set<std::string>{(downloads / "rapor.xlsx").string(), (downloads / "rapor (2).xlsx").string(),
+                                          (downloads / "rapor (3).xlsx").string()}))
+      << r["twice"];
+  for (const auto& path : paths) EXPECT_TRUE(slurp(path) == posted_bytes()) << path;
+
+  // No refusal left a file behind.
+  EXPECT_EQ(names_in(downloads),
+            (std::set<std::string>{"dışa aktarım.xlsx", "bos.txt", "rapor.xlsx", "rapor (2).xlsx", "rapor (3).xlsx"}));
+}
+
 TEST_F(ShellUnderX, TheMainFrameShowsOnlyTheApplication) {
   auto args = page_args();
   args.insert(args.end(), {"--script", kProbes + "/leave.js", "--each-page"});

@@ -9,30 +9,15 @@ const user = await signedInFrame();
 if (!user) return { signedIn: false, text: document.body.innerText.slice(0, 300) };
 const realFetch = window.fetch;
 let exportRequest = null;
+// Where the time goes: the body read (the click to the file posted to the shell's
+// save route) and the save (the post to its answer).
+const marks = {};
 window.fetch = (input, init) => {
   if (String(input).includes('/export')) exportRequest = { url: String(input), headers: init?.headers };
-  return realFetch(input, init);
-};
-// Where the time goes: the body read and its encoding (up to the message sent; the
-// file reader's part, where it encodes, apart), and the bridge call (the message
-// sent to its answer).
-const marks = {};
-const readAsDataURL = FileReader.prototype.readAsDataURL;
-FileReader.prototype.readAsDataURL = function (blob) {
-  marks.encodeStart = performance.now();
-  this.addEventListener('load', () => (marks.encoded = performance.now()), { once: true });
-  return readAsDataURL.call(this, blob);
-};
-window.addEventListener('__tamrel_call', (e) => {
-  const detail = String(e.detail);
-  if (!detail.includes('"save_download"')) return;
+  if (!String(input).includes('/__save_download')) return realFetch(input, init);
   marks.sent = performance.now();
-  marks.call = detail.slice(0, detail.indexOf('\n'));
-});
-window.addEventListener('__tamrel_answer', (e) => {
-  const detail = String(e.detail);
-  if (marks.call && detail.slice(0, detail.indexOf('\n')) === marks.call) marks.answered = performance.now();
-});
+  return realFetch(input, init).finally(() => (marks.answered = performance.now()));
+};
 openPath('/analytics');
 const exportButton = () => buttonNamed("Excel'e aktar");
 if (!(await until(exportButton, 30000))) return { signedIn: true, problem: 'no export button' };
@@ -56,11 +41,13 @@ for (let round = 1; round <= 4; round += 1) {
   stage('start-' + round, await windowPoint(start));
   await until(() => clickedAt !== null, 60000);
   let longestGap = 0;
+  let longestGapWhileSaving = 0;
   let lastFrame = clickedAt;
   let savedAt = null;
   await new Promise((resolve) => {
     const frame = (now) => {
       longestGap = Math.max(longestGap, now - lastFrame);
+      if (marks.sent !== undefined && marks.sent < now) longestGapWhileSaving = Math.max(longestGapWhileSaving, now - lastFrame);
       lastFrame = now;
       if (named('p', 'Dosya kaydedildi.', dialog)) {
         savedAt = now;
@@ -75,10 +62,10 @@ for (let round = 1; round <= 4; round += 1) {
     ms: savedAt === null ? null : Math.round(savedAt - clickedAt),
     longestFrameGapMs: Math.round(longestGap),
     phases: {
-      readAndEncode: Math.round(marks.sent - clickedAt),
-      fileReader: marks.encoded ? Math.round(marks.encoded - marks.encodeStart) : null,
-      bridge: Math.round(marks.answered - marks.sent),
+      readBody: Math.round(marks.sent - clickedAt),
+      save: Math.round(marks.answered - marks.sent),
       toShown: Math.round(savedAt - marks.answered),
+      longestFrameGapAfterThePost: Math.round(longestGapWhileSaving),
     },
     path: text(dialog.querySelector('.export-path')),
   });
