@@ -2,6 +2,8 @@
 // The few file-system operations saving needs, behind an interface so that tests
 // can make them fail on purpose.
 
+#include "lib/result.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,16 +11,13 @@
 
 namespace tamrel::downloads {
 
-struct Created {
-  enum class Outcome { created, taken, failed };
-  Outcome outcome = Outcome::failed;
-  std::string error;  // the system's description when failed
-};
+// A placing: the file took the name, or the name was already taken. A failure is
+// the system's description.
+enum class Placed { created, taken };
+using Created = Result<Placed>;
 
-struct Staged {
-  std::optional<std::string> path;  // the hidden file's path, when it was written
-  std::string error;                // the system's description otherwise
-};
+// The hidden file's path, or the system's description of why it was not written.
+using Staged = Result<std::string>;
 
 class FileSystem {
  public:
