@@ -61,10 +61,14 @@ export default defineConfig(({ mode }) => ({
     },
   },
   test: {
-    environment: "jsdom",
     // Component tests render whole screens; a busy or two-core machine needs room.
     testTimeout: 30_000,
     hookTimeout: 60_000,
-    include: ["src/**/*.test.{ts,tsx}"],
+    // Components get a DOM; logic runs in plain Node, which starts far faster. A logic
+    // test that needs the DOM says so in its first line: `// @vitest-environment jsdom`.
+    projects: [
+      { extends: true, test: { name: "components", include: ["src/**/*.test.tsx"], environment: "jsdom" } },
+      { extends: true, test: { name: "logic", include: ["src/**/*.test.ts"], environment: "node" } },
+    ],
   },
 }));

@@ -46,13 +46,15 @@ if [ -f "$here/tools/dev-api/server.mjs" ]; then
 fi
 
 mkdir -p "$here/artifacts"
-passed=0 failed=0 summary=()
+# One line per suite, also from suites run beside another (in a subshell).
+outcomes=$work/suite-outcomes
+: >"$outcomes"
 run_suite() {  # name command...
   local name=$1 began=$SECONDS outcome=ok; shift
   echo "=== $name"
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); outcome=FAIL; fi
+  "$@" || outcome=FAIL
   echo "=== $name: $outcome in $((SECONDS - began)) s"
-  summary+=("$(printf '%-5s %-40s %5d s' "$outcome" "$name" $((SECONDS - began)))")
+  printf '%-5s %-40s %5d s\n' "$outcome" "$name" $((SECONDS - began)) >>"$outcomes"
 }
 run_suite "node choice (install-deps)" bash "$here/scripts/tests/node-choice.sh"
 run_suite "native format and static checks" bash "$here/scripts/native-checks.sh"
@@ -74,14 +76,23 @@ native_tests() {
     ctest "${args[@]}"
   fi
 }
+page_checks() {
+  run_suite "page format, lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent format:check && npm run --silent lint && npx tsc --noEmit"
+  run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
+}
+# The native end-to-end tests take turns on one display, which leaves cores idle: the
+# page's checks use them meanwhile. Their output follows CTest's.
+page_checks >"$work/page-checks.log" 2>&1 &
+page_lane=$!
 run_suite "native (ctest)" native_tests
-run_suite "page format, lint and types" bash -c "cd '$here/apps/desktop' && npm run --silent format:check && npm run --silent lint && npx tsc --noEmit"
-run_suite "page units (vitest)" bash -c "cd '$here/apps/desktop' && npx vitest run"
+wait "$page_lane"
+cat "$work/page-checks.log"
 if (cd "$here/apps/desktop" && node -e 'process.exit(require("./package.json").scripts?.["test:browser"] ? 0 : 1)'); then
   run_suite "browser (chromium)" bash -c "cd '$here/apps/desktop' && npm run --silent test:browser"
 fi
 
 echo
-printf '%s\n' "${summary[@]}"
-echo "suites: $passed passed, $failed failed"
+cat "$outcomes"
+failed=$(grep -c '^FAIL' "$outcomes")
+echo "suites: $(grep -c '^ok' "$outcomes") passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,7 +6,7 @@
 // family imports another family only through that family's entry,
 // src/<family>/index.ts, and never one that imports it back, directly or through
 // others; app may reach into a family (it registers the family's page as a lazily
-// loaded chunk).
+// loaded chunk). Inside a folder, no file imports one that imports it back.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve, sep } from "node:path";
 
@@ -56,30 +56,36 @@ function sourceFiles(dir) {
   });
 }
 
-/** Which families each family imports, read from the files on disk. */
-function familyGraph(srcDir) {
-  const graph = new Map();
+/** What each file imports and which families each family imports, read from the files on disk. */
+function importGraphs(srcDir) {
+  const files = new Map();
+  const families = new Map();
+  const add = (graph, from, to) => {
+    if (!graph.has(from)) graph.set(from, new Set());
+    graph.get(from).add(to);
+  };
   for (const file of sourceFiles(srcDir)) {
     const from = placeOf(srcDir, file);
-    if (!from || from.layer !== FAMILY) continue;
+    if (!from) continue;
     for (const [, spec] of readFileSync(file, "utf8").matchAll(importPattern)) {
-      const to = placeOf(srcDir, resolveFile(resolve(dirname(file), spec)));
-      if (!to || to.layer !== FAMILY || to.folder === from.folder) continue;
-      if (!graph.has(from.folder)) graph.set(from.folder, new Set());
-      graph.get(from.folder).add(to.folder);
+      const target = resolveFile(resolve(dirname(file), spec));
+      add(files, file, target);
+      const to = placeOf(srcDir, target);
+      if (from.layer === FAMILY && to?.layer === FAMILY && to.folder !== from.folder)
+        add(families, from.folder, to.folder);
     }
   }
-  return graph;
+  return { files, families };
 }
 
 // One reading of the tree per lint run (the rule runs once per file).
 const graphs = new Map();
-function graphOf(srcDir) {
-  if (!graphs.has(srcDir)) graphs.set(srcDir, familyGraph(srcDir));
+function graphsOf(srcDir) {
+  if (!graphs.has(srcDir)) graphs.set(srcDir, importGraphs(srcDir));
   return graphs.get(srcDir);
 }
 
-/** The families leading from `start` back to `goal`, or null when none do. */
+/** The steps (families or files) leading from `start` back to `goal`, or null when none do. */
 function pathBack(graph, start, goal) {
   const seen = new Set([start]);
   const queue = [[start]];
@@ -105,6 +111,8 @@ const rule = {
       familyInternals:
         "A family imports another only through its entry: import from src/{{family}}/index.ts, which exports what others may use.",
       circle: "{{from}} imports {{to}}, which imports it back ({{path}}): move what both use down into src/records/.",
+      fileCircle:
+        "{{to}} imports this file back ({{path}}): move what both use into one of them or a file both import.",
     },
     schema: [],
   },
@@ -119,7 +127,14 @@ const rule = {
       if (!source || typeof source.value !== "string" || !source.value.startsWith(".")) return;
       const target = resolveFile(resolve(dirname(file), source.value));
       const to = placeOf(srcDir, target);
-      if (!to || to.folder === from.folder) return;
+      if (!to) return;
+      if (to.folder === from.folder) {
+        const back = pathBack(graphsOf(srcDir).files, target, file);
+        const path = back && [file, ...back].map((step) => relative(srcDir, step)).join(" → ");
+        if (back)
+          context.report({ node: source, messageId: "fileCircle", data: { to: relative(srcDir, target), path } });
+        return;
+      }
       if (to.layer > from.layer) {
         const name = (place) => (place.layer === FAMILY ? place.folder : names[place.layer]);
         context.report({ node: source, messageId: "upward", data: { from: name(from), to: name(to) } });
@@ -130,7 +145,7 @@ const rule = {
         context.report({ node: source, messageId: "familyInternals", data: { family: to.folder } });
         return;
       }
-      const back = pathBack(graphOf(srcDir), to.folder, from.folder);
+      const back = pathBack(graphsOf(srcDir).families, to.folder, from.folder);
       if (back) {
         const path = [from.folder, ...back].join(" → ");
         context.report({ node: source, messageId: "circle", data: { from: from.folder, to: to.folder, path } });

@@ -57,6 +57,11 @@ const files = {
   "repairs/api.ts": 'import { contactQuery } from "../contacts";\nexport const repairQuery = contactQuery;',
   "contacts/index.ts": "export const contactQuery = 1;",
   "stock/index.ts": "export const itemQuery = 1;",
+  // Inside a folder: the verdict reads a type of the queue's, which calls the verdict.
+  "registry/verdict.ts":
+    'import type { View } from "./queue";\nimport { parse } from "./lookup";\nexport const worse = parse;',
+  "registry/queue.ts": 'import { worse } from "./verdict";\nexport const run = worse;',
+  "registry/lookup.ts": "export const parse = 1;",
 };
 for (const [file, code] of Object.entries(files)) {
   mkdirSync(dirname(join(tree, file)), { recursive: true });
@@ -64,6 +69,7 @@ for (const [file, code] of Object.entries(files)) {
 }
 const inTree = (file, code) => ({ filename: `${tree}/${file}`, code });
 const circle = { messageId: "circle" };
+const fileCircle = { messageId: "fileCircle" };
 
 new RuleTester({ languageOptions: { ecmaVersion: 2022, sourceType: "module" } }).run(
   "import-direction (circles)",
@@ -72,11 +78,16 @@ new RuleTester({ languageOptions: { ecmaVersion: 2022, sourceType: "module" } })
     valid: [
       inTree("contacts/ContactsPage.tsx", 'import { itemQuery } from "../stock";'),
       inTree("printing/PrintMenu.tsx", 'import { contactQuery } from "../contacts";'),
+      inTree("registry/RegistryCheck.tsx", 'import { run } from "./queue";'),
+      inTree("registry/queue.ts", 'import { parse } from "./lookup";'),
     ],
     invalid: [
       // Back along one edge, and back through a third family.
       { ...inTree("repairs/RepairDetail.tsx", 'import { labelOf } from "../printing";'), errors: [circle] },
       { ...inTree("contacts/ContactDetail.tsx", 'const labels = import("../printing");'), errors: [circle] },
+      // A file circle inside a folder, also where the file on disk imports only a type back.
+      { ...inTree("registry/queue.ts", 'import { worse } from "./verdict";'), errors: [fileCircle] },
+      { ...inTree("registry/verdict.ts", 'import { View } from "./queue";'), errors: [fileCircle] },
     ],
   },
 );

@@ -110,7 +110,7 @@ function ContactRow({ row, selected }: { row: Contact; selected: boolean }) {
   return (
     <Link
       to={`/contacts/${row.id}`}
-      className={cx("ct-row", selected && "ct-row-on")}
+      className={cx("ui-row ui-row-flat ct-row", selected && "ui-row-on")}
       aria-current={selected ? "page" : undefined}
     >
       <span className="ct-row-top">

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ShellBridge } from "../data/bridge";
 import { exportData, exportFileName, REVOKE_AFTER_MS, SaveFailure } from "./exportData";

@@ -37,7 +37,7 @@ export function MoneyEntryRow({
   return (
     <Link
       to={`/money/${entry.id}`}
-      className={cx("money-row", active && "money-row-active", voided && "money-row-voided")}
+      className={cx("ui-row money-row", active && "ui-row-on", voided && "money-row-voided")}
       aria-current={active ? "true" : undefined}
       data-entry={entry.id}
     >

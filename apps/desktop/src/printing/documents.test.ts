@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { trackingLink } from "../domain/repairs";
 import { escapeHtml, printHtml, repairLabelHtml, serviceFormHtml, serviceFormRows } from "./documents";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { targetChoice, targetOfChoice, NETWORK_CHOICE } from "./PrintSettingsDialog";
 import { clampRollSize, typedRollSize } from "./RollSizeField";

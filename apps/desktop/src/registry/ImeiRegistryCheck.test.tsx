@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ImeiRegistryCheck, type RegistryEntry } from "./ImeiRegistryCheck";
-import type { RegistryView } from "./useImeiRegistry";
+import type { RegistryView } from "./verdict";
 
 const A = "356938035640011";
 const B = "356938035640029";

@@ -7,8 +7,8 @@ import { eDevletImeiPage, openExternal } from "../data/links";
 import { Button, cx } from "../ui/FormKit";
 import { imeiGroups, registryModelLine } from "./registryText";
 import { registryTexts as T } from "./texts";
-import type { ImeiRegistry, RegistryOutcome, RegistryView } from "./useImeiRegistry";
-import { anyStolen, shownRegistryResult } from "./verdict";
+import type { ImeiRegistry, RegistryOutcome } from "./useImeiRegistry";
+import { anyStolen, shownRegistryResult, type RegistryView } from "./verdict";
 import "./registry.css";
 
 /** A lookup's outcome, or a mark set by hand (no status text). */

@@ -8,15 +8,7 @@ import { REGISTRY_RESULTS, type RegistryResult } from "../domain/vocabulary";
 import { apiClient, readAnswer } from "../data/api";
 import { isShell } from "../data/bridge";
 import { classifyRegistryStatus, edevletTransport, queryImeiRegistry, type RegistryLookup } from "./lookup";
-import { worseResult } from "./verdict";
-
-export interface RegistryView {
-  status: "pending" | "failed" | "done";
-  result?: RegistryResult | null;
-  statusText?: string;
-  model?: string | null;
-  checkedAt?: string;
-}
+import { worseResult, type RegistryView } from "./verdict";
 
 /** A finished, classified lookup as the form keeps it. */
 export interface RegistryOutcome {

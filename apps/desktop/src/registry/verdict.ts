@@ -5,7 +5,15 @@
 import { worstRegistryResult } from "../domain/devices";
 import type { RegistryResult } from "../domain/vocabulary";
 import { classifyRegistryStatus } from "./lookup";
-import type { RegistryView } from "./useImeiRegistry";
+
+/** A lookup of one IMEI as the form sees it: queued, failed or classified. */
+export interface RegistryView {
+  status: "pending" | "failed" | "done";
+  result?: RegistryResult | null;
+  statusText?: string;
+  model?: string | null;
+  checkedAt?: string;
+}
 
 /** The worse of a recorded result and the local reading of its status text. */
 export function worseResult(recorded: RegistryResult | null | undefined, statusText: string | undefined) {

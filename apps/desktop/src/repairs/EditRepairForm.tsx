@@ -1,17 +1,15 @@
 // Changes a ticket after intake: customer, device, faults and terms, and for a
 // device that has left the shop its final price and warranty.
 import { useQuery } from "@tanstack/react-query";
-import { useEffect, useRef, useState } from "react";
-import { useNavigate } from "react-router-dom";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { CustomerPicker, type ContactSummary } from "../records/contacts/CustomerPicker";
 import { errorMessage } from "../data/errors";
 import { useReadyShop } from "../data/shop";
 import { formatPhone } from "../domain/phone";
 import { deviceChoiceCategory, deviceChoiceLabel, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../models";
-import { Button, TextField } from "../ui/FormKit";
+import { Button, cx, TextField } from "../ui/FormKit";
 import { ErrorScreen, LoadingScreen } from "../ui/screens";
-import { Step, StepLayout, StepList, StepPage, StepSummary } from "../ui/StepForm";
-import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
+import { Step } from "../ui/StepForm";
 import { repairQuery, useUpdateRepair } from "./api";
 import {
   anyFailed,
@@ -26,9 +24,8 @@ import {
   type RepairForm,
   type RepairFormCheck,
 } from "./formModel";
-import { stepMarks } from "./NewRepairForm";
 import { isClosed, type Repair } from "../records/repairs/record";
-import { FaultsStep, TermsStep } from "./steps";
+import { RepairFormFrame } from "./RepairFormFrame";
 import { formTexts } from "./texts";
 
 export function EditRepairPage({ repairId }: { repairId: string }) {
@@ -47,7 +44,6 @@ export function EditRepairPage({ repairId }: { repairId: string }) {
 
 export function EditRepairForm({ repair }: { repair: Repair }) {
   const { shopId } = useReadyShop();
-  const navigate = useNavigate();
   const [startForm] = useState(() => repairFormFromRecord(repair));
   const [startHandover] = useState(() => handoverFromRecord(repair));
   const [form, setForm] = useState<RepairForm>(startForm);
@@ -65,10 +61,6 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
   const deviceText = choice ? deviceChoiceLabel(choice) : repair.device;
   const closed = isClosed(repair);
   const handoverCheck = checkHandover(repair, handover);
-
-  useEffect(() => {
-    if (saved) navigate(`/repairs/${repair.id}`, { replace: true });
-  }, [saved, navigate, repair.id]);
 
   const changeForm = (next: RepairForm) => {
     setForm(next);
@@ -93,7 +85,6 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
   };
 
   const lines = repairSummaryLines(contact.name, deviceText, category, form);
-  const marks = stepMarks(lines);
   const guarded =
     !saved &&
     (!sameForm(form, startForm) ||
@@ -104,132 +95,121 @@ export function EditRepairForm({ repair }: { repair: Repair }) {
   const identifiers = repair.identifiers.map((identifier) => identifier.value).join(" · ");
 
   return (
-    <div className="rp-form">
-      <UnsavedChangesGuard when={guarded} />
-      <StepPage title={formTexts.editTitle(repair.ticketNo)}>
-        <StepLayout>
-          <StepList>
-            <Step id="step-customer" number={1} title={formTexts.steps.customer} state={marks.state("step-customer")}>
-              <div className="rp-card">
-                {changingContact ? (
-                  <>
-                    <CustomerPicker
-                      shopId={shopId}
-                      onChange={(next) => {
-                        if (!next) return;
-                        setContact(next);
-                        setChangingContact(false);
-                      }}
-                    />
-                    <Button kind="ghost" onClick={() => setChangingContact(false)}>
-                      {formTexts.cancelCustomer}
-                    </Button>
-                  </>
-                ) : (
-                  <div className="rp-picked">
-                    <div>
-                      <div className="rp-picked-name">{contact.name}</div>
-                      {contact.phone && <div className="rp-picked-sub">{formatPhone(contact.phone)}</div>}
-                    </div>
-                    <Button kind="ghost" onClick={() => setChangingContact(true)}>
-                      {formTexts.change}
-                    </Button>
-                  </div>
-                )}
-              </div>
-            </Step>
-            <Step id="step-device" number={2} title={formTexts.steps.device} state={marks.state("step-device")}>
-              <div className="rp-card">
-                {choice ? (
-                  <>
-                    <DevicePicker shopId={shopId} contactId={contact.id} value={choice} onChange={setChoice} />
-                    <Button kind="ghost" onClick={() => setChoice(null)}>
-                      {formTexts.keepDevice}
-                    </Button>
-                  </>
-                ) : (
-                  <div className="rp-picked">
-                    <div>
-                      <div className="rp-picked-name">{repair.device}</div>
-                      {identifiers && <div className="rp-picked-sub mono">{identifiers}</div>}
-                    </div>
-                    <Button kind="ghost" onClick={() => setChoice(emptyDeviceChoice)}>
-                      {formTexts.change}
-                    </Button>
-                  </div>
-                )}
-              </div>
-            </Step>
-            <Step id="step-faults" number={3} title={formTexts.steps.faults} state={marks.state("step-faults")}>
-              {category ? (
-                <FaultsStep category={category} form={form} onChange={changeForm} errors={errors} />
-              ) : (
-                <p className="rp-waiting">{formTexts.afterDevice}</p>
-              )}
-            </Step>
-            <Step id="step-terms" number={4} title={formTexts.steps.terms} state={marks.terms}>
-              {category ? (
-                <TermsStep
-                  category={category}
-                  form={form}
-                  onChange={changeForm}
-                  errors={errors}
-                  storedLock={repair.hasPasscode}
+    <RepairFormFrame
+      title={formTexts.editTitle(repair.ticketNo)}
+      guard={guarded}
+      leaveTo={saved ? `/repairs/${repair.id}` : null}
+      cancelTo={`/repairs/${repair.id}`}
+      customer={
+        <Changeable
+          open={changingContact}
+          picker={
+            <CustomerPicker
+              shopId={shopId}
+              onChange={(next) => {
+                if (!next) return;
+                setContact(next);
+                setChangingContact(false);
+              }}
+            />
+          }
+          backLabel={formTexts.cancelCustomer}
+          onBack={() => setChangingContact(false)}
+          onOpen={() => setChangingContact(true)}
+          name={contact.name}
+          sub={contact.phone && formatPhone(contact.phone)}
+        />
+      }
+      device={
+        <Changeable
+          open={choice !== null}
+          picker={choice && <DevicePicker shopId={shopId} contactId={contact.id} value={choice} onChange={setChoice} />}
+          backLabel={formTexts.keepDevice}
+          onBack={() => setChoice(null)}
+          onOpen={() => setChoice(emptyDeviceChoice)}
+          name={repair.device}
+          sub={identifiers}
+          subClass="mono"
+        />
+      }
+      after={
+        closed && (
+          <Step
+            id="step-handover"
+            number={5}
+            title={formTexts.steps.handover}
+            state={anyFailed(handoverCheck) ? "bad" : "done"}
+          >
+            <div className="rp-card">
+              <div className="rp-two">
+                <TextField
+                  label={formTexts.finalPrice}
+                  inputMode="decimal"
+                  value={handover.finalText}
+                  maxLength={20}
+                  error={handoverCheck.finalPrice ? formTexts.badAmount : null}
+                  onChange={(finalText) => setHandover({ ...handover, finalText })}
                 />
-              ) : (
-                <p className="rp-waiting">{formTexts.afterDevice}</p>
-              )}
-            </Step>
-            {closed && (
-              <Step
-                id="step-handover"
-                number={5}
-                title={formTexts.steps.handover}
-                state={anyFailed(handoverCheck) ? "bad" : "done"}
-              >
-                <div className="rp-card">
-                  <div className="rp-two">
-                    <TextField
-                      label={formTexts.finalPrice}
-                      inputMode="decimal"
-                      value={handover.finalText}
-                      maxLength={20}
-                      error={handoverCheck.finalPrice ? formTexts.badAmount : null}
-                      onChange={(finalText) => setHandover({ ...handover, finalText })}
-                    />
-                    {repair.status === "delivered" && (
-                      <TextField
-                        label={formTexts.warrantyDays}
-                        inputMode="numeric"
-                        value={handover.warrantyText}
-                        maxLength={3}
-                        error={handoverCheck.warranty ? formTexts.badWarranty : null}
-                        onChange={(text) =>
-                          setHandover({ ...handover, warrantyText: text.replace(/\D/g, "").slice(0, 3) })
-                        }
-                      />
-                    )}
-                  </div>
-                  <p className="rp-hint">{formTexts.handoverHint}</p>
-                </div>
-              </Step>
-            )}
-          </StepList>
-          <StepSummary
-            title={formTexts.summary}
-            lines={lines}
-            error={formError ?? (update.error ? errorMessage(update.error) : null)}
-            note={marks.missing}
-            action={{
-              label: formTexts.save,
-              tooltip: formTexts.saveTooltip,
-              disabled: update.isPending,
-              onClick: save,
-            }}
-            secondary={{ label: formTexts.cancel, onClick: () => navigate(`/repairs/${repair.id}`) }}
-          />
-        </StepLayout>
-      </StepPage>
+                {repair.status === "delivered" && (
+                  <TextField
+                    label={formTexts.warrantyDays}
+                    inputMode="numeric"
+                    value={handover.warrantyText}
+                    maxLength={3}
+                    error={handoverCheck.warranty ? formTexts.badWarranty : null}
+                    onChange={(text) => setHandover({ ...handover, warrantyText: text.replace(/\D/g, "").slice(0, 3) })}
+                  />
+                )}
+              </div>
+              <p className="rp-hint">{formTexts.handoverHint}</p>
+            </div>
+          </Step>
+        )
+      }
+      category={category}
+      form={form}
+      onForm={changeForm}
+      errors={errors}
+      storedLock={repair.hasPasscode}
+      lines={lines}
+      error={formError ?? (update.error ? errorMessage(update.error) : null)}
+      action={{ label: formTexts.save, disabled: update.isPending, onClick: save }}
+    />
+  );
+}
+
+interface ChangeableProps {
+  open: boolean;
+  picker: ReactNode;
+  backLabel: string;
+  onBack: () => void;
+  onOpen: () => void;
+  name: string;
+  sub: string | null;
+  subClass?: string;
+}
+
+/** What the ticket holds now with the button that opens its picker, or the open picker with one that goes back. */
+function Changeable({ open, picker, backLabel, onBack, onOpen, name, sub, subClass }: ChangeableProps) {
+  if (open) {
+    return (
+      <>
+        {picker}
+        <Button kind="ghost" onClick={onBack}>
+          {backLabel}
+        </Button>
+      </>
+    );
+  }
+  return (
+    <div className="rp-picked">
+      <div>
+        <div className="rp-picked-name">{name}</div>
+        {sub && <div className={cx("rp-picked-sub", subClass)}>{sub}</div>}
+      </div>
+      <Button kind="ghost" onClick={onOpen}>
+        {formTexts.change}
+      </Button>
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The new ticket, filled in at the counter while the customer waits.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef, useState } from "react";
-import { useNavigate, useSearchParams } from "react-router-dom";
+import { useSearchParams } from "react-router-dom";
 import { contactQuery } from "../records/contacts/api";
 import { CustomerPicker, type ContactSummary } from "../records/contacts/CustomerPicker";
 import { useBranchChoice } from "../data/branchChoice";
@@ -12,8 +12,6 @@ import { shortDate } from "../domain/dates";
 import { deviceChoiceCategory, deviceChoiceLabel, DevicePicker, emptyDeviceChoice, type DeviceChoice } from "../models";
 import { ChoiceGroup } from "../ui/FormKit";
 import { ShieldCheckIcon } from "../ui/icons";
-import { Step, StepLayout, StepList, StepPage, StepSummary, type StepState, type SummaryLine } from "../ui/StepForm";
-import { UnsavedChangesGuard } from "../ui/UnsavedChangesGuard";
 import { noteFirstRecorded } from "../ui/toasts";
 import { afterCreate, useCreateRepair } from "./api";
 import {
@@ -27,24 +25,13 @@ import {
   type RepairFormCheck,
 } from "./formModel";
 import { faultLabel, type Repair } from "../records/repairs/record";
-import { FaultsStep, TermsStep } from "./steps";
+import { RepairFormFrame } from "./RepairFormFrame";
 import { formTexts } from "./texts";
 
 type WarrantyAnswer = "yes" | "no" | null;
 
-/** The step marks of the two field steps and the "Eksik: " note. */
-export function stepMarks(lines: readonly SummaryLine[]) {
-  const state = (id: string) => lines.find((line) => line.id === id)?.state ?? "todo";
-  const terms: StepState = state("step-terms") === "done" || state("step-terms#price") === "done" ? "done" : "skip";
-  const todo = lines
-    .filter((line) => line.state === "todo")
-    .map((line) => (typeof line.label === "string" ? line.label : ""));
-  return { state, terms, missing: todo.length > 0 ? formTexts.missing(todo) : null };
-}
-
 export function NewRepairForm() {
   const { shopId } = useReadyShop();
-  const navigate = useNavigate();
   const queryClient = useQueryClient();
   const branch = useBranchChoice();
   const [address] = useSearchParams();
@@ -73,11 +60,6 @@ export function NewRepairForm() {
 
   const category = deviceChoiceCategory(choice);
   const deviceText = deviceChoiceLabel(choice);
-
-  // Leave the form only once the ticket exists, replacing the form in the history.
-  useEffect(() => {
-    if (createdId) navigate(`/repairs/${createdId}`, { replace: true });
-  }, [createdId, navigate]);
 
   const chooseCustomer = (next: ContactSummary | null) => {
     if (next && next.id !== customer?.id) setChoice(emptyDeviceChoice);
@@ -113,87 +95,63 @@ export function NewRepairForm() {
   };
 
   const lines = [...branchSummaryLines(branch), ...repairSummaryLines(customer?.name, deviceText, category, form)];
-  const marks = stepMarks(lines);
   const guarded = !createdId && ((customer !== null && customer.id !== presetId) || !sameForm(form, emptyRepairForm));
   const warranty = choice.kind === "existing" ? choice.warranty : null;
 
   return (
-    <div className="rp-form">
-      <UnsavedChangesGuard when={guarded} />
-      <StepPage title={formTexts.newTitle}>
-        <StepLayout>
-          <StepList>
-            <BranchBar choice={branch} />
-            <Step id="step-customer" number={1} title={formTexts.steps.customer} state={marks.state("step-customer")}>
-              <div className="rp-card">
-                <CustomerPicker shopId={shopId} value={customer} onChange={chooseCustomer} />
-              </div>
-            </Step>
-            <Step id="step-device" number={2} title={formTexts.steps.device} state={marks.state("step-device")}>
-              <div className="rp-card">
-                {customer ? (
-                  <DevicePicker shopId={shopId} contactId={customer.id} value={choice} onChange={chooseDevice} />
-                ) : (
-                  <p className="rp-waiting">{formTexts.customerFirst}</p>
-                )}
-              </div>
-            </Step>
-            <Step id="step-faults" number={3} title={formTexts.steps.faults} state={marks.state("step-faults")}>
-              {warranty && (
-                <div className="rp-warranty">
-                  <span>
-                    {formTexts.warrantyQuestion(
-                      Number(warranty.ticketNo),
-                      warranty.faults.map(faultLabel).join(", "),
-                      shortDate(warranty.until),
-                    )}
-                  </span>
-                  <ChoiceGroup<"yes" | "no">
-                    options={[
-                      { value: "yes", label: formTexts.warrantyYes },
-                      { value: "no", label: formTexts.warrantyNo },
-                    ]}
-                    value={covered}
-                    onChange={setCovered}
-                  />
-                </div>
+    <RepairFormFrame
+      title={formTexts.newTitle}
+      guard={guarded}
+      leaveTo={createdId && `/repairs/${createdId}`}
+      cancelTo="/repairs"
+      before={<BranchBar choice={branch} />}
+      customer={<CustomerPicker shopId={shopId} value={customer} onChange={chooseCustomer} />}
+      device={
+        customer ? (
+          <DevicePicker shopId={shopId} contactId={customer.id} value={choice} onChange={chooseDevice} />
+        ) : (
+          <p className="rp-waiting">{formTexts.customerFirst}</p>
+        )
+      }
+      faultsLead={
+        warranty && (
+          <div className="rp-warranty">
+            <span>
+              {formTexts.warrantyQuestion(
+                Number(warranty.ticketNo),
+                warranty.faults.map(faultLabel).join(", "),
+                shortDate(warranty.until),
               )}
-              {category ? (
-                <FaultsStep category={category} form={form} onChange={changeForm} errors={errors} />
-              ) : (
-                <p className="rp-waiting">{formTexts.afterDevice}</p>
-              )}
-            </Step>
-            <Step id="step-terms" number={4} title={formTexts.steps.terms} state={marks.terms}>
-              {category ? (
-                <TermsStep category={category} form={form} onChange={changeForm} errors={errors} />
-              ) : (
-                <p className="rp-waiting">{formTexts.afterDevice}</p>
-              )}
-            </Step>
-          </StepList>
-          <StepSummary
-            title={formTexts.summary}
-            lines={lines}
-            extra={
-              covered === "yes" ? (
-                <span className="rp-covered">
-                  <ShieldCheckIcon /> {formTexts.covered}
-                </span>
-              ) : null
-            }
-            error={formError ?? submission.error}
-            note={marks.missing}
-            action={{
-              label: formTexts.create,
-              tooltip: formTexts.saveTooltip,
-              disabled: submission.pending || !customer || !category,
-              onClick: save,
-            }}
-            secondary={{ label: formTexts.cancel, onClick: () => navigate("/repairs") }}
-          />
-        </StepLayout>
-      </StepPage>
-    </div>
+            </span>
+            <ChoiceGroup<"yes" | "no">
+              options={[
+                { value: "yes", label: formTexts.warrantyYes },
+                { value: "no", label: formTexts.warrantyNo },
+              ]}
+              value={covered}
+              onChange={setCovered}
+            />
+          </div>
+        )
+      }
+      category={category}
+      form={form}
+      onForm={changeForm}
+      errors={errors}
+      lines={lines}
+      extra={
+        covered === "yes" ? (
+          <span className="rp-covered">
+            <ShieldCheckIcon /> {formTexts.covered}
+          </span>
+        ) : null
+      }
+      error={formError ?? submission.error}
+      action={{
+        label: formTexts.create,
+        disabled: submission.pending || !customer || !category,
+        onClick: save,
+      }}
+    />
   );
 }

@@ -25,7 +25,10 @@ export function RepairRow({ item, branchName }: { item: RepairListItem; branchNa
   const below = [item.contactName, summary].filter((part) => part !== "").join(" · ");
   const road = STATUS_ROAD[item.status];
   return (
-    <NavLink to={`/repairs/${item.id}`} className={({ isActive }) => cx("rp-row", isActive && "rp-row-on")}>
+    <NavLink
+      to={`/repairs/${item.id}`}
+      className={({ isActive }) => cx("ui-row ui-row-flat rp-row", isActive && "ui-row-on")}
+    >
       <span className="rp-row-ticket mono">#{item.ticketNo}</span>
       <span className="rp-row-main">
         <span className="rp-row-device">{item.device}</span>

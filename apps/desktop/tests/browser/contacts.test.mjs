@@ -102,9 +102,14 @@ describe("the list", () => {
     await searchBox().fill("");
     await page.getByRole("combobox", { name: "Sırala" }).selectOption("owes");
     assert.equal(await page.evaluate(() => localStorage.getItem("tamrel.contactSort")), "owes");
-    await until(async () => (await list().getByRole("link").first().innerText()).includes("Şükrü Öztürk"), {
-      what: "owes order",
-    });
+    // The whole list by debt: the phone search's one row may still show while it loads.
+    const [biggestDebtor] = (await api("GET", `${shopPath}/contacts?sort=owes`)).contacts;
+    await until(
+      async () =>
+        (await list().getByRole("link").count()) > 1 &&
+        (await list().getByRole("link").first().innerText()).includes(biggestDebtor.name),
+      { what: `owes order, ${biggestDebtor.name} first` },
+    );
     await clearStandInRequests();
     await page.reload();
     await page.getByRole("heading", { name: "Kişiler", level: 1 }).waitFor();

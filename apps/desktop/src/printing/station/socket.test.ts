@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { PrintDevice } from "./identity";
 import { printCounterSocket, socketUrl, type SocketEnvironment, type SocketHandlers } from "./socket";

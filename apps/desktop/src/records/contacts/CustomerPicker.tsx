@@ -3,14 +3,14 @@
 // already holds picks that contact. The picker sits inside its host's form, so it
 // has no form of its own and keeps Enter from submitting the host.
 import { useInfiniteQuery, useQueryClient } from "@tanstack/react-query";
-import { useId, useRef, useState, type KeyboardEvent } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { ApiError, codeMessage, errorMessage } from "../../data/errors";
 import { titleCaseName } from "../../domain/identifiers";
 import { formatPhone } from "../../domain/phone";
 import { Button, FormError, TextField } from "../../ui/FormKit";
 import { formStyles } from "../../ui/formStyles";
-import { listboxOptionId, onListboxKey, useHighlightInView } from "../../ui/listboxKeys";
 import { useDebounced } from "../../ui/listTools";
+import { SearchOptions, useSearchListbox } from "../../ui/SearchListbox";
 import { showToast } from "../../ui/toasts";
 import { afterContactCreated, contactsQuery, createContact, fetchContact, type ContactSummary } from "./api";
 import { contactTexts, pickerTexts } from "./texts";
@@ -72,31 +72,15 @@ interface ChooseCustomerProps {
 function ChooseCustomer({ shopId, onChange, autoFocus }: ChooseCustomerProps) {
   const [search, setSearch] = useState("");
   const [entry, setEntry] = useState<{ name: string; phone: string } | null>(null);
-  const [closed, setClosed] = useState(false);
-  const [highlight, setHighlight] = useState<number | null>(null);
-  const listId = useId();
   const q = useDebounced(search.trim());
   const list = useInfiniteQuery({ ...contactsQuery(shopId, q), enabled: entry === null });
   const rows = list.isError ? [] : (list.data?.pages.flatMap((page) => page.contacts) ?? []);
   const named = pickerNewLabelQuery(search);
-  const shown = !closed && rows.length > 0;
-  useHighlightInView(listId, highlight);
+  const box = useSearchListbox(rows, setSearch, onChange);
 
   if (entry) {
     return <NewCustomerEntry shopId={shopId} prefill={entry} onCancel={() => setEntry(null)} onPicked={onChange} />;
   }
-
-  // The picker sits in its host's form: Enter picks the highlighted row and never sends the host.
-  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) =>
-    onListboxKey(event, {
-      count: rows.length,
-      setHighlight,
-      setOpened: (opened) => setClosed(!opened),
-      setText: setSearch,
-      enter: () => {
-        if (shown && highlight !== null && rows[highlight]) onChange(rows[highlight]);
-      },
-    });
 
   return (
     <div className={formStyles.stackTight}>
@@ -105,50 +89,31 @@ function ChooseCustomer({ shopId, onChange, autoFocus }: ChooseCustomerProps) {
           className={formStyles.search}
           type="search"
           aria-label={pickerTexts.search}
-          aria-controls={shown ? listId : undefined}
-          aria-activedescendant={shown && highlight !== null ? listboxOptionId(listId, highlight) : undefined}
           placeholder={pickerTexts.search}
           autoFocus={autoFocus}
           value={search}
-          onChange={(event) => {
-            setSearch(event.target.value);
-            setHighlight(null);
-            setClosed(false);
-          }}
-          onClick={() => setClosed(false)}
-          onKeyDown={onKeyDown}
+          {...box.inputProps}
         />
         <Button kind="second" className="ct-nowrap" onClick={() => setEntry(pickerPrefill(search))}>
           {named !== null ? pickerTexts.newNamed(named) : pickerTexts.newPlain}
         </Button>
       </div>
-      {shown && (
-        <div
-          id={listId}
-          className={formStyles.results}
-          role="listbox"
-          aria-label={pickerTexts.search}
-          aria-busy={list.isFetching}
-        >
-          {rows.map((row, index) => (
-            <button
-              key={row.id}
-              id={listboxOptionId(listId, index)}
-              type="button"
-              role="option"
-              aria-selected={highlight === index}
-              tabIndex={-1}
-              className="ct-result"
-              onMouseEnter={() => setHighlight(index)}
-              onClick={() => onChange(row)}
-            >
-              <span className="ct-strong">{row.name}</span>
-              <span className="muted">{row.phone ? formatPhone(row.phone) : ""}</span>
-            </button>
-          ))}
-        </div>
-      )}
-      {shown && list.hasNextPage && (
+      <SearchOptions
+        box={box}
+        label={pickerTexts.search}
+        className={formStyles.results}
+        optionClassName="ct-result"
+        busy={list.isFetching}
+        keyOf={(row) => row.id}
+      >
+        {(row) => (
+          <>
+            <span className="ct-strong">{row.name}</span>
+            <span className="muted">{row.phone ? formatPhone(row.phone) : ""}</span>
+          </>
+        )}
+      </SearchOptions>
+      {box.shown && list.hasNextPage && (
         <Button kind="ghost" disabled={list.isFetchingNextPage} onClick={() => void list.fetchNextPage()}>
           {pickerTexts.more}
         </Button>
