@@ -51,7 +51,7 @@ int main(int argc, char** argv) try {
                             .caller = caller.value(),
                             .administrator = ::geteuid()};
   auto outcome = install_privileged(request);
-  if (outcome.status != 0) return fail(outcome.status, outcome.error);
+  if (!outcome) return fail(outcome.error().status, outcome.error().text);
   return 0;
 } catch (const std::exception& e) {
   std::fprintf(stderr, "%s: %s\n", kUpdateHelperName, e.what());

@@ -28,7 +28,7 @@ CommandResult save_download_from(FileSystem& fs, const Environment& env, const s
   // The bytes go to a hidden file first and take their name only once all of them
   // are on the disk: a failed write leaves nothing under the export's name.
   Staged staged = fs.write_hidden(*folder, source);
-  if (!staged.path) return CommandResult::failure(staged.error);
+  if (!staged) return CommandResult::failure(staged.error());
 
   // The first free name wins: the name itself, then "stem (2).ext", "stem (3).ext", …
   // A name taken between the look and the renaming moves on to the next number.
@@ -38,18 +38,14 @@ CommandResult save_download_from(FileSystem& fs, const Environment& env, const s
     std::string path = join(*folder, candidate);
     ++number;
     if (fs.exists(path)) continue;
-    Created created = fs.place(*staged.path, path);
-    switch (created.outcome) {
-      case Created::Outcome::created:
-        return CommandResult::success(utf8::lossy(path));
-      case Created::Outcome::taken:
-        continue;
-      case Created::Outcome::failed:
-        fs.remove(*staged.path);
-        return CommandResult::failure(created.error);
+    Created created = fs.place(staged.value(), path);
+    if (!created) {
+      fs.remove(staged.value());
+      return CommandResult::failure(created.error());
     }
+    if (created.value() == Placed::created) return CommandResult::success(utf8::lossy(path));
   }
-  fs.remove(*staged.path);
+  fs.remove(staged.value());
   return CommandResult::failure("File exists");
 }
 

@@ -107,22 +107,22 @@ class PosixFileSystem final : public FileSystem {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
       path = folder + "/.tamrel-save-" + random_suffix();
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) return {std::nullopt, system_text(errno)};
+      if (fd < 0 && errno != EEXIST) return make_error(system_text(errno));
     }
-    if (fd < 0) return {std::nullopt, system_text(EEXIST)};
+    if (fd < 0) return make_error(system_text(EEXIST));
     std::string failure = copy_all(fd, source);
     if (failure.empty() && ::fsync(fd) != 0) failure = system_text(errno);
     if (::close(fd) != 0 && failure.empty() && errno != EINTR) failure = system_text(errno);
     if (!failure.empty()) {
       ::unlink(path.c_str());
-      return {std::nullopt, failure};
+      return make_error(failure);
     }
-    return {path, {}};
+    return path;
   }
 
   Created place(const std::string& staged, const std::string& path) override {
     if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
-      return {Created::Outcome::created, {}};
+      return Placed::created;
     }
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
@@ -130,12 +130,12 @@ class PosixFileSystem final : public FileSystem {
       // atomically when the name is taken.
       if (::link(staged.c_str(), path.c_str()) == 0) {
         ::unlink(staged.c_str());
-        return {Created::Outcome::created, {}};
+        return Placed::created;
       }
       error = errno;
     }
-    if (error == EEXIST) return {Created::Outcome::taken, {}};
-    return {Created::Outcome::failed, system_text(error)};
+    if (error == EEXIST) return Placed::taken;
+    return make_error(system_text(error));
   }
 
   void remove(const std::string& path) override { ::unlink(path.c_str()); }

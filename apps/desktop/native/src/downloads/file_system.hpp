@@ -13,16 +13,13 @@
 
 namespace tamrel::downloads {
 
-struct Created {
-  enum class Outcome { created, taken, failed };
-  Outcome outcome = Outcome::failed;
-  std::string error;  // the system's description when failed
-};
+// A placing: the file took the name, or the name was already taken. A failure is
+// the system's description.
+enum class Placed { created, taken };
+using Created = Result<Placed>;
 
-struct Staged {
-  std::optional<std::string> path;  // the hidden file's path, when it was written
-  std::string error;                // the system's description otherwise
-};
+// The hidden file's path, or the system's description of why it was not written.
+using Staged = Result<std::string>;
 
 // A file's bytes, a piece at a time: puts at most `room` bytes at `buffer` and answers
 // how many it put there (0 once all of them have been given), or why it cannot go on.

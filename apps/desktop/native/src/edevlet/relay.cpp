@@ -46,8 +46,8 @@ CommandResult relay_request(net::HttpClient& client, const std::string& url,
   if (!is_allowed_url(url)) return CommandResult::failure("url_not_allowed");
   auto answer = client.get(build_request(url, session));
   if (!answer) {
-    if (answer.kind() == net::FailureKind::too_large) return CommandResult::failure("response_too_large");
-    return CommandResult::failure(answer.error());
+    if (answer.error().kind == net::FailureKind::too_large) return CommandResult::failure("response_too_large");
+    return CommandResult::failure(answer.error().text);
   }
   return CommandResult::success(provider_response(answer.value().status, utf8::lossy(answer.value().body)));
 }

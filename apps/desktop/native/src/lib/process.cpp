@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -26,6 +27,27 @@ namespace tamrel::process {
 namespace {
 
 using posix::Fd;
+
+// What one run gathers: everything collected and its failure, if any.
+struct Progress {
+  std::optional<Failure> failure;
+  std::string error;
+  Output output;
+
+  [[nodiscard]] bool ok() const { return !failure; }
+  void set(Failure kind, std::string text) {
+    failure = kind;
+    error = std::move(text);
+  }
+  // Keeps an earlier failure.
+  void first(Failure kind, std::string text) {
+    if (ok()) set(kind, std::move(text));
+  }
+  Run done() && {
+    if (!failure) return std::move(output);
+    return fail(RunError{*failure, std::move(error), std::move(output)});
+  }
+};
 
 struct Pipe {
   Fd read;
@@ -208,7 +230,7 @@ int spawn(const Command& command, SpawnSetup& setup, pid_t& pid) {
 
 // Waits for the program to end (killing it at the deadline) and reaps it.
 void finish(pid_t pid, const std::optional<std::chrono::steady_clock::time_point>& deadline, bool own_group,
-            bool timed_out, Run& result) {
+            bool timed_out, Progress& result) {
   auto end_program = [&] { own_group ? kill_tool(pid) : static_cast<void>(::kill(pid, SIGKILL)); };
   // A tool may close its output and go on running: the time limit holds for its
   // end too, not only for its output.
@@ -216,10 +238,7 @@ void finish(pid_t pid, const std::optional<std::chrono::steady_clock::time_point
   if (ended < 0) {
     // Not ours to wait for any more: its id may name another process (or group)
     // by now, so nothing is signalled.
-    if (result.ok()) {
-      result.failure = Failure::Wait;
-      result.error = system_text(errno);
-    }
+    result.first(Failure::Wait, system_text(errno));
     return;
   }
   if (ended == 0) {
@@ -235,10 +254,7 @@ void finish(pid_t pid, const std::optional<std::chrono::steady_clock::time_point
     waited = ::waitpid(pid, &status, 0);
   } while (waited < 0 && errno == EINTR);
   if (waited < 0) {
-    if (result.ok()) {
-      result.failure = Failure::Wait;
-      result.error = system_text(errno);
-    }
+    result.first(Failure::Wait, system_text(errno));
     return;
   }
   if (WIFEXITED(status)) {
@@ -247,10 +263,7 @@ void finish(pid_t pid, const std::optional<std::chrono::steady_clock::time_point
   } else if (WIFSIGNALED(status)) {
     result.output.signal = WTERMSIG(status);
   }
-  if (timed_out && result.ok()) {
-    result.failure = Failure::TimedOut;
-    result.error = system_text(ETIMEDOUT);
-  }
+  if (timed_out) result.first(Failure::TimedOut, system_text(ETIMEDOUT));
 }
 
 std::optional<std::chrono::steady_clock::time_point> deadline_of(const Command& command) {
@@ -260,32 +273,30 @@ std::optional<std::chrono::steady_clock::time_point> deadline_of(const Command& 
 
 // The caller's streams: nothing to pass on, only the end to wait for.
 Run run_inherited(const Command& command) {
-  Run result;
+  Progress result;
   SpawnSetup setup(false);
   pid_t pid = -1;
   if (int error = spawn(command, setup, pid); error != 0) {
-    result.failure = Failure::Start;
-    result.error = system_text(error);
-    return result;
+    result.set(Failure::Start, system_text(error));
+    return std::move(result).done();
   }
   finish(pid, deadline_of(command), false, false, result);
-  return result;
+  return std::move(result).done();
 }
 
 }  // namespace
 
 Run SpawnRunner::run(const Command& command) {
   if (command.streams == Streams::inherited) return run_inherited(command);
-  Run result;
+  Progress result;
   int error = 0;
   Pipe out;
   Pipe err;
   Pipe in;
   bool pipes_ok = make_pipe(out, error) && make_pipe(err, error) && (!command.input || make_pipe(in, error));
   if (!pipes_ok) {
-    result.failure = Failure::Start;
-    result.error = system_text(error);
-    return result;
+    result.set(Failure::Start, system_text(error));
+    return std::move(result).done();
   }
 
   SpawnSetup setup(true);
@@ -299,9 +310,8 @@ Run SpawnRunner::run(const Command& command) {
 
   pid_t pid = -1;
   if (int spawn_error = spawn(command, setup, pid); spawn_error != 0) {
-    result.failure = Failure::Start;
-    result.error = system_text(spawn_error);
-    return result;
+    result.set(Failure::Start, system_text(spawn_error));
+    return std::move(result).done();
   }
   out.write.reset();
   err.write.reset();
@@ -329,8 +339,7 @@ Run SpawnRunner::run(const Command& command) {
     int ready = ::poll(fds.data(), count, remaining_ms(deadline));
     if (ready < 0) {
       if (errno == EINTR) continue;
-      result.failure = Failure::Wait;
-      result.error = system_text(errno);
+      result.set(Failure::Wait, system_text(errno));
       kill_tool(pid);
       break;
     }
@@ -350,32 +359,25 @@ Run SpawnRunner::run(const Command& command) {
         } else if (errno != EINTR && errno != EAGAIN) {
           int write_error = errno;
           if (write_error == EPIPE) no_sigpipe.discard_pending();
-          result.failure = Failure::Input;
-          result.error = system_text(write_error);
+          result.set(Failure::Input, system_text(write_error));
           in.write.reset();
         }
       } else {
         Fd& source = fd == out.read.get() ? out.read : err.read;
         std::string& sink = fd == out.read.get() ? result.output.out : result.output.err;
         int read_error = 0;
-        if (!drain_into(source, sink, read_error) && result.ok()) {
-          result.failure = Failure::Wait;
-          result.error = system_text(read_error);
-        }
+        if (!drain_into(source, sink, read_error)) result.first(Failure::Wait, system_text(read_error));
       }
     }
     if (result.output.out.size() + result.output.err.size() > command.output_limit) {
-      if (result.ok()) {
-        result.failure = Failure::TooMuchOutput;
-        result.error = "output larger than " + std::to_string(command.output_limit) + " bytes";
-      }
+      result.first(Failure::TooMuchOutput, "output larger than " + std::to_string(command.output_limit) + " bytes");
       kill_tool(pid);
       break;
     }
   }
 
   finish(pid, deadline, true, timed_out, result);
-  return result;
+  return std::move(result).done();
 }
 
 ToolRunner& system_runner() {

@@ -52,7 +52,6 @@ struct Output {
 };
 
 enum class Failure {
-  None,
   Start,          // the program could not be started (not found, not executable, no resources)
   Input,          // writing standard input failed; the program was still waited for
   Wait,           // waiting for the program or reading its output failed
@@ -60,12 +59,16 @@ enum class Failure {
   TooMuchOutput,  // it wrote more than Command::output_limit; it was killed and waited for
 };
 
-struct Run {
-  Failure failure = Failure::None;
-  std::string error;  // the system's text of the failure
-  Output output;      // what was collected, also after an Input failure
-  [[nodiscard]] bool ok() const { return failure == Failure::None; }
+struct RunError {
+  Failure kind = Failure::Start;
+  std::string text;  // the system's text of the failure
+  Output output;     // what was collected before it failed (all of it after an Input failure)
 };
+
+// The program's output and how it ended, or why the run failed. A program that
+// ran and ended badly (a non-zero exit, a signal) is an Output: what it wrote to
+// its error stream is the caller's to read.
+using Run = Result<Output, RunError>;
 
 class ToolRunner {
  public:

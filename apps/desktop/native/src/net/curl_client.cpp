@@ -84,24 +84,24 @@ class Exchange {
 
   HttpResult<StreamSummary> run(const Transport& transport) {
     if (request_.https_only && !starts_with_https(request_.url)) {
-      return Failure{FailureKind::not_https, "only https:// addresses are allowed"};
+      return fail(Failure{FailureKind::not_https, "only https:// addresses are allowed"});
     }
     // curl reads the URL up to its first NUL: a longer URL would be cut, not refused.
     if (request_.url.find('\0') != std::string::npos) {
-      return Failure{FailureKind::bad_url, "URL using bad/illegal format or missing URL"};
+      return fail(Failure{FailureKind::bad_url, "URL using bad/illegal format or missing URL"});
     }
-    if (!global_init_ok()) return Failure{FailureKind::setup, "the HTTP library could not be initialised"};
+    if (!global_init_ok()) return fail(Failure{FailureKind::setup, "the HTTP library could not be initialised"});
     EasyHandle easy(curl_easy_init());
-    if (!easy) return Failure{FailureKind::setup, "could not create an HTTP client"};
+    if (!easy) return fail(Failure{FailureKind::setup, "could not create an HTTP client"});
     handle_ = easy.get();
 
     HeaderList headers;
     for (const auto& header : request_.headers) {
-      if (!header_is_safe(header)) return Failure{FailureKind::setup, "invalid request header"};
+      if (!header_is_safe(header)) return fail(Failure{FailureKind::setup, "invalid request header"});
       // "Name;" is curl's way to send a header with an empty value.
       std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
       curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-      if (grown == nullptr) return Failure{FailureKind::setup, "out of memory"};
+      if (grown == nullptr) return fail(Failure{FailureKind::setup, "out of memory"});
       (void)headers.release();  // the same list, now held through grown
       headers.reset(grown);
     }
@@ -141,12 +141,12 @@ class Exchange {
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
 
     CURLcode code = curl_easy_perform(h);
-    if (stopped_) return *stopped_;
+    if (stopped_) return fail(*stopped_);
     if (code != CURLE_OK) {
       std::string text = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(code);
-      return Failure{kind_of(code), std::move(text)};
+      return fail(Failure{kind_of(code), std::move(text)});
     }
-    if (!head_seen_ && !deliver_head()) return *stopped_;
+    if (!head_seen_ && !deliver_head()) return fail(*stopped_);
     return StreamSummary{status_, body_bytes_};
   }
 
@@ -239,7 +239,7 @@ class CurlHttpClient final : public HttpClient {
       return true;
     };
     auto summary = Exchange(request, keep_status, collect).run(transport_);
-    if (!summary) return summary.failure();
+    if (!summary) return fail(summary.error());
     response.status = summary.value().status;
     return response;
   }

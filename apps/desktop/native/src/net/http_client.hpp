@@ -14,6 +14,8 @@
 // Thread-safe: a client may be used from several threads at once; calls share nothing.
 // May block: every call blocks its thread until the exchange ends.
 
+#include "lib/result.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +25,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace tamrel::net {
@@ -82,25 +83,9 @@ struct Failure {
   std::string text;  // the client's own description, e.g. "Connection refused"
 };
 
+// An answer, or why there is none: the failure's kind decides what a caller does next.
 template <class T>
-class [[nodiscard]] HttpResult {
- public:
-  HttpResult(T value) : state_(std::move(value)) {}            // NOLINT(google-explicit-constructor)
-  HttpResult(Failure failure) : state_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
-
-  [[nodiscard]] bool ok() const { return std::holds_alternative<T>(state_); }
-  explicit operator bool() const { return ok(); }
-
-  [[nodiscard]] T& value() & { return std::get<T>(state_); }
-  [[nodiscard]] const T& value() const& { return std::get<T>(state_); }
-  [[nodiscard]] T&& value() && { return std::get<T>(std::move(state_)); }
-  [[nodiscard]] const Failure& failure() const { return std::get<Failure>(state_); }
-  [[nodiscard]] FailureKind kind() const { return failure().kind; }
-  [[nodiscard]] const std::string& error() const { return failure().text; }
-
- private:
-  std::variant<T, Failure> state_;
-};
+using HttpResult = Result<T, Failure>;
 
 // Called once when the answer's headers are in (before any body bytes); false cancels.
 using OnHead = std::function<bool(const ResponseHead&)>;

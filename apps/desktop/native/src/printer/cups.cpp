@@ -135,8 +135,8 @@ Result<process::Output> cups(Platform& platform, const std::string& program, std
   command.time_limit = tool_limit(program);
   command.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
   auto run = platform.tools.run(command);
-  if (!run.ok()) return make_error(program + ": " + run.error);
-  return std::move(run.output);
+  if (!run) return make_error(program + ": " + run.error().text);
+  return std::move(run).value();
 }
 
 void cancel(Platform& platform, const std::string& job) { (void)cups(platform, "cancel", {job}); }

@@ -1,6 +1,7 @@
 #include "printer/posix_platform.hpp"
 
 #include "lib/files.hpp"
+#include "lib/posix.hpp"
 #include "lib/process.hpp"
 #include "lib/system_text.hpp"
 
@@ -19,6 +20,7 @@
 #include <climits>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace tamrel::printer {
 
@@ -26,22 +28,19 @@ namespace {
 
 class SocketConnection : public Connection {
  public:
-  explicit SocketConnection(int fd) : fd_(fd) {}
-  SocketConnection(const SocketConnection&) = delete;
-  SocketConnection& operator=(const SocketConnection&) = delete;
-  ~SocketConnection() override { ::close(fd_); }
+  explicit SocketConnection(posix::Fd fd) : fd_(std::move(fd)) {}
 
   Result<void> set_write_timeout(std::chrono::milliseconds limit) override {
     timeval tv{};
     tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
-    if (::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return make_error(system_text(errno));
+    if (::setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv) != 0) return make_error(system_text(errno));
     return {};
   }
 
   Result<void> write_all(std::string_view bytes) override {
     while (!bytes.empty()) {
-      ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n >= 0) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
         continue;
@@ -55,7 +54,7 @@ class SocketConnection : public Connection {
   }
 
  private:
-  int fd_;
+  posix::Fd fd_;
 };
 
 bool set_blocking(int fd, bool blocking) {
@@ -123,7 +122,7 @@ Resolution PosixNetwork::resolve(const std::string& host, int port) {
 Result<std::unique_ptr<Connection>> PosixNetwork::connect(const Address& address, std::chrono::milliseconds limit) {
   int fd = ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return make_error(system_text(errno));
-  auto connection = std::make_unique<SocketConnection>(fd);  // closes fd on every path
+  auto connection = std::make_unique<SocketConnection>(posix::Fd(fd));  // closes fd on every path
   int failure = 0;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
     failure = errno == EINPROGRESS ? finish_connect(fd, limit) : errno;

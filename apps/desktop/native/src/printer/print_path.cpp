@@ -22,21 +22,15 @@ Result<std::string> submit(Platform& platform, const std::string& name, std::str
   lp.input = std::string(data);
   lp.time_limit = os::tool_limit("lp");
   auto run = platform.tools.run(lp);
-  switch (run.failure) {
-    case process::Failure::None:
-      break;
-    case process::Failure::Start:
-      return make_error("lp: " + run.error);
-    case process::Failure::Input:
-    case process::Failure::Wait:
-    case process::Failure::TimedOut:
-    case process::Failure::TooMuchOutput:
-      return make_error(run.error);
+  if (!run) {
+    const auto& failed = run.error();
+    return make_error(failed.kind == process::Failure::Start ? "lp: " + failed.text : failed.text);
   }
-  if (!run.output.success()) {
-    return make_error(std::string(texts::kLpFailed) + std::string(utf8::trim(os::text(run.output.err))));
+  const process::Output& output = run.value();
+  if (!output.success()) {
+    return make_error(std::string(texts::kLpFailed) + std::string(utf8::trim(os::text(output.err))));
   }
-  return os::text(run.output.out);
+  return os::text(output.out);
 }
 
 bool still_queued(Platform& platform, const std::string& name, const std::string& job) {

@@ -1,5 +1,6 @@
 #include "updater/archive.hpp"
 
+#include "lib/posix.hpp"
 #include "lib/system_text.hpp"
 
 #include <archive.h>
@@ -80,10 +81,8 @@ int resolve_beneath(int root, const std::string& rel) {
   open_how how{};
   how.flags = O_PATH | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  long fd = ::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how);
-  if (fd < 0) return errno;
-  ::close(static_cast<int>(fd));
-  return 0;
+  posix::Fd fd(static_cast<int>(::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how)));
+  return fd.valid() ? 0 : errno;
 }
 
 // Each component is looked at without following it (readlinkat); a link's text is
@@ -136,22 +135,21 @@ namespace {
 // one another ("here -> ." and then "escape -> here/../x" passes any check of one
 // link's text). Answers the first link that does not.
 Result<void> check_links_resolve_inside(const fs::path& root) {
-  int dir = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return make_error("cannot check the update: " + system_text(errno));
+  posix::Fd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return make_error("cannot check the update: " + system_text(errno));
   std::error_code ec;
   Result<void> verdict;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (!it->is_symlink(ec)) continue;
     auto rel = it->path().lexically_relative(root).string();
-    int refused = resolve_beneath(dir, rel);
-    if (refused == ENOSYS) refused = resolve_beneath_by_hand(dir, rel);
+    int refused = resolve_beneath(dir.get(), rel);
+    if (refused == ENOSYS) refused = resolve_beneath_by_hand(dir.get(), rel);
     if (refused != 0) {
       verdict = make_error("update package refused: link pointing outside the folder: " + rel);
       break;
     }
   }
-  ::close(dir);
   if (verdict && ec) return make_error("cannot check the update: " + ec.message());
   return verdict;
 }

@@ -33,10 +33,12 @@ class SystemProgramRunner : public ProgramRunner {
     command.args.assign(argv.begin() + 1, argv.end());
     command.streams = process::Streams::inherited;
     auto ran = process::system_runner().run(command);
-    if (ran.failure == process::Failure::Start) return make_error("cannot start " + argv[0] + ": " + ran.error);
-    if (!ran.ok()) return make_error("cannot wait for " + argv[0] + ": " + ran.error);
-    if (ran.output.exited) return ran.output.exit_code;
-    return make_error(argv[0] + " ended by signal " + std::to_string(ran.output.signal));
+    if (!ran) {
+      const bool started = ran.error().kind != process::Failure::Start;
+      return make_error((started ? "cannot wait for " : "cannot start ") + argv[0] + ": " + ran.error().text);
+    }
+    if (ran.value().exited) return ran.value().exit_code;
+    return make_error(argv[0] + " ended by signal " + std::to_string(ran.value().signal));
   }
 };
 

@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPackageCopy = "package.tar.gz";
 
-PrivilegedOutcome refused(std::string why) { return {kHelperRefused, std::move(why)}; }
-PrivilegedOutcome failed(std::string why) { return {kHelperFailed, std::move(why)}; }
+PrivilegedOutcome refused(std::string why) { return fail(HelperError{kHelperRefused, std::move(why)}); }
+PrivilegedOutcome failed(std::string why) { return fail(HelperError{kHelperFailed, std::move(why)}); }
 
 // For the span of one open: the file system sees the calling user (its uid, group
 // and groups) instead of the administrator.
@@ -207,7 +207,7 @@ PrivilegedOutcome install_privileged(const PrivilegedInstall& request) {
   if (!package) return refused(package.error());
   auto signature = parse_signature(request.signature);
   if (!signature) return refused(signature.error());
-  if (auto release = check_signed_release(request, signature.value()); release.status != 0) return release;
+  if (auto release = check_signed_release(request, signature.value()); !release) return release;
 
   // Beside the installation, in the folder only the administrator may write: only
   // this step can change what lies in it, and the exchange stays on one file system.
@@ -220,8 +220,7 @@ PrivilegedOutcome install_privileged(const PrivilegedInstall& request) {
 
   if (int err = before_step(request.ops.before, InstallStep::Copy); err != 0)
     return failed("cannot copy the update package: " + system_text(err));
-  if (auto copied = copy_package(package.value().get(), run.value().fd(), request.max_package_bytes);
-      copied.status != 0)
+  if (auto copied = copy_package(package.value().get(), run.value().fd(), request.max_package_bytes); !copied)
     return copied;
   package.value().reset();
   if (request.after_copy)
@@ -229,7 +228,7 @@ PrivilegedOutcome install_privileged(const PrivilegedInstall& request) {
   if (auto verified = verify_file(request.key, signature.value(), kPackageCopy); !verified)
     return refused(verified.error());
 
-  if (auto staged = stage_copy(request, run.value(), installation.value().status); staged.status != 0) return staged;
+  if (auto staged = stage_copy(request, run.value(), installation.value().status); !staged) return staged;
   if (auto placed = put_in_place(run.value(), install_name, request.ops.before); !placed) return failed(placed.error());
   return {};
 }

@@ -46,10 +46,14 @@ struct PrivilegedInstall {
   std::function<void(const std::filesystem::path&)> after_copy = nullptr;  // tests: sees the copy once it is made
 };
 
-struct PrivilegedOutcome {
-  int status = 0;  // 0, kHelperFailed or kHelperRefused
-  std::string error;
+// Why the helper stopped: the status it exits with (kHelperFailed or kHelperRefused)
+// and the text it writes.
+struct HelperError {
+  int status = kHelperFailed;
+  std::string text;
 };
+
+using PrivilegedOutcome = Result<void, HelperError>;
 
 // The one answer to every package the helper will not read, whatever the reason.
 inline constexpr const char* kPackageRefused = "the update package is not a readable file of the calling user";

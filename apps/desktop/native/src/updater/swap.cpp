@@ -1,5 +1,6 @@
 #include "updater/swap.hpp"
 
+#include "lib/posix.hpp"
 #include "lib/system_text.hpp"
 
 #include <dirent.h>
@@ -23,14 +24,11 @@ int open_folder_fd(int at, const char* name) {
 
 // The names in a folder, read through a descriptor of its own.
 int list_folder(int folder, std::vector<std::string>& names) {
-  int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (own < 0) return errno;
-  DIR* dir = ::fdopendir(own);
-  if (dir == nullptr) {
-    int err = errno;
-    ::close(own);
-    return err;
-  }
+  posix::Fd own(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!own.valid()) return errno;
+  DIR* dir = ::fdopendir(own.get());
+  if (dir == nullptr) return errno;
+  (void)own.release();  // the stream closes it
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {  // NOLINT(concurrency-mt-unsafe): this call's own stream
     const std::string name = entry->d_name;

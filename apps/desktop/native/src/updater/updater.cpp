@@ -140,7 +140,7 @@ Result<Release> Updater::fetch_release(const std::string& endpoint, const std::v
   request.https_only = true;
   request.max_body_bytes = kMaxDescriptionBytes;
   auto response = http_->get(request);
-  if (!response) return make_error(describe(response.failure(), "update check failed"));
+  if (!response) return make_error(describe(response.error(), "update check failed"));
   if (response.value().status != 200)
     return make_error("update check failed: the server answered HTTP " + std::to_string(response.value().status));
   return parse_release(response.value().body, settings_.platform);
@@ -200,7 +200,7 @@ Result<void> Updater::download(const Release& release, const std::vector<net::He
   };
   auto streamed = http_->get_stream(request, on_head, on_chunk);
   if (!refusal.empty()) return make_error(refusal);
-  if (!streamed) return make_error(describe(streamed.failure(), "update download failed"));
+  if (!streamed) return make_error(describe(streamed.error(), "update download failed"));
   if (std::fflush(out.get()) != 0 || ::fsync(::fileno(out.get())) != 0)
     return make_error("cannot store the download: " + system_text(errno));
   progress.finished();

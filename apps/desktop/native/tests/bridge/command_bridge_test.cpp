@@ -156,9 +156,7 @@ TEST(CommandBridge, ReadsArgumentsInOrderAndAnswersOnce) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
     Answer answer = call(bridge, main, c.command, c.args);
     EXPECT_EQ(answer.calls, 1);
-    EXPECT_EQ(answer.result.ok(), c.expected.ok());
-    EXPECT_EQ(answer.result.value(), c.expected.value());
-    EXPECT_EQ(answer.result.error(), c.expected.error());
+    EXPECT_EQ(answer.result, c.expected) << (answer.result ? answer.result.value().dump() : answer.result.error());
   }
 }
 

@@ -299,13 +299,13 @@ class ScriptedFileSystem final : public FileSystem {
   }
   std::optional<std::string> read_file(const std::string&) override { return std::nullopt; }
   Staged write_hidden(const std::string& folder, const ByteSource&) override {
-    if (!write_error.empty()) return {std::nullopt, write_error};
-    return {folder + "/.hidden", {}};
+    if (!write_error.empty()) return make_error(write_error);
+    return folder + "/.hidden";
   }
   Created place(const std::string& staged, const std::string& path) override {
     EXPECT_EQ(staged, "/home/u/Downloads/.hidden");
     attempts.push_back(path);
-    if (attempts.size() <= taken_before_create) return {Created::Outcome::taken, {}};
+    if (attempts.size() <= taken_before_create) return Placed::taken;
     return outcome;
   }
   void remove(const std::string& path) override { removed.push_back(path); }
@@ -313,7 +313,7 @@ class ScriptedFileSystem final : public FileSystem {
   std::size_t taken_before_create = 0;
   std::string folder_error;
   std::string write_error;
-  Created outcome{Created::Outcome::created, {}};
+  Created outcome = Placed::created;
   std::vector<std::string> attempts;
   std::vector<std::string> removed;
   std::vector<std::string> made;
@@ -331,7 +331,7 @@ TEST(SaveDownloadRaces, NameTakenAfterTheLookMovesToTheNextNumber) {
 
 TEST(SaveDownloadRaces, FailuresAnswerTheSystemTextAndLeaveNothing) {
   ScriptedFileSystem placing;
-  placing.outcome = {Created::Outcome::failed, "Permission denied"};
+  placing.outcome = make_error("Permission denied");
   auto result = save_download_in(placing, {"/home/u", std::nullopt}, "a.xlsx", {1, 2});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "Permission denied");

@@ -46,7 +46,7 @@ TEST(HttpClientGet, AnswersEveryStatusAsItCame) {
     if (c.status == 302) reply.headers = {{"Location", std::string("https://") + kHost + "/elsewhere"}};
     Served served(reply);
     auto result = served.client()->get(request_for());
-    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_TRUE(result.ok()) << result.error().text;
     EXPECT_EQ(result.value().status, c.status);
     EXPECT_EQ(result.value().body, c.body);
     ASSERT_EQ(served.server.requests().size(), 1u) << "a redirect must not be followed";
@@ -71,7 +71,7 @@ TEST(HttpClientGet, SendsTheGivenHeadersAndRefusesUnsafeOnes) {
     unsafe.headers = {bad};
     auto result = served.client()->get(unsafe);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.kind(), FailureKind::setup);
+    EXPECT_EQ(result.error().kind, FailureKind::setup);
   }
   EXPECT_EQ(served.server.requests().size(), 1u);
 }
@@ -94,11 +94,11 @@ TEST(HttpClientGet, BodyLimitWithAndWithoutLength) {
     auto result = served.client()->get(request);
     SCOPED_TRACE(std::to_string(c.size) + (c.send_length ? " with length" : " without length"));
     if (c.fits) {
-      ASSERT_TRUE(result.ok()) << result.error();
+      ASSERT_TRUE(result.ok()) << result.error().text;
       EXPECT_EQ(result.value().body.size(), c.size);
     } else {
       ASSERT_FALSE(result.ok());
-      EXPECT_EQ(result.kind(), FailureKind::too_large);
+      EXPECT_EQ(result.error().kind, FailureKind::too_large);
     }
   }
 }
@@ -113,28 +113,28 @@ TEST(HttpClientGet, FailuresHaveTheirKinds) {
   auto timed_out = trusting->get(slow);
   auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(timed_out.ok());
-  EXPECT_EQ(timed_out.kind(), FailureKind::timeout) << timed_out.error();
+  EXPECT_EQ(timed_out.error().kind, FailureKind::timeout) << timed_out.error().text;
   EXPECT_LT(took, tamrel::test_support::scaled(2s));
 
   // The same server without the test CA: the system store does not know it.
   auto untrusting = make_http_client(TestTransport{"", served.server.connect_to()});
   auto refused = untrusting->get(request_for());
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.kind(), FailureKind::tls) << refused.error();
-  EXPECT_FALSE(refused.error().empty());
+  EXPECT_EQ(refused.error().kind, FailureKind::tls) << refused.error().text;
+  EXPECT_FALSE(refused.error().text.empty());
 
   auto https_only = request_for(std::string("http://") + kHost + "/x");
   https_only.https_only = true;
   auto plain = trusting->get(https_only);
   ASSERT_FALSE(plain.ok());
-  EXPECT_EQ(plain.kind(), FailureKind::not_https);
+  EXPECT_EQ(plain.error().kind, FailureKind::not_https);
 
   const std::string bad_urls[] = {"not a url", "ftp://files.tamrel.test/x", "file:///etc/passwd", "",
                                   std::string("https://files.tamrel.test/a\0b", 29)};
   for (const auto& bad : bad_urls) {
     auto result = trusting->get(request_for(bad));
     ASSERT_FALSE(result.ok()) << bad;
-    EXPECT_EQ(result.kind(), FailureKind::bad_url) << bad << ": " << result.error();
+    EXPECT_EQ(result.error().kind, FailureKind::bad_url) << bad << ": " << result.error().text;
   }
 }
 
@@ -148,7 +148,7 @@ TEST(HttpClientGet, ConnectionRefused) {
       make_http_client(TestTransport{"", std::string(kHost) + ":443:127.0.0.1:" + std::to_string(closed_port)});
   auto result = client->get(request_for());
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.kind(), FailureKind::connect) << result.error();
+  EXPECT_EQ(result.error().kind, FailureKind::connect) << result.error().text;
 }
 
 TEST(HttpClientStream, DeliversHeadThenChunksInOrder) {
@@ -170,7 +170,7 @@ TEST(HttpClientStream, DeliversHeadThenChunksInOrder) {
           received.append(bytes);
           return true;
         });
-    ASSERT_TRUE(result.ok()) << result.error();
+    ASSERT_TRUE(result.ok()) << result.error().text;
     ASSERT_TRUE(head.has_value());
     EXPECT_EQ(head->status, 200);
     EXPECT_EQ(head->content_length, send_length ? std::optional<std::uint64_t>(body.size()) : std::nullopt);
@@ -191,7 +191,7 @@ TEST(HttpClientStream, EitherCallbackCanCancel) {
         return true;
       });
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.kind(), FailureKind::cancelled);
+  EXPECT_EQ(refused.error().kind, FailureKind::cancelled);
   EXPECT_FALSE(chunk_seen);
 
   std::size_t received = 0;
@@ -202,7 +202,7 @@ TEST(HttpClientStream, EitherCallbackCanCancel) {
         return false;
       });
   ASSERT_FALSE(stopped.ok());
-  EXPECT_EQ(stopped.kind(), FailureKind::cancelled);
+  EXPECT_EQ(stopped.error().kind, FailureKind::cancelled);
   EXPECT_GT(received, 0u);
   EXPECT_LT(received, 100'000u);
 }

@@ -53,19 +53,16 @@ class ScriptedTools : public process::ToolRunner {
     for (const auto& [prefix, handler] : handlers_) {
       if (line.compare(0, prefix.size(), prefix) == 0) return handler(command);
     }
-    process::Run missing;
-    missing.failure = process::Failure::Start;
-    missing.error = "No such file or directory";
-    return missing;
+    return fail(process::RunError{process::Failure::Start, "No such file or directory", {}});
   }
 
   static process::Run said(std::string out, std::string err = {}, int code = 0) {
-    process::Run run;
-    run.output.out = std::move(out);
-    run.output.err = std::move(err);
-    run.output.exited = true;
-    run.output.exit_code = code;
-    return run;
+    process::Output output;
+    output.out = std::move(out);
+    output.err = std::move(err);
+    output.exited = true;
+    output.exit_code = code;
+    return output;
   }
 
   [[nodiscard]] std::vector<std::string> lines() const {

@@ -61,7 +61,8 @@ process::Output tool(const std::string& program, std::vector<std::string> args) 
   c.args = std::move(args);
   c.env = {{"LC_ALL", "C"}, {"LANG", "C"}};
   c.time_limit = 30s;
-  return process::SpawnRunner().run(c).output;
+  auto ran = process::SpawnRunner().run(c);
+  return ran ? std::move(ran).value() : std::move(ran).error().output;
 }
 
 class LabelPrinting : public ::testing::Test {

@@ -137,12 +137,8 @@ TEST(QueuePrint, LpFailuresHaveTheirTexts) {
     process::Run run;
     const char* error;
   };
-  process::Run no_start;
-  no_start.failure = process::Failure::Start;
-  no_start.error = "No such file or directory";
-  process::Run broken_input;
-  broken_input.failure = process::Failure::Input;
-  broken_input.error = "Broken pipe";
+  const process::Run no_start = fail(process::RunError{process::Failure::Start, "No such file or directory", {}});
+  const process::Run broken_input = fail(process::RunError{process::Failure::Input, "Broken pipe", {}});
   const Case cases[] = {
       {no_start, "lp: No such file or directory"},
       {broken_input, "Broken pipe"},

@@ -45,61 +45,65 @@ Command command(std::string program, std::vector<std::string> args, Env env = {}
 
 Outcome run(const Command& c) { return SpawnRunner().run(c); }
 
+// What was collected, whichever way the run ended.
+const Output& output_of(const Outcome& r) { return r ? r.value() : r.error().output; }
+std::string text_of(const Outcome& r) { return r ? std::string() : r.error().text; }
+
 TEST(SpawnRunner, ArgumentsAreSeparateWordsNeverAShell) {
   auto r = run(command("printf", {"[%s]\\n", "a b", "$HOME", "; rm -rf /", "*"}));
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.output.out, "[a b]\n[$HOME]\n[; rm -rf /]\n[*]\n");
-  EXPECT_TRUE(r.output.success());
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_EQ(output_of(r).out, "[a b]\n[$HOME]\n[; rm -rf /]\n[*]\n");
+  EXPECT_TRUE(output_of(r).success());
 }
 
 TEST(SpawnRunner, EnvironmentOverridesReplaceInheritedValues) {
   ::setenv("LANG", "tr_TR.UTF-8", 1);
   auto r = run(command("env", {}, {{"LC_ALL", "C"}, {"LANG", "C"}}));
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_THAT(r.output.out, ::testing::HasSubstr("\nLANG=C\n"));
-  EXPECT_THAT(r.output.out, ::testing::HasSubstr("LC_ALL=C\n"));
-  EXPECT_THAT(r.output.out, ::testing::Not(::testing::HasSubstr("tr_TR")));
-  EXPECT_THAT(r.output.out, ::testing::HasSubstr("PATH="));  // the rest is inherited
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_THAT(output_of(r).out, ::testing::HasSubstr("\nLANG=C\n"));
+  EXPECT_THAT(output_of(r).out, ::testing::HasSubstr("LC_ALL=C\n"));
+  EXPECT_THAT(output_of(r).out, ::testing::Not(::testing::HasSubstr("tr_TR")));
+  EXPECT_THAT(output_of(r).out, ::testing::HasSubstr("PATH="));  // the rest is inherited
 }
 
 TEST(SpawnRunner, LargeInputAndOutputFlowAtOnce) {
   std::string data(3 * 1024 * 1024, 'x');
   for (std::size_t i = 0; i < data.size(); i += 7) data[i] = static_cast<char>(i % 256);
   auto r = run(command("cat", {}, {}, data));
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.output.out.size(), data.size());
-  EXPECT_TRUE(r.output.out == data);
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_EQ(output_of(r).out.size(), data.size());
+  EXPECT_TRUE(output_of(r).out == data);
 }
 
 TEST(SpawnRunner, WithoutInputTheToolReadsEndOfInput) {
   auto r = run(command("cat", {}));
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.output.out, "");
-  EXPECT_TRUE(r.output.success());
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_EQ(output_of(r).out, "");
+  EXPECT_TRUE(output_of(r).success());
 }
 
 TEST(SpawnRunner, ExitStatusAndStandardErrorAreKept) {
   auto r = run(command("sh", {"-c", "echo out; echo err >&2; exit 3"}));
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_EQ(r.output.out, "out\n");
-  EXPECT_EQ(r.output.err, "err\n");
-  EXPECT_EQ(r.output.exit_code, 3);
-  EXPECT_FALSE(r.output.success());
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_EQ(output_of(r).out, "out\n");
+  EXPECT_EQ(output_of(r).err, "err\n");
+  EXPECT_EQ(output_of(r).exit_code, 3);
+  EXPECT_FALSE(output_of(r).success());
 }
 
 TEST(SpawnRunner, AMissingProgramFailsToStart) {
   for (const char* program : {"tamrel-no-such-tool", "/nonexistent/tool"}) {
     auto r = run(command(program, {}));
-    EXPECT_EQ(r.failure, Failure::Start) << program;
-    EXPECT_EQ(r.error, "No such file or directory") << program;
+    EXPECT_EQ(r.error().kind, Failure::Start) << program;
+    EXPECT_EQ(r.error().text, "No such file or directory") << program;
   }
 }
 
 TEST(SpawnRunner, AToolThatStopsReadingGivesBrokenPipeNotASignal) {
   auto r = run(command("true", {}, {}, std::string(4 * 1024 * 1024, 'x')));
-  EXPECT_EQ(r.failure, Failure::Input);
-  EXPECT_EQ(r.error, "Broken pipe");
-  EXPECT_TRUE(r.output.exited);  // still waited for
+  EXPECT_EQ(r.error().kind, Failure::Input);
+  EXPECT_EQ(r.error().text, "Broken pipe");
+  EXPECT_TRUE(output_of(r).exited);  // still waited for
 }
 
 TEST(SpawnRunner, TheTimeLimitKillsTheTool) {
@@ -107,8 +111,8 @@ TEST(SpawnRunner, TheTimeLimitKillsTheTool) {
   slow.time_limit = 200ms;
   auto started = std::chrono::steady_clock::now();
   auto r = run(slow);
-  EXPECT_EQ(r.failure, Failure::TimedOut);
-  EXPECT_FALSE(r.output.exited);
+  EXPECT_EQ(r.error().kind, Failure::TimedOut);
+  EXPECT_FALSE(output_of(r).exited);
   EXPECT_LT(std::chrono::steady_clock::now() - started, scaled(5s));
 }
 
@@ -127,7 +131,7 @@ TEST(SpawnRunner, TheTimeLimitHoldsForAToolThatClosesItsOutput) {
   quiet.time_limit = 500ms;
   auto begun = std::chrono::steady_clock::now();
   auto ended = run(quiet);
-  EXPECT_EQ(ended.failure, Failure::TimedOut);
+  EXPECT_EQ(ended.error().kind, Failure::TimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - begun, scaled(2s));
 
   auto sleeper = command("sh", {"-c", "sleep 30 & echo $!; exec >&- 2>&-; sleep 30"});
@@ -135,12 +139,12 @@ TEST(SpawnRunner, TheTimeLimitHoldsForAToolThatClosesItsOutput) {
   auto started = std::chrono::steady_clock::now();
   auto r = run(sleeper);
   auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(r.failure, Failure::TimedOut);
-  EXPECT_EQ(r.error, "Connection timed out");
-  EXPECT_FALSE(r.output.success());
+  EXPECT_EQ(r.error().kind, Failure::TimedOut);
+  EXPECT_EQ(r.error().text, "Connection timed out");
+  EXPECT_FALSE(output_of(r).success());
   EXPECT_LT(took, scaled(2s));
   EXPECT_GE(took, 450ms);
-  pid_t helper = std::stoi(r.output.out);
+  pid_t helper = std::stoi(output_of(r).out);
   for (int i = 0; i < 100 && !process_is_gone(helper); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(process_is_gone(helper)) << "the tool's own child outlived its limit";
 }
@@ -152,7 +156,7 @@ TEST(SpawnRunner, AHelperKeepingTheOutputOpenIsEndedAtTheLimit) {
   auto started = std::chrono::steady_clock::now();
   auto r = run(tool);
   EXPECT_LT(std::chrono::steady_clock::now() - started, scaled(2s));
-  EXPECT_EQ(r.output.out, "started\n");
+  EXPECT_EQ(output_of(r).out, "started\n");
 }
 
 TEST(SpawnRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
@@ -168,8 +172,8 @@ TEST(SpawnRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   }
   for (int i = 0; i < 8; ++i) {
     auto r = runs[i].get();
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.output.out, std::string(200000, static_cast<char>('a' + i)));
+    ASSERT_TRUE(r.ok()) << text_of(r);
+    EXPECT_EQ(output_of(r).out, std::string(200000, static_cast<char>('a' + i)));
   }
 }
 
@@ -194,9 +198,9 @@ TEST(SpawnRunner, InheritedStreamsAreTheCallersOwnWithItsProcessGroup) {
       "sh", {"-c", R"(readlink /proc/$$/fd/2 > "$1"; cut -d' ' -f5 /proc/$$/stat >> "$1"; exit 7)", "sh", notes});
   c.streams = Streams::inherited;
   auto r = run(c);
-  ASSERT_TRUE(r.ok()) << r.error;
-  EXPECT_TRUE(r.output.exited);
-  EXPECT_EQ(r.output.exit_code, 7);
+  ASSERT_TRUE(r.ok()) << text_of(r);
+  EXPECT_TRUE(output_of(r).exited);
+  EXPECT_EQ(output_of(r).exit_code, 7);
   std::error_code ec;
   auto own_errors = std::filesystem::read_symlink("/proc/self/fd/2", ec).string();
   EXPECT_EQ(lines_of(notes), (std::vector<std::string>{own_errors, std::to_string(::getpgrp())}));
@@ -205,9 +209,9 @@ TEST(SpawnRunner, InheritedStreamsAreTheCallersOwnWithItsProcessGroup) {
   auto killed = command("sh", {"-c", "kill -TERM $$"});
   killed.streams = Streams::inherited;
   auto k = run(killed);
-  ASSERT_TRUE(k.ok()) << k.error;
-  EXPECT_FALSE(k.output.exited);
-  EXPECT_EQ(k.output.signal, SIGTERM);
+  ASSERT_TRUE(k.ok()) << text_of(k);
+  EXPECT_FALSE(output_of(k).exited);
+  EXPECT_EQ(output_of(k).signal, SIGTERM);
 }
 
 TEST(Start, StartsTheProgramWithoutWaitingAndAMissingOneSaysWhy) {
@@ -231,9 +235,9 @@ TEST(SpawnRunner, OutputPastTheCapEndsTheToolWithAnError) {
   auto flood = command("head", {"-c", std::to_string(kOutputLimit + 4'000'000), "/dev/zero"});
   flood.time_limit = 60s;
   auto r = run(flood);
-  EXPECT_EQ(r.failure, Failure::TooMuchOutput) << r.error;
-  EXPECT_EQ(r.error, "output larger than " + std::to_string(kOutputLimit) + " bytes");
-  EXPECT_LE(r.output.out.size(), kOutputLimit + 65536);
+  EXPECT_EQ(r.error().kind, Failure::TooMuchOutput) << text_of(r);
+  EXPECT_EQ(r.error().text, "output larger than " + std::to_string(kOutputLimit) + " bytes");
+  EXPECT_LE(output_of(r).out.size(), kOutputLimit + 65536);
 
   // A command's own cap counts both streams; output up to it is kept whole.
   struct Case {
@@ -245,11 +249,11 @@ TEST(SpawnRunner, OutputPastTheCapEndsTheToolWithAnError) {
     auto c = command("sh", {"-c", script});
     c.output_limit = 1000;
     auto capped = run(c);
-    EXPECT_EQ(capped.ok(), fits) << script << ": " << capped.error;
+    EXPECT_EQ(capped.ok(), fits) << script << ": " << text_of(capped);
     if (fits) {
-      EXPECT_EQ(capped.output.out.size(), 1000U) << script;
+      EXPECT_EQ(output_of(capped).out.size(), 1000U) << script;
     } else {
-      EXPECT_EQ(capped.failure, Failure::TooMuchOutput) << script;
+      EXPECT_EQ(capped.error().kind, Failure::TooMuchOutput) << script;
     }
   }
 }
@@ -277,9 +281,9 @@ TEST(SpawnRunner, AfterAFailedWaitNothingIsSignalled) {
   auto r = run(command("sh", {"-c", "sleep 60 >/dev/null 2>&1 & echo $!"}));
   ::sigaction(SIGCHLD, &previous, nullptr);
 
-  EXPECT_EQ(r.failure, Failure::Wait) << r.error;
-  ASSERT_FALSE(r.output.out.empty());
-  const pid_t other = std::stoi(r.output.out);
+  EXPECT_EQ(r.error().kind, Failure::Wait) << text_of(r);
+  ASSERT_FALSE(output_of(r).out.empty());
+  const pid_t other = std::stoi(output_of(r).out);
   EXPECT_FALSE(ends_within(other, 1500ms)) << "a process group was signalled after the wait failed";
   ::kill(other, SIGKILL);
 }

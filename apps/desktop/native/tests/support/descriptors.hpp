@@ -25,9 +25,10 @@ inline std::vector<std::string> descriptors_of_a_started_tool() {
   ls.program = "ls";
   ls.args = {"-l", "/proc/self/fd"};
   auto run = process::system_runner().run(ls);
-  if (!run.ok() || !run.output.success()) return {"ls failed: " + run.error + run.output.err};
+  if (!run) return {"ls failed: " + run.error().text};
+  if (!run.value().success()) return {"ls failed: " + run.value().err};
   std::vector<std::string> found;
-  std::istringstream lines(run.output.out);
+  std::istringstream lines(run.value().out);
   for (std::string line; std::getline(lines, line);) {
     auto arrow = line.find(" -> ");
     if (arrow == std::string::npos) continue;

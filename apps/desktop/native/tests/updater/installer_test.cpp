@@ -58,8 +58,8 @@ class FakeElevation : public ProgramRunner {
                               .caller = ::getuid(),
                               .administrator = ::geteuid()};
     auto outcome = install_privileged(request);
-    last_error = outcome.error;
-    return outcome.status;
+    last_error = outcome ? "" : outcome.error().text;
+    return outcome ? 0 : outcome.error().status;
   }
   std::vector<std::vector<std::string>> calls;
   std::string last_error;
@@ -154,7 +154,7 @@ class InstallerTest : public testing::Test {
     request.signature = good_signature_;
     request.leftover_age = leftover_age;
     auto outcome = install_privileged(request);
-    if (outcome.status != 0) return make_error(outcome.error);
+    if (!outcome) return make_error(outcome.error().text);
     return {};
   }
 
@@ -430,7 +430,7 @@ TEST_F(InstallerTest, TheAdministratorsCopyIsPrivateAndALaterChangeToTheUsersFil
     write_tar_gz(dir_ / "user-package.tar.gz", {{Entry::file, "./bin/tamrel-desktop", "swapped in time", 0755}});
   };
   auto outcome = install_privileged(request);
-  ASSERT_EQ(outcome.status, 0) << outcome.error;
+  ASSERT_TRUE(outcome.ok()) << outcome.error().text;
   EXPECT_TRUE(replaced());
   EXPECT_EQ(copy.parent_path().parent_path(), install_.parent_path()) << "staged beside the installation";
   EXPECT_EQ(staging_mode, fs::perms::owner_all);
@@ -460,8 +460,9 @@ TEST_F(InstallerTest, AsAdministratorEveryPackageItWillNotReadGetsTheSameAnswerA
     request.package = c.package;
     request.max_package_bytes = c.max_bytes;
     auto outcome = install_privileged(request);
-    EXPECT_EQ(outcome.status, kHelperRefused) << c.what;
-    EXPECT_EQ(outcome.error, kPackageRefused) << c.what;
+    ASSERT_FALSE(outcome.ok()) << c.what;
+    EXPECT_EQ(outcome.error().status, kHelperRefused) << c.what;
+    EXPECT_EQ(outcome.error().text, kPackageRefused) << c.what;
     EXPECT_TRUE(untouched()) << c.what;
   }
 }
@@ -475,8 +476,9 @@ TEST_F(InstallerTest, AsAdministratorAnInstallationOthersMayChangeIsRefused) {
       lay_out_old_installation();
       fs::permissions(folder, writable_by, fs::perm_options::add);
       auto outcome = install_privileged(privileged_request(dir_ / "good.tar.gz"));
-      EXPECT_EQ(outcome.status, kHelperFailed);
-      EXPECT_EQ(outcome.error, kInstallationRefused);
+      ASSERT_FALSE(outcome.ok());
+      EXPECT_EQ(outcome.error().status, kHelperFailed);
+      EXPECT_EQ(outcome.error().text, kInstallationRefused);
       EXPECT_TRUE(untouched());
     }
   }
