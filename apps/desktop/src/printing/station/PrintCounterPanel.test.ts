@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import type { Branch } from "../../data/account";
 import { defaultPrintSettings, type PrintSettings } from "../settings";
